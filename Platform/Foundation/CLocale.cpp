@@ -1,0 +1,60 @@
+#include "Platform/Foundation/CLocale.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+namespace ns {
+namespace {
+
+locale_t cLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+// Switches the calling thread to the C locale for the guard's lifetime.
+class CLocaleScope {
+ public:
+  CLocaleScope() : previous_(uselocale(cLocale())) {}
+  ~CLocaleScope() { uselocale(previous_); }
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t previous_;
+};
+
+}  // namespace
+
+std::string vformat(const char* fmt, va_list args) {
+  CLocaleScope scope;
+  va_list copy;
+  va_copy(copy, args);
+  const int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, args);
+  return out;
+}
+
+std::string format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string out = vformat(fmt, args);
+  va_end(args);
+  return out;
+}
+
+int formatInto(char* buffer, std::size_t size, const char* fmt, ...) {
+  CLocaleScope scope;
+  va_list args;
+  va_start(args, fmt);
+  const int n = std::vsnprintf(buffer, size, fmt, args);
+  va_end(args);
+  return n;
+}
+
+double strtodC(const char* text, char** end) { return strtod_l(text, end, cLocale()); }
+
+}  // namespace ns

@@ -1,0 +1,92 @@
+#include "Platform/Foundation/Class.h"
+
+#include <algorithm>
+
+#include "Platform/Foundation/Exception.h"
+
+namespace ns {
+namespace {
+
+struct Registry {
+  std::unordered_map<std::string, Class*> byName;
+  std::vector<std::unique_ptr<Class>> all;  // every class ever registered
+};
+
+Registry& registry() {
+  static Registry* r = new Registry;  // lives for the whole run, past static destruction
+  return *r;
+}
+
+}  // namespace
+
+Class::Class(std::string name, Class* superclass, int version, Factory factory)
+    : name_(std::move(name)), superclass_(superclass), version_(version), factory_(std::move(factory)) {}
+
+Class& Class::registerClass(std::string name, Class* superclass, int version, Factory factory) {
+  auto& r = registry();
+  auto* c = new Class(name, superclass, version, std::move(factory));
+  r.all.emplace_back(c);
+  r.byName[std::move(name)] = c;
+  return *c;
+}
+
+Class* Class::named(std::string_view name) {
+  auto& r = registry();
+  auto it = r.byName.find(std::string(name));
+  return it == r.byName.end() ? nullptr : it->second;
+}
+
+Ref<Object> Class::instantiate() const { return factory_ ? factory_() : nullptr; }
+
+bool Class::isSubclassOf(const Class& other) const {
+  for (const Class* c = this; c; c = c->superclass_)
+    if (c == &other) return true;
+  return false;
+}
+
+bool Class::isSubclassOfName(std::string_view name) const {
+  for (const Class* c = this; c; c = c->superclass_)
+    if (c->name_ == name) return true;
+  return false;
+}
+
+void Class::addProtocol(std::string protocol) { protocols_.push_back(std::move(protocol)); }
+
+bool Class::conformsToProtocol(std::string_view protocol) const {
+  for (const Class* c = this; c; c = c->superclass_)
+    if (std::find(c->protocols_.begin(), c->protocols_.end(), protocol) != c->protocols_.end())
+      return true;
+  return false;
+}
+
+void Class::addOperation(std::string selector, Operation op) {
+  operations_[std::move(selector)] = std::move(op);
+}
+
+const Class::Operation* Class::findOperation(std::string_view selector) const {
+  for (const Class* c = this; c; c = c->superclass_) {
+    auto it = c->operations_.find(selector);
+    if (it != c->operations_.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+void Class::addClassOperation(std::string selector, ClassOperation op) {
+  classOperations_[std::move(selector)] = std::move(op);
+}
+
+const Class::ClassOperation* Class::findClassOperation(std::string_view selector) const {
+  for (const Class* c = this; c; c = c->superclass_) {
+    auto it = c->classOperations_.find(selector);
+    if (it != c->classOperations_.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+Ref<Object> Class::performClassOperation(std::string_view selector, Args args) {
+  if (const auto* op = findClassOperation(selector)) return (*op)(*this, args);
+  Exception::raise(InvalidArgumentException, "+[" + name_ + " " + std::string(selector) +
+                                                 "]: unrecognized selector sent to class");
+}
+
+}  // namespace ns

@@ -1,0 +1,17 @@
+#pragma once
+// The platform runtime and value objects in one include.
+#include "Platform/Foundation/Array.h"
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/Coder.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Dictionary.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Null.h"
+#include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/Set.h"
+#include "Platform/Foundation/String.h"
+#include "Platform/Foundation/Value.h"

@@ -1,0 +1,84 @@
+#include "Platform/Foundation/Object.h"
+
+#include <cstdio>
+
+#include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/Exception.h"
+
+namespace ns {
+
+Object::~Object() {
+  if (weak_) {
+    weak_->target = nullptr;
+    if (weak_->count == 0) delete weak_;
+  }
+}
+
+void dropWeakControl(WeakControl* control) {
+  if (--control->count == 0 && !control->target) delete control;
+}
+
+Class& Object::staticClass() {
+  static Class& c = Class::registerClass("NSObject", nullptr, 0, [] { return make<Object>(); });
+  return c;
+}
+static const ClassRegistrar objectRegistrar{&Object::staticClass};
+
+Class& Object::classObject() const { return staticClass(); }
+
+const std::string& Object::className() const { return classObject().name(); }
+
+bool Object::isKindOfClass(const Class& c) const { return classObject().isSubclassOf(c); }
+
+bool Object::isMemberOfClass(const Class& c) const { return &classObject() == &c; }
+
+bool Object::conformsToProtocol(std::string_view protocol) const {
+  return classObject().conformsToProtocol(protocol);
+}
+
+std::size_t Object::hash() const { return std::hash<const void*>{}(this); }
+
+std::string Object::description() const {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, ": %p>", static_cast<const void*>(this));
+  return "<" + className() + buf;
+}
+
+Ref<Object> Object::copy() const {
+  Exception::raise(InvalidArgumentException, className() + " does not copy");
+}
+
+void Object::encodeWithCoder(Coder&) const {}
+
+Ref<Object> Object::initWithCoder(Coder&) { return Ref<Object>(this); }
+
+bool Object::respondsTo(std::string_view selector) const {
+  return classObject().findOperation(selector) != nullptr;
+}
+
+Ref<Object> Object::perform(std::string_view selector, Args args) {
+  if (const auto* op = classObject().findOperation(selector)) return (*op)(*this, args);
+  return forwardInvocation(selector, args);
+}
+
+Ref<Object> Object::perform(std::string_view selector, std::initializer_list<Ref<Object>> args) {
+  return perform(selector, Args(args.begin(), args.size()));
+}
+
+Ref<Object> Object::forwardInvocation(std::string_view selector, Args) {
+  Exception::raise(InvalidArgumentException, "-[" + className() + " " + std::string(selector) +
+                                                 "]: unrecognized selector sent to instance");
+}
+
+WeakControl* Object::weakControl() {
+  if (!weak_) weak_ = new WeakControl{this, 0};
+  return weak_;
+}
+
+bool isEqual(const Object* a, const Object* b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  return a->isEqual(b);
+}
+
+}  // namespace ns

@@ -1,0 +1,213 @@
+#pragma once
+// The root of the object runtime: intrusive reference counting, owning and
+// weak references, and the virtual protocol every object answers (equality,
+// hash, description, copying, archiving, dynamic sends).
+//
+// Objects live on the heap only and start with a count of one, which the
+// creator owns: make<T>() adopts it into a Ref<T>. Everything runs on the
+// main thread, so the counts are plain integers.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace ns {
+
+class Class;
+class Coder;
+class Object;
+class String;
+
+// An owning reference (one retain). Assigning a raw pointer retains it.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : p_(p) { retainIf(); }
+  Ref(const Ref& o) : p_(o.p_) { retainIf(); }
+  Ref(Ref&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) : p_(o.get()) {
+    retainIf();
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(Ref<U>&& o) noexcept : p_(o.leak()) {}
+  ~Ref() { releaseIf(); }
+
+  Ref& operator=(Ref o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+
+  // Takes over a count the caller already owns.
+  static Ref adopt(T* p) {
+    Ref r;
+    r.p_ = p;
+    return r;
+  }
+  // Gives up ownership without releasing.
+  T* leak() { return std::exchange(p_, nullptr); }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  operator T*() const { return p_; }
+
+ private:
+  void retainIf() {
+    if (p_) p_->retain();
+  }
+  void releaseIf() {
+    if (p_) p_->release();
+  }
+  T* p_ = nullptr;
+};
+
+template <class T, class... Args>
+Ref<T> make(Args&&... args) {
+  return Ref<T>::adopt(new T(std::forward<Args>(args)...));
+}
+
+// The shared record behind weak references; outlives its object.
+struct WeakControl {
+  Object* target = nullptr;
+  std::uint32_t count = 0;
+};
+// Drops one weak reference; frees the record once neither side needs it.
+void dropWeakControl(WeakControl* control);
+
+// A reference that does not keep its object alive and reads as null once the
+// object has gone.
+template <class T>
+class Weak {
+ public:
+  Weak() = default;
+  Weak(T* p) { reset(p); }
+  Weak(const Weak& o) : c_(o.c_) { acquire(); }
+  Weak& operator=(const Weak& o) {
+    if (this != &o) {
+      drop();
+      c_ = o.c_;
+      acquire();
+    }
+    return *this;
+  }
+  Weak& operator=(T* p) {
+    reset(p);
+    return *this;
+  }
+  ~Weak() { drop(); }
+
+  void reset(T* p);
+  T* get() const { return c_ ? static_cast<T*>(c_->target) : nullptr; }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+ private:
+  void acquire() {
+    if (c_) ++c_->count;
+  }
+  void drop() {
+    if (c_) dropWeakControl(c_);
+    c_ = nullptr;
+  }
+  WeakControl* c_ = nullptr;
+};
+
+using Args = std::span<const Ref<Object>>;
+
+class Object {
+ public:
+  Object() = default;
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  void retain() { ++refCount_; }
+  void release() {
+    if (--refCount_ == 0) delete this;
+  }
+  std::uint32_t retainCount() const { return refCount_; }
+
+  // The class this object is an instance of; subclasses override through
+  // NS_CLASS / NS_REGISTER_CLASS.
+  static Class& staticClass();
+  virtual Class& classObject() const;
+  const std::string& className() const;
+  bool isKindOfClass(const Class& c) const;
+  bool isMemberOfClass(const Class& c) const;
+  bool conformsToProtocol(std::string_view protocol) const;
+
+  // Equality is identity unless a class says otherwise; equal objects hash alike.
+  virtual bool isEqual(const Object* other) const { return other == this; }
+  virtual std::size_t hash() const;
+  virtual std::string description() const;
+
+  // An independent copy the caller owns. Immutable values may answer
+  // themselves. The default raises: the class does not copy.
+  virtual Ref<Object> copy() const;
+  virtual Ref<Object> mutableCopy() const { return copy(); }
+
+  // Archiving. initWithCoder is sent to a fresh instance made by the class's
+  // factory and answers the object that takes its place (usually itself).
+  virtual void encodeWithCoder(Coder& coder) const;
+  virtual Ref<Object> initWithCoder(Coder& coder);
+  // The class under which the object is archived (a substitute may be named).
+  virtual Class& classForCoder() const { return classObject(); }
+
+  // Dynamic sends through the class's table of named operations.
+  virtual bool respondsTo(std::string_view selector) const;
+  Ref<Object> perform(std::string_view selector, Args args = {});
+  Ref<Object> perform(std::string_view selector, std::initializer_list<Ref<Object>> args);
+  // Called for a selector the class has no operation for; raises by default.
+  virtual Ref<Object> forwardInvocation(std::string_view selector, Args args);
+
+  WeakControl* weakControl();
+
+ private:
+  std::uint32_t refCount_ = 1;
+  WeakControl* weak_ = nullptr;
+};
+
+template <class T>
+void Weak<T>::reset(T* p) {
+  drop();
+  if (p) {
+    c_ = p->weakControl();
+    acquire();
+  }
+}
+
+// Checked downcasts between references.
+template <class T>
+T* as(Object* o) {
+  return dynamic_cast<T*>(o);
+}
+template <class T>
+const T* as(const Object* o) {
+  return dynamic_cast<const T*>(o);
+}
+template <class T, class U>
+Ref<T> as(const Ref<U>& o) {
+  return Ref<T>(dynamic_cast<T*>(o.get()));
+}
+
+// Equality and hashing of possibly-null objects, for containers.
+bool isEqual(const Object* a, const Object* b);
+struct ObjectHash {
+  std::size_t operator()(const Ref<Object>& o) const { return o ? o->hash() : 0; }
+};
+struct ObjectEqual {
+  bool operator()(const Ref<Object>& a, const Ref<Object>& b) const {
+    return isEqual(a.get(), b.get());
+  }
+};
+
+}  // namespace ns

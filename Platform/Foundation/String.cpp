@@ -1,0 +1,143 @@
+#include "Platform/Foundation/String.h"
+
+#include "Platform/Foundation/Exception.h"
+
+namespace ns {
+
+Class& String::staticClass() {
+  static Class& c = Class::registerClass("NSString", &Object::staticClass(), 1,
+                                         [] { return Ref<Object>(make<String>()); });
+  return c;
+}
+
+Class& String::mutableStaticClass() {
+  static Class& c = Class::registerClass("NSMutableString", &staticClass(), 1,
+                                         [] { return Ref<Object>(make<String>("", true)); });
+  return c;
+}
+
+static const ClassRegistrar stringRegistrar{&String::staticClass};
+static const ClassRegistrar mutableStringRegistrar{&String::mutableStaticClass};
+
+Class& String::classObject() const { return mutable_ ? mutableStaticClass() : staticClass(); }
+
+String* String::empty() {
+  static String* e = make<String>().leak();
+  return e;
+}
+
+Ref<String> String::tqStringWithCString(const char* text) {
+  if (!text) return Ref<String>(empty());
+  std::string_view bytes(text);
+  if (!isValidUtf8(bytes)) return nullptr;
+  return with(bytes);
+}
+
+std::size_t String::length() const {
+  std::size_t units = 0;
+  for (unsigned char ch : text_) {
+    if ((ch & 0xC0) != 0x80) ++units;  // a lead byte starts a code point
+    if ((ch & 0xF8) == 0xF0) ++units;  // four-byte sequences need a surrogate pair
+  }
+  return units;
+}
+
+void String::requireMutable() const {
+  if (!mutable_)
+    Exception::raise(InternalInconsistencyException, "mutating method sent to immutable object");
+}
+
+void String::setString(std::string text) {
+  requireMutable();
+  text_ = std::move(text);
+}
+
+void String::append(std::string_view text) {
+  requireMutable();
+  text_.append(text);
+}
+
+bool String::isEqual(const Object* other) const {
+  if (other == this) return true;
+  const auto* s = as<String>(other);
+  return s && s->text_ == text_;
+}
+
+std::size_t String::hash() const { return std::hash<std::string>{}(text_); }
+
+Ref<Object> String::copy() const {
+  if (!mutable_) return Ref<Object>(const_cast<String*>(this));
+  return make<String>(text_);
+}
+
+Ref<Object> String::mutableCopy() const { return make<String>(text_, true); }
+
+std::string quotedPlistString(std::string_view text) {
+  auto bare = [](unsigned char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+           ch == '_' || ch == '$' || ch == '+' || ch == '/' || ch == ':' || ch == '.' || ch == '-';
+  };
+  bool needsQuotes = text.empty();
+  for (unsigned char ch : text)
+    if (!bare(ch)) needsQuotes = true;
+  if (!needsQuotes) return std::string(text);
+  std::string out = "\"";
+  for (unsigned char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (ch < 0x20) {
+          static const char digits[] = "01234567";
+          out += '\\';
+          out += digits[(ch >> 6) & 7];
+          out += digits[(ch >> 3) & 7];
+          out += digits[ch & 7];
+        } else {
+          out += static_cast<char>(ch);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    std::size_t len;
+    std::uint32_t cp;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if ((b & 0xE0) == 0xC0) {
+      len = 2;
+      cp = b & 0x1F;
+    } else if ((b & 0xF0) == 0xE0) {
+      len = 3;
+      cp = b & 0x0F;
+    } else if ((b & 0xF8) == 0xF0) {
+      len = 4;
+      cp = b & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto c = static_cast<unsigned char>(bytes[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    static const std::uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace ns

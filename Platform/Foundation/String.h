@@ -1,0 +1,63 @@
+#pragma once
+// The platform's text (NSString) and mutable text (NSMutableString): UTF-8
+// held in a std::string. Equal by value; archived under the platform's names.
+
+#include <string>
+#include <string_view>
+
+#include "Platform/Foundation/Class.h"
+
+namespace ns {
+
+class String : public Object {
+ public:
+  static Class& staticClass();         // NSString
+  static Class& mutableStaticClass();  // NSMutableString
+  Class& classObject() const override;
+
+  String() = default;
+  explicit String(std::string text, bool isMutable = false)
+      : text_(std::move(text)), mutable_(isMutable) {}
+
+  static Ref<String> with(std::string_view text) { return make<String>(std::string(text)); }
+  static Ref<String> mutableWith(std::string_view text) {
+    return make<String>(std::string(text), true);
+  }
+  // The shared empty text.
+  static String* empty();
+  // tqStringWithCString: the shared empty text for null; null when the bytes
+  // are not valid UTF-8; else a new text of the bytes.
+  static Ref<String> tqStringWithCString(const char* text);
+
+  const std::string& str() const { return text_; }
+  const char* UTF8String() const { return text_.c_str(); }
+  std::size_t byteLength() const { return text_.size(); }
+  // Length in UTF-16 code units, as the platform counts it.
+  std::size_t length() const;
+  bool isMutable() const { return mutable_; }
+
+  // Mutation; raises on an immutable text.
+  void setString(std::string text);
+  void append(std::string_view text);
+
+  bool isEqual(const Object* other) const override;
+  std::size_t hash() const override;
+  std::string description() const override { return text_; }
+  Ref<Object> copy() const override;
+  Ref<Object> mutableCopy() const override;
+
+  int compare(const String& other) const { return text_.compare(other.text_); }
+
+ private:
+  void requireMutable() const;
+  std::string text_;
+  bool mutable_ = false;
+};
+
+// The old-style property-list form of a text: bare when it is made of
+// letters, digits and _$+/:.- only, otherwise quoted with backslash escapes.
+std::string quotedPlistString(std::string_view text);
+
+bool isValidUtf8(std::string_view bytes);
+
+}  // namespace ns

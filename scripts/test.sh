@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs every test: the unit tests in a plain
+# build and again under the address and undefined-behaviour sanitizers, then a
+# short run of every fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+export QT_QPA_PLATFORM=offscreen
+export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== plain build"
+bash scripts/build.sh build
+ctest --test-dir build -j"$jobs" --timeout 600
+
+echo "== sanitizer build"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+bash scripts/build.sh build-asan -DTQ_SANITIZE=ON -DTQ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+ctest --test-dir build-asan -j"$jobs" --timeout 900
+
+echo "== fuzz targets"
+cmake -S . -B build-fuzz -G Ninja -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+ninja -C build-fuzz fuzzers
+seconds=${TQ_FUZZ_SECONDS:-20}
+passed=0
+failed=0
+for target in build-fuzz/stage/bin/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus=$(mktemp -d)
+  seeds=fuzz/corpus/${name#fuzz_}
+  [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
+  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" \
+      >"build-fuzz/$name.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "fuzz target $name failed:"
+    tail -40 "build-fuzz/$name.log"
+  fi
+  rm -rf "$corpus"
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

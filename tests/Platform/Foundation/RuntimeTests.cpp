@@ -1,0 +1,156 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Foundation.h"
+
+using namespace ns;
+
+namespace {
+
+class Probe : public Object {
+  NS_CLASS(Probe)
+ public:
+  static inline int alive = 0;
+  Probe() { ++alive; }
+  ~Probe() override { --alive; }
+  int twice(int v) const { return 2 * v; }
+  std::string greet(const std::string& who) { return "hello " + who; }
+  void store(Object* o) { stored = o; }
+  Ref<Object> stored;
+};
+
+class Forwarder : public Object {
+  NS_CLASS(Forwarder)
+ public:
+  Ref<Object> forwardInvocation(std::string_view selector, Args args) override {
+    return target->perform(selector, args);
+  }
+  Ref<Probe> target = make<Probe>();
+};
+
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(Probe, Object, 7, [](Class& c) {
+  c.addProtocol("Probing");
+  bindOperation(c, "twice:", &Probe::twice);
+  bindOperation(c, "greet:", &Probe::greet);
+  bindOperation(c, "store:", &Probe::store);
+})
+NS_REGISTER_CLASS(Forwarder, Object, 0)
+
+TEST(Runtime, ReferenceCountingFreesAtZero) {
+  {
+    Ref<Probe> a = make<Probe>();
+    EXPECT_EQ(a->retainCount(), 1u);
+    Ref<Probe> b = a;
+    EXPECT_EQ(a->retainCount(), 2u);
+    Ref<Object> c = std::move(b);
+    EXPECT_EQ(a->retainCount(), 2u);
+    EXPECT_EQ(Probe::alive, 1);
+  }
+  EXPECT_EQ(Probe::alive, 0);
+}
+
+TEST(Runtime, WeakReferencesClearWhenTheirObjectDies) {
+  Weak<Probe> w;
+  Weak<Probe> copy;
+  {
+    Ref<Probe> p = make<Probe>();
+    w = p.get();
+    copy = w;
+    EXPECT_EQ(w.get(), p.get());
+  }
+  EXPECT_EQ(w.get(), nullptr);
+  EXPECT_EQ(copy.get(), nullptr);
+  EXPECT_FALSE(w);
+}
+
+TEST(Runtime, WeakReferenceOutlivedByObjectLeaksNothing) {
+  Ref<Probe> p = make<Probe>();
+  { Weak<Probe> w(p.get()); }
+  Weak<Probe> again(p.get());
+  EXPECT_EQ(again.get(), p.get());
+}
+
+TEST(Runtime, ClassesAreFoundByNameWithSuperclassAndVersion) {
+  Class* c = Class::named("Probe");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c, &Probe::staticClass());
+  EXPECT_EQ(c->version(), 7);
+  EXPECT_EQ(c->superclass(), &Object::staticClass());
+  EXPECT_EQ(Class::named("NoSuchClassAnywhere"), nullptr);
+  Ref<Object> o = c->instantiate();
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->className(), "Probe");
+  EXPECT_TRUE(o->isKindOfClass(Object::staticClass()));
+  EXPECT_TRUE(o->conformsToProtocol("Probing"));
+  EXPECT_FALSE(o->conformsToProtocol("Other"));
+}
+
+TEST(Runtime, ValueClassesCarryThePlatformNames) {
+  EXPECT_EQ(String::with("x")->className(), "NSString");
+  EXPECT_EQ(String::mutableWith("x")->className(), "NSMutableString");
+  EXPECT_EQ(Array::mutableArray()->className(), "NSMutableArray");
+  EXPECT_TRUE(Array::mutableArray()->isKindOfClass(Array::staticClass()));
+  EXPECT_EQ(Number::withInt(1)->className(), "NSNumber");
+  EXPECT_EQ(Class::named("NSMutableDictionary")->superclass()->name(), "NSDictionary");
+}
+
+TEST(Runtime, PerformBySelectorConvertsArgumentsAndResults) {
+  Ref<Probe> p = make<Probe>();
+  EXPECT_TRUE(p->respondsTo("twice:"));
+  EXPECT_FALSE(p->respondsTo("thrice:"));
+  Ref<Object> r = p->perform("twice:", {Number::withInt(21)});
+  EXPECT_EQ(as<Number>(r.get())->intValue(), 42);
+  r = p->perform("greet:", {String::with("you")});
+  EXPECT_EQ(as<String>(r.get())->str(), "hello you");
+  Ref<Object> arg = String::with("kept");
+  EXPECT_EQ(p->perform("store:", {arg}), nullptr);
+  EXPECT_EQ(p->stored.get(), arg.get());
+}
+
+TEST(Runtime, UnknownSelectorRaisesAndForwardingHookRedirects) {
+  Ref<Probe> p = make<Probe>();
+  EXPECT_THROW(p->perform("thrice:"), Exception);
+  Ref<Forwarder> f = make<Forwarder>();
+  Ref<Object> r = f->perform("twice:", {Number::withInt(5)});
+  EXPECT_EQ(as<Number>(r.get())->intValue(), 10);
+}
+
+TEST(Runtime, TooFewArgumentsRaise) {
+  Ref<Probe> p = make<Probe>();
+  EXPECT_THROW(p->perform("twice:"), Exception);
+}
+
+TEST(Runtime, LaterRegistrationReplacesTheEarlierForLookups) {
+  Class& first = Class::registerClass("ReplaceableThing", &Object::staticClass(), 1,
+                                      [] { return make<Object>(); });
+  Class& second = Class::registerClass("ReplaceableThing", &Object::staticClass(), 2,
+                                       [] { return Ref<Object>(make<Probe>()); });
+  EXPECT_EQ(Class::named("ReplaceableThing"), &second);
+  EXPECT_EQ(first.version(), 1);  // the first stays valid for what points at it
+  EXPECT_EQ(Class::named("ReplaceableThing")->instantiate()->className(), "Probe");
+}
+
+TEST(Runtime, ClassesOfALoadedLibraryAreFoundByName) {
+  EXPECT_EQ(Class::named("FixtureThing"), nullptr);
+  void* handle = dlopen(RUNTIME_FIXTURE_PATH, RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  Class* c = Class::named("FixtureThing");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->version(), 3);
+  Ref<Object> o = c->instantiate();
+  ASSERT_TRUE(o);
+  EXPECT_EQ(as<Number>(o->perform("answer").get())->intValue(), 42);
+  // Loaded code is never unloaded: classes stay registered for the whole run.
+}
+
+TEST(Runtime, ParameterAssertionRaisesWithThePlatformText) {
+  try {
+    NS_PARAMETER_ASSERT(1 + 1 == 3);
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.name(), "NSInternalInconsistencyException");
+    EXPECT_EQ(e.reason(), "Invalid parameter not satisfying: 1 + 1 == 3");
+  }
+}
