@@ -25,6 +25,8 @@ Class::Class(std::string name, Class* superclass, int version, Factory factory)
 Class& Class::registerClass(std::string name, Class* superclass, int version, Factory factory) {
   auto& r = registry();
   auto* c = new Class(name, superclass, version, std::move(factory));
+  // The caller is the registering library's own code (see NS_REGISTER_CLASS_FULL).
+  c->definingAddress_ = __builtin_return_address(0);
   r.all.emplace_back(c);
   r.byName[std::move(name)] = c;
   return *c;

@@ -37,6 +37,9 @@ class Class {
   Class* superclass() const { return superclass_; }
   int version() const { return version_; }
   void setVersion(int v) { version_ = v; }
+  // An address inside the code of the library that registered the class, so
+  // that the bundle holding a class can be found (dladdr).
+  const void* definingAddress() const { return definingAddress_; }
 
   // A new empty instance; null for abstract classes.
   Ref<Object> instantiate() const;
@@ -75,6 +78,7 @@ class Class {
   std::vector<std::string> protocols_;
   Table<Operation> operations_;
   Table<ClassOperation> classOperations_;
+  const void* definingAddress_ = nullptr;
 };
 
 // Runs a class's registration when its library is loaded.
