@@ -8,9 +8,7 @@
 
 #include <cstdint>
 
-namespace ns {
-class Object;
-}
+#include "Platform/Foundation/Object.h"
 
 class Ordering {
  public:
