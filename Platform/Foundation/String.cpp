@@ -72,14 +72,15 @@ Ref<Object> String::copy() const {
 
 Ref<Object> String::mutableCopy() const { return make<String>(text_, true); }
 
+bool isBarePlistCharacter(unsigned char ch) {
+  return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+         ch == '_' || ch == '$' || ch == '+' || ch == '/' || ch == ':' || ch == '.' || ch == '-';
+}
+
 std::string quotedPlistString(std::string_view text) {
-  auto bare = [](unsigned char ch) {
-    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-           ch == '_' || ch == '$' || ch == '+' || ch == '/' || ch == ':' || ch == '.' || ch == '-';
-  };
   bool needsQuotes = text.empty();
   for (unsigned char ch : text)
-    if (!bare(ch)) needsQuotes = true;
+    if (!isBarePlistCharacter(ch)) needsQuotes = true;
   if (!needsQuotes) return std::string(text);
   std::string out = "\"";
   for (unsigned char ch : text) {

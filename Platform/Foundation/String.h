@@ -57,6 +57,8 @@ class String : public Object {
 // The old-style property-list form of a text: bare when it is made of
 // letters, digits and _$+/:.- only, otherwise quoted with backslash escapes.
 std::string quotedPlistString(std::string_view text);
+// Whether a character may stand in a bare (unquoted) old-style text.
+bool isBarePlistCharacter(unsigned char ch);
 
 bool isValidUtf8(std::string_view bytes);
 

@@ -1,0 +1,58 @@
+#include "Platform/Foundation/PropertyListBuilder.h"
+
+#include <algorithm>
+
+#include "Platform/Foundation/Exception.h"
+
+namespace ns {
+
+Ref<Object> PropertyListBuilder::string(std::string text) const {
+  return make<String>(std::move(text),
+                      mutability_ == PropertyListMutability::MutableContainersAndLeaves);
+}
+
+Ref<Array> PropertyListBuilder::array(std::vector<Ref<Object>> items) const {
+  return make<Array>(std::move(items), mutability_ != PropertyListMutability::Immutable);
+}
+
+Ref<Dictionary> PropertyListBuilder::dictionary() const { return Dictionary::mutableDictionary(); }
+
+Ref<Object> PropertyListBuilder::finish(Ref<Dictionary> d) const {
+  if (mutability_ == PropertyListMutability::Immutable) return d->copy();
+  return d;
+}
+
+void PropertyListBuilder::fail(std::size_t offset, const std::string& what) const {
+  offset = std::min(offset, input_.size());
+  const auto line =
+      1 + std::count(input_.begin(), input_.begin() + static_cast<long>(offset), '\n');
+  Exception::raise(ParseErrorException, formName_ + ", line " + std::to_string(line) + " (offset " +
+                                            std::to_string(offset) + "): " + what);
+}
+
+void PropertyListBuilder::checkWriteDepth(int depth) {
+  if (depth > maxDepth)
+    Exception::raise(InvalidArgumentException, "property list nested too deeply (cyclic?)");
+}
+
+const String& PropertyListBuilder::keyText(const Object* key) {
+  const auto* k = as<String>(key);
+  if (!k)
+    Exception::raise(InvalidArgumentException,
+                     "property-list dictionary keys must be texts, not " + key->className());
+  return *k;
+}
+
+void PropertyListBuilder::notAPropertyList(const Object* o) {
+  Exception::raise(InvalidArgumentException,
+                   (o ? o->className() : std::string("nil")) + " is not a property-list object");
+}
+
+PropertyListBuilder::Level::Level(PropertyListBuilder& b, std::size_t offset) : builder_(b) {
+  if (++builder_.depth_ > maxDepth) {
+    --builder_.depth_;
+    builder_.fail(offset, "nested too deeply");
+  }
+}
+
+}  // namespace ns

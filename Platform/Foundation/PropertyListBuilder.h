@@ -1,0 +1,64 @@
+#pragma once
+// What both property-list readers share: making the objects with the
+// mutability asked for, bounding the nesting of hostile input, and failing
+// with an error that names the line and offset of the fault.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Foundation/Dictionary.h"
+#include "Platform/Foundation/String.h"
+
+namespace ns {
+
+// The exception name of a malformed property list.
+inline constexpr const char* ParseErrorException = "NSParseErrorException";
+
+enum class PropertyListMutability { Immutable, MutableContainers, MutableContainersAndLeaves };
+
+class PropertyListBuilder {
+ public:
+  // Deeper nesting than this is refused rather than risking the stack.
+  static constexpr int maxDepth = 512;
+
+  PropertyListBuilder(std::string_view input, PropertyListMutability mutability)
+      : input_(input), mutability_(mutability) {}
+
+  Ref<Object> string(std::string text) const;
+  Ref<Array> array(std::vector<Ref<Object>> items) const;
+  Ref<Dictionary> dictionary() const;
+  // Seals a dictionary filled through dictionary() when containers stay immutable.
+  Ref<Object> finish(Ref<Dictionary> d) const;
+
+  // Raises ParseErrorException: "<form> property list, line L (offset O): what".
+  [[noreturn]] void fail(std::size_t offset, const std::string& what) const;
+  void setFormName(std::string name) { formName_ = std::move(name); }
+
+  // Checks the writers share: nesting (a cycle would never end), text keys
+  // and the kinds of objects a property list may hold.
+  static void checkWriteDepth(int depth);
+  static const String& keyText(const Object* key);
+  [[noreturn]] static void notAPropertyList(const Object* o);
+
+  // Counts one level of nesting for its lifetime; raises past maxDepth.
+  class Level {
+   public:
+    Level(PropertyListBuilder& b, std::size_t offset);
+    ~Level() { --builder_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    PropertyListBuilder& builder_;
+  };
+
+ private:
+  std::string_view input_;
+  PropertyListMutability mutability_;
+  std::string formName_ = "property list";
+  int depth_ = 0;
+};
+
+}  // namespace ns

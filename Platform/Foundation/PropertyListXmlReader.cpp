@@ -1,0 +1,174 @@
+#include "Platform/Foundation/PropertyListXmlReader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <pugixml.hpp>
+
+#include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Number.h"
+
+namespace ns {
+namespace {
+
+class XmlReader {
+ public:
+  XmlReader(std::string_view bytes, PropertyListMutability m) : builder_(bytes, m) {
+    builder_.setFormName("XML property list");
+  }
+
+  Ref<Object> read(std::string_view bytes) {
+    pugi::xml_document doc;
+    // Whitespace-only text is kept so that a string of blanks survives;
+    // containers skip it below.
+    const auto result =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata,
+                        pugi::encoding_utf8);
+    if (!result) builder_.fail(static_cast<std::size_t>(result.offset), result.description());
+    pugi::xml_node root = onlyElement(doc);
+    if (!root) builder_.fail(0, "no property list element");
+    if (std::strcmp(root.name(), "plist") == 0) {
+      pugi::xml_node value = onlyElement(root);
+      if (!value) builder_.fail(offsetOf(root), "plist element holds no object");
+      return object(value);
+    }
+    return object(root);
+  }
+
+ private:
+  static std::size_t offsetOf(pugi::xml_node n) {
+    const auto o = n.offset_debug();
+    return o < 0 ? 0 : static_cast<std::size_t>(o);
+  }
+
+  static bool isBlank(const char* s) {
+    for (; *s; ++s)
+      if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+    return true;
+  }
+
+  // The element children of a container; stray text is an error.
+  std::vector<pugi::xml_node> elements(pugi::xml_node parent) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node c : parent.children()) {
+      switch (c.type()) {
+        case pugi::node_element:
+          out.push_back(c);
+          break;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+          if (!isBlank(c.value()))
+            builder_.fail(offsetOf(c), "unexpected text in <" + std::string(parent.name()) + ">");
+          break;
+        default:
+          break;  // comments, processing instructions
+      }
+    }
+    return out;
+  }
+
+  pugi::xml_node onlyElement(pugi::xml_node parent) {
+    auto children = elements(parent);
+    if (children.size() > 1) builder_.fail(offsetOf(children[1]), "more than one object");
+    return children.empty() ? pugi::xml_node() : children.front();
+  }
+
+  // The text content of a leaf element (text and CDATA pieces joined).
+  std::string text(pugi::xml_node n) {
+    std::string out;
+    for (pugi::xml_node c : n.children()) {
+      if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+        out += c.value();
+      else if (c.type() == pugi::node_element)
+        builder_.fail(offsetOf(c),
+                      "unexpected element <" + std::string(c.name()) + "> in <" + n.name() + ">");
+    }
+    return out;
+  }
+
+  Ref<Object> object(pugi::xml_node n) {
+    PropertyListBuilder::Level level(builder_, offsetOf(n));
+    const std::string_view name = n.name();
+    if (name == "dict") return dictionary(n);
+    if (name == "array") {
+      std::vector<Ref<Object>> items;
+      for (pugi::xml_node c : elements(n)) items.push_back(object(c));
+      return builder_.array(std::move(items));
+    }
+    if (name == "string") return builder_.string(text(n));
+    if (name == "integer") return integer(n);
+    if (name == "real") return real(n);
+    if (name == "true" || name == "false") {
+      if (!text(n).empty()) builder_.fail(offsetOf(n), "<" + std::string(name) + "> holds text");
+      return Number::withSigned('B', name == "true");
+    }
+    if (name == "data") {
+      auto bytes = base64Decode(text(n));
+      if (!bytes) builder_.fail(offsetOf(n), "malformed base64 in <data>");
+      return make<Data>(std::move(*bytes));
+    }
+    if (name == "date") {
+      const auto seconds = Date::secondsFromIso8601(text(n));
+      if (!seconds) builder_.fail(offsetOf(n), "malformed <date>");
+      return Date::withTimeIntervalSinceReferenceDate(*seconds);
+    }
+    builder_.fail(offsetOf(n), "unknown element <" + std::string(name) + ">");
+  }
+
+  Ref<Object> dictionary(pugi::xml_node n) {
+    auto d = builder_.dictionary();
+    const auto children = elements(n);
+    for (std::size_t i = 0; i < children.size(); i += 2) {
+      if (std::strcmp(children[i].name(), "key") != 0)
+        builder_.fail(offsetOf(children[i]), "<key> expected in <dict>");
+      if (i + 1 == children.size())
+        builder_.fail(offsetOf(children[i]), "<key> without a value in <dict>");
+      auto value = object(children[i + 1]);
+      d->setObjectForKey(value.get(), builder_.string(text(children[i])).get());
+    }
+    return builder_.finish(d);
+  }
+
+  Ref<Object> integer(pugi::xml_node n) {
+    const std::string t = text(n);
+    const char* b = t.data();
+    const char* e = b + t.size();
+    const bool plus = b != e && *b == '+';
+    if (plus) ++b;
+    if (!plus && b != e && *b == '-') {
+      std::int64_t v;
+      const auto r = std::from_chars(b, e, v);
+      if (r.ec == std::errc() && r.ptr == e) return Number::withLongLong(v);
+    } else {
+      std::uint64_t v;
+      const auto r = std::from_chars(b, e, v);
+      if (r.ec == std::errc() && r.ptr == e && b != e)
+        return v <= static_cast<std::uint64_t>(INT64_MAX)
+                   ? Number::withLongLong(static_cast<std::int64_t>(v))
+                   : Number::withUnsignedLongLong(v);
+    }
+    builder_.fail(offsetOf(n), "malformed <integer> \"" + t + "\"");
+  }
+
+  Ref<Object> real(pugi::xml_node n) {
+    const std::string t = text(n);
+    char* end = nullptr;
+    const double v = strtodC(t.c_str(), &end);
+    if (t.empty() || end != t.c_str() + t.size())
+      builder_.fail(offsetOf(n), "malformed <real> \"" + t + "\"");
+    return Number::withDouble(v);
+  }
+
+  PropertyListBuilder builder_;
+};
+
+}  // namespace
+
+Ref<Object> PropertyListXmlReader::read(std::string_view bytes, PropertyListMutability mutability) {
+  return XmlReader(bytes, mutability).read(bytes);
+}
+
+}  // namespace ns

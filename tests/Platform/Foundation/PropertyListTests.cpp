@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "Platform/Foundation/AtomicFile.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "tests/Platform/Foundation/TemporaryFolder.h"
+
+using namespace ns;
+
+namespace {
+
+Ref<Object> str(std::string_view s) { return String::with(s); }
+
+// A structure holding every kind of leaf the XML form keeps.
+Ref<Object> everyKind() {
+  auto inner = Dictionary::mutableDictionary();
+  inner->setObjectForKey(Number::withLongLong(std::numeric_limits<std::int64_t>::min()), "min");
+  inner->setObjectForKey(Number::withUnsignedLongLong(std::numeric_limits<std::uint64_t>::max()),
+                         "umax");
+  inner->setObjectForKey(Number::withDouble(0.1), "tenth");
+  inner->setObjectForKey(Number::withDouble(-std::numeric_limits<double>::infinity()), "ninf");
+  inner->setObjectForKey(Number::withSigned('B', 1), "yes");
+  inner->setObjectForKey(Number::withSigned('B', 0), "no");
+  inner->setObjectForKey(Data::with(std::string_view("\0\xff\x10zz", 5)), "data");
+  inner->setObjectForKey(Date::withTimeIntervalSinceReferenceDate(86400 * 365.0 + 61), "when");
+  inner->setObjectForKey(Array::with({}), "empty array");
+  inner->setObjectForKey(Dictionary::mutableDictionary(), "empty dict");
+  return Array::with({str("a & b < c > d"), str("line\nbreak\r\ttab \x01 \x7f"), str(""),
+                      str("   "), str("\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E"), Ref<Object>(inner),
+                      str("VudeDocument/ombretteLoadActions")});
+}
+
+void expectParseError(std::string_view input, const std::string& fragment) {
+  try {
+    PropertyList::read(input);
+    ADD_FAILURE() << "no error for: " << input;
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.name(), ParseErrorException);
+    EXPECT_NE(e.reason().find(fragment), std::string::npos) << e.reason();
+  }
+}
+
+}  // namespace
+
+TEST(PropertyListXml, EveryKindSurvivesARoundTrip) {
+  const Ref<Object> plist = everyKind();
+  const std::string xml = PropertyList::write(plist.get(), PropertyListFormat::Xml);
+  PropertyListFormat format{};
+  Ref<Object> back = PropertyList::read(xml, PropertyListMutability::Immutable, &format);
+  EXPECT_EQ(format, PropertyListFormat::Xml);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->isEqual(plist.get())) << xml << "\n---\n" << back->description();
+  auto* inner = as<Dictionary>(as<Array>(back.get())->objectAtIndex(5));
+  EXPECT_EQ(as<Number>(inner->objectForKey("yes"))->objCType(), 'B');
+  EXPECT_EQ(as<Number>(inner->objectForKey("umax"))->unsignedLongLongValue(),
+            std::numeric_limits<std::uint64_t>::max());
+  EXPECT_NE(xml.find("<true/>"), std::string::npos);
+  EXPECT_NE(xml.find("<real>-infinity</real>"), std::string::npos);
+  EXPECT_NE(xml.find("<date>2002-01-01T00:01:01Z</date>"), std::string::npos);
+}
+
+TEST(PropertyListXml, ReadsThePlatformsOwnDocument) {
+  const char* info = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+	<key>CFBundleExecutable</key>
+	<string>Tonvel</string>
+	<!-- a comment -->
+	<key>OmbretteDriverClasses</key>
+	<array>
+		<string>TonvelDriver</string>
+		<string><![CDATA[a<b]]></string>
+	</array>
+	<key>Count</key>
+	<integer>-42</integer>
+	<key>Ratio</key>
+	<real>2.5e3</real>
+	<key>Bytes</key>
+	<data>
+	AAH/
+	</data>
+</dict>
+</plist>
+)";
+  Ref<Object> back = PropertyList::read(info);
+  auto* d = as<Dictionary>(back.get());
+  ASSERT_TRUE(d);
+  EXPECT_EQ(as<String>(d->objectForKey("CFBundleExecutable"))->str(), "Tonvel");
+  EXPECT_EQ(as<Array>(d->objectForKey("OmbretteDriverClasses"))->objectAtIndex(1)->description(),
+            "a<b");
+  EXPECT_EQ(as<Number>(d->objectForKey("Count"))->longLongValue(), -42);
+  EXPECT_EQ(as<Number>(d->objectForKey("Ratio"))->doubleValue(), 2500.0);
+  EXPECT_EQ(as<Data>(d->objectForKey("Bytes"))->description(), "<0001ff>");
+}
+
+TEST(PropertyListXml, MalformedInputNamesTheLine) {
+  const struct {
+    const char* input;
+    const char* fragment;
+  } cases[] = {
+      {"<plist>\n<dict>\n<key>a</key>\n</plist>", "line 4"},               // mismatched tags
+      {"<plist>\n<array>\n<strin>x</strin>\n</array></plist>", "line 3"},  // unknown element
+      {"<plist>\n<dict>\n<string>x</string>\n</dict></plist>", "<key> expected"},
+      {"<plist>\n<dict>\n<key>k</key></dict></plist>", "without a value"},
+      {"<plist><integer>12x</integer></plist>", "malformed <integer>"},
+      {"<plist><integer>99999999999999999999</integer></plist>", "malformed <integer>"},
+      {"<plist><integer>+-1</integer></plist>", "malformed <integer>"},
+      {"<plist><real></real></plist>", "malformed <real>"},
+      {"<plist><data>@@@@</data></plist>", "base64"},
+      {"<plist><date>yesterday</date></plist>", "malformed <date>"},
+      {"<plist><true>x</true></plist>", "holds text"},
+      {"<plist><array>text<string/></array></plist>", "unexpected text"},
+      {"<plist></plist>", "holds no object"},
+      {"<plist><string/><string/></plist>", "more than one object"},
+      {"<plist><string>a<b/></string></plist>", "unexpected element"},
+      {"<?xml version=\"1.0\"?>", "No document element"},
+  };
+  for (const auto& c : cases) expectParseError(c.input, c.fragment);
+}
+
+TEST(PropertyListText, RoundTripAndEscapes) {
+  auto d = Dictionary::mutableDictionary();
+  d->setObjectForKey(str("plain"), "bare/key:1.0");
+  d->setObjectForKey(str("with \"quotes\" and \\ and\nbreak\x02"), "needs quotes");
+  d->setObjectForKey(Array::with({str("x"), Array::with({}), Dictionary::mutableDictionary()}),
+                     "list");
+  d->setObjectForKey(Data::with(std::string_view("\x01\x02\x03\x04\x05", 5)), "data");
+  d->setObjectForKey(str("\xC3\xA9"), "");
+  const std::string text = PropertyList::write(d.get(), PropertyListFormat::OpenStep);
+  PropertyListFormat format{};
+  Ref<Object> back = PropertyList::read(text, PropertyListMutability::Immutable, &format);
+  EXPECT_EQ(format, PropertyListFormat::OpenStep);
+  EXPECT_TRUE(back->isEqual(d.get())) << text;
+}
+
+TEST(PropertyListText, ReadsHandWrittenText) {
+  Ref<Object> back = PropertyList::read(
+      "// settings\n{ a = (1, \"two\", <0a0b 0c>,); /* note */ b = { c = \"\\U00e9\\101\\t\"; }; "
+      "}");
+  auto* d = as<Dictionary>(back.get());
+  ASSERT_TRUE(d);
+  auto* a = as<Array>(d->objectForKey("a"));
+  ASSERT_EQ(a->count(), 3u);                               // a trailing comma is allowed
+  EXPECT_EQ(as<String>(a->objectAtIndex(0))->str(), "1");  // leaves are texts
+  EXPECT_EQ(as<Data>(a->objectAtIndex(2))->description(), "<0a0b0c>");
+  EXPECT_EQ(as<String>(as<Dictionary>(d->objectForKey("b"))->objectForKey("c"))->str(),
+            "\xC3\xA9"
+            "A\t");
+}
+
+TEST(PropertyListText, MalformedInputNamesTheLine) {
+  const struct {
+    const char* input;
+    const char* fragment;
+  } cases[] = {
+      {"", "no property list"},
+      {"{\n a = b\n}", "line 3"},  // missing ';'
+      {"(a b)", "',' or ')' expected"},
+      {"(a,\n\n \"open", "line 3"},
+      {"{ (a) = b; }", "keys must be texts"},
+      {"<0a1>", "odd number"},
+      {"<0g>", "hexadecimal digit"},
+      {"a b", "after the property list"},
+      {"/* open", "unterminated comment"},
+      {"{ a = b;", "unterminated dictionary"},
+      {"\"\\U12\"", "four hexadecimal digits"},
+      {"(a, ;)", "unexpected character ';'"},
+  };
+  for (const auto& c : cases) expectParseError(c.input, c.fragment);
+}
+
+TEST(PropertyList, DeepNestingIsRefusedNotFollowed) {
+  expectParseError(std::string(100000, '('), "nested too deeply");
+  std::string xml = "<plist>";
+  for (int i = 0; i < 2000; ++i) xml += "<array>";
+  expectParseError(xml, "");  // unterminated, but must not crash either way
+  std::string deep;
+  for (int i = 0; i < 2000; ++i) deep += "<array>";
+  for (int i = 0; i < 2000; ++i) deep += "</array>";
+  expectParseError("<plist>" + deep + "</plist>", "nested too deeply");
+
+  auto cyclic = Array::mutableArray();
+  cyclic->addObject(cyclic.get());
+  EXPECT_THROW(PropertyList::write(cyclic.get(), PropertyListFormat::Xml), Exception);
+  EXPECT_THROW(PropertyList::write(cyclic.get(), PropertyListFormat::OpenStep), Exception);
+  cyclic->removeAllObjects();
+}
+
+TEST(PropertyList, WritersRefuseWhatIsNoPropertyList) {
+  auto d = Dictionary::mutableDictionary();
+  d->setObjectForKey(str("v"), Number::withInt(1).get());
+  for (auto format : {PropertyListFormat::Xml, PropertyListFormat::OpenStep}) {
+    EXPECT_THROW(PropertyList::write(d.get(), format), Exception);
+    EXPECT_THROW(PropertyList::write(Value::of("i", 3).get(), format), Exception);
+    EXPECT_THROW(PropertyList::write(nullptr, format), Exception);
+  }
+}
+
+TEST(PropertyList, MutabilityOptions) {
+  const char* inputs[] = {
+      "<plist><dict><key>a</key><array><string>s</string></array></dict></plist>", "{ a = (s); }"};
+  for (const char* input : inputs) {
+    for (auto m : {PropertyListMutability::Immutable, PropertyListMutability::MutableContainers,
+                   PropertyListMutability::MutableContainersAndLeaves}) {
+      Ref<Object> o = PropertyList::read(input, m);
+      auto* d = as<Dictionary>(o.get());
+      auto* a = as<Array>(d->objectForKey("a"));
+      auto* s = as<String>(a->objectAtIndex(0));
+      EXPECT_EQ(d->isMutable(), m != PropertyListMutability::Immutable) << input;
+      EXPECT_EQ(a->isMutable(), m != PropertyListMutability::Immutable) << input;
+      EXPECT_EQ(s->isMutable(), m == PropertyListMutability::MutableContainersAndLeaves) << input;
+    }
+  }
+}
+
+TEST(PropertyList, FormatIsToldByTheBeginning) {
+  EXPECT_EQ(PropertyList::detectFormat("\xEF\xBB\xBF  <?xml"), PropertyListFormat::Xml);
+  EXPECT_EQ(PropertyList::detectFormat("<!DOCTYPE plist>"), PropertyListFormat::Xml);
+  EXPECT_EQ(PropertyList::detectFormat("\n<plist>"), PropertyListFormat::Xml);
+  EXPECT_EQ(PropertyList::detectFormat("<0fbd>"), PropertyListFormat::OpenStep);
+  EXPECT_EQ(PropertyList::detectFormat("{}"), PropertyListFormat::OpenStep);
+}
+
+TEST(PropertyListFiles, WrittenAtomicallyAndReadBack) {
+  TemporaryFolder folder;
+  const std::string path = folder / "Info.plist";
+  EXPECT_EQ(PropertyList::readFile(path), nullptr);  // absent
+  PropertyList::writeFile(path, everyKind().get());
+  ::chmod(path.c_str(), 0600);
+  PropertyList::writeFile(path, str("second").get(), PropertyListFormat::OpenStep);
+  EXPECT_TRUE(PropertyList::readFile(path)->isEqual(str("second").get()));
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);  // a replaced file keeps its mode
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+TEST(PropertyListFiles, AFailedWriteLeavesTheOldFile) {
+  TemporaryFolder folder;
+  const std::string path = folder / "prefs";
+  AtomicFile::write(path, "old");
+  // A directory in the way makes the rename fail after the temporary is written.
+  std::filesystem::create_directory(folder / "blocked");
+  EXPECT_THROW(AtomicFile::write(folder / "blocked", "new"), Exception);
+  EXPECT_THROW(AtomicFile::write(folder / "missing/prefs", "new"), Exception);
+  EXPECT_THROW(PropertyList::writeFile(path, Value::of("i", 1).get()), Exception);
+  EXPECT_EQ(*AtomicFile::read(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+  EXPECT_FALSE(AtomicFile::read(folder / "blocked"));  // a directory is not a file
+}
