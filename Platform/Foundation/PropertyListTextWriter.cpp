@@ -29,8 +29,7 @@ class TextWriter {
     else if (const auto* d = as<Dictionary>(o))
       dictionary(*d, depth);
     else
-      Exception::raise(InvalidArgumentException, (o ? o->className() : std::string("nil")) +
-                                                     " is not a property-list object");
+      PropertyListBuilder::notAPropertyList(o);
   }
 
  private:
