@@ -1,0 +1,49 @@
+#pragma once
+// A music sequence: a tempo track and the ordinary tracks, filled from the
+// bytes of a standard MIDI file (formats 0, 1 and 2) or built by hand.
+//
+// Every track chunk of the file becomes one ordinary track, in file order,
+// with its events as the file holds them (notes paired into note messages
+// that carry their duration). The tempo track holds the tempo map: one tempo
+// event in beats per minute for every well-formed tempo meta event of the
+// file, whichever track it stands in. Times count in beats.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Platform/MusicSequence/MusicTrack.h"
+#include "Platform/MusicSequence/SmfError.h"
+
+namespace ns {
+
+using MusicSequenceLoadFlags = std::uint32_t;
+inline constexpr MusicSequenceLoadFlags MusicSequenceLoadDefaults = 0;
+
+class MusicSequence {
+ public:
+  // Replaces the sequence's tracks by those of the file. On an error the
+  // sequence is left as it was and the error says what is wrong and where.
+  // Only the default load flags are known; others are refused.
+  std::optional<SmfError> loadSMFData(std::span<const std::uint8_t> bytes,
+                                      MusicSequenceLoadFlags flags = MusicSequenceLoadDefaults);
+
+  std::size_t trackCount() const { return tracks_.size(); }
+  // The ordinary track of that index, or null past the last one.
+  const MusicTrack* track(std::size_t index) const {
+    return index < tracks_.size() ? &tracks_[index] : nullptr;
+  }
+  const MusicTrack& tempoTrack() const { return tempoTrack_; }
+
+  // Building by hand. A new track's reference holds until the next newTrack.
+  MusicTrack& newTrack() { return tracks_.emplace_back(); }
+  MusicTrack& tempoTrack() { return tempoTrack_; }
+
+ private:
+  MusicTrack tempoTrack_;
+  std::vector<MusicTrack> tracks_;
+};
+
+}  // namespace ns

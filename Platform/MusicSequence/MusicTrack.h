@@ -1,0 +1,26 @@
+#pragma once
+// A track of a music sequence: its events in playing order (by time stamp,
+// events of one time in the order they were added).
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "Platform/MusicSequence/MusicEvent.h"
+
+namespace ns {
+
+class MusicTrack {
+ public:
+  std::span<const MusicEvent> events() const { return events_; }
+  std::size_t size() const { return events_.size(); }
+  bool empty() const { return events_.empty(); }
+
+  // Adds an event after every event of the same or an earlier time.
+  void add(MusicEvent event);
+
+ private:
+  std::vector<MusicEvent> events_;
+};
+
+}  // namespace ns

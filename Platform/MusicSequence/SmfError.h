@@ -1,0 +1,30 @@
+#pragma once
+// Why a standard MIDI file was refused, and where: the byte offset from the
+// start of the file at which the fault lies.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace ns {
+
+struct SmfError {
+  std::size_t offset = 0;
+  std::string reason;
+
+  // "<reason> at byte offset <offset>"
+  std::string message() const;
+};
+
+// Thrown inside the reader; the sequence's loader turns it into an SmfError.
+class SmfFormatError : public std::runtime_error {
+ public:
+  explicit SmfFormatError(SmfError error)
+      : std::runtime_error(error.message()), error_(std::move(error)) {}
+  const SmfError& error() const { return error_; }
+
+ private:
+  SmfError error_;
+};
+
+}  // namespace ns

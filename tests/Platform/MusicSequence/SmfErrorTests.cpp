@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Platform/MusicSequence/MusicSequence.h"
+#include "tests/Platform/MusicSequence/SmfBytes.h"
+
+using namespace ns;
+
+namespace {
+
+// A header of format 0, one track, 96 ticks per quarter note (14 bytes),
+// followed by a track chunk whose body starts at byte offset 22.
+smf::Bytes withTrackBody(const smf::Bytes& body) {
+  smf::Bytes out = smf::header(0, 1, 96);
+  smf::append(out, smf::chunk("MTrk", body));
+  return out;
+}
+
+smf::Bytes concat(smf::Bytes a, const smf::Bytes& b) {
+  smf::append(a, b);
+  return a;
+}
+
+struct BadFile {
+  const char* what;
+  smf::Bytes bytes;
+  std::size_t offset;
+  const char* reason;  // a part of the message
+};
+
+const BadFile badFiles[] = {
+    {"empty", {}, 0, "missing header chunk \"MThd\""},
+    {"other format", smf::chunk("RIFF", {1, 2, 3, 4, 5, 6}), 0, "missing header chunk"},
+    {"short header", smf::chunk("MThd", {0, 0, 0, 1}), 4, "header chunk of 4 bytes, 6 needed"},
+    {"truncated header", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, 8, "truncated header chunk"},
+    {"unknown format", smf::header(3, 1, 96), 8, "unknown format 3"},
+    {"division of 0", smf::header(0, 1, 0), 12, "division of 0 ticks per quarter note"},
+    {"drop frame", smf::header(0, 1, 0xE350), 12, "30 drop-frame"},
+    {"odd frame rate", smf::header(0, 1, 0xE950), 12, "unknown SMPTE frame rate of 23"},
+    {"no ticks per frame", smf::header(0, 1, 0xE700), 12, "0 ticks per frame"},
+    {"missing track", smf::header(1, 2, 96), 14, "file ends after 0 of 2 tracks"},
+    {"truncated chunk header", concat(smf::header(0, 1, 96), {'M', 'T', 'r'}), 14,
+     "truncated chunk header"},
+    {"chunk past the end", concat(smf::header(0, 1, 96), {'M', 'T', 'r', 'k', 0, 0, 1, 0, 0}), 14,
+     "chunk \"MTrk\" of 256 bytes runs past the end of the file (1 bytes left)"},
+    {"garbage", concat(smf::header(0, 1, 96), {0x00, 0xFF, 0x13, 0x80, 0, 0, 0, 0}), 14,
+     "garbage where a chunk should begin (00 ff 13 80)"},
+    {"bad variable-length number", withTrackBody({0x81, 0x82, 0x83, 0x84, 0x05, 0x90, 60, 1}), 22,
+     "bad variable-length number (delta time)"},
+    {"truncated variable-length number", withTrackBody({0x00, 0x90, 60, 1, 0x81}), 26,
+     "truncated delta time"},
+    {"meta past its track", withTrackBody({0x00, 0xFF, 0x01, 0x05, 'a', 'b'}), 26,
+     "truncated meta event data: 5 bytes needed, 2 left"},
+    {"sysex past its track", withTrackBody({0x00, 0xF0, 0x7F}), 25, "truncated system-exclusive"},
+    {"no running status", withTrackBody({0x00, 0x3C, 0x40}), 23,
+     "data byte 0x3c without a running status"},
+    {"sysex ends running status",
+     withTrackBody({0x00, 0x90, 60, 1, 0x00, 0xF0, 0x01, 0xF7, 0x00, 0x3C, 0x00}), 31,
+     "without a running status"},
+    {"status where data belongs", withTrackBody({0x00, 0x90, 0x3C, 0x90, 0x3C, 0x40}), 25,
+     "status byte 0x90 where a data byte was expected"},
+    {"system message in a file", withTrackBody({0x00, 0xF8}), 23, "unexpected status byte 0xf8"},
+    {"truncated channel message", withTrackBody({0x00, 0x90, 0x3C}), 25,
+     "truncated channel message data"},
+};
+
+}  // namespace
+
+TEST(SmfErrors, NameTheFaultAndItsByteOffset) {
+  for (const BadFile& f : badFiles) {
+    SCOPED_TRACE(f.what);
+    MusicSequence s;
+    const auto error = s.loadSMFData(f.bytes);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->offset, f.offset) << error->message();
+    EXPECT_NE(error->reason.find(f.reason), std::string::npos) << error->message();
+    EXPECT_NE(error->message().find("at byte offset " + std::to_string(f.offset)),
+              std::string::npos);
+  }
+}
+
+TEST(SmfErrors, AFailedLoadLeavesTheSequenceAsItWas) {
+  const smf::Bytes good =
+      withTrackBody({0x00, 0x90, 60, 1, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0});
+  MusicSequence s;
+  ASSERT_FALSE(s.loadSMFData(good));
+  // The first of two tracks is well formed, the second not: nothing of it is taken.
+  smf::Bytes bad = smf::header(1, 2, 96);
+  smf::append(bad, smf::chunk("MTrk", {0x00, 0x90, 61, 1}));
+  smf::append(bad, smf::chunk("MTrk", {0x00, 0x3C}));
+  EXPECT_TRUE(s.loadSMFData(bad));
+  ASSERT_EQ(s.trackCount(), 1u);
+  EXPECT_EQ(s.track(0)->events()[0].as<MIDINoteMessage>()->note, 60);
+
+  const auto flags = s.loadSMFData(good, 1);
+  ASSERT_TRUE(flags);
+  EXPECT_NE(flags->reason.find("unsupported load flags"), std::string::npos);
+}
