@@ -77,6 +77,9 @@ class Array : public Object {
   Array* swapObjectAtWith(std::uint64_t i, std::uint64_t j);
   Array* addObjectIfAbsent(Object* o);
 
+  // Archived in the platform's layout (ValueArchiving.cpp).
+  void encodeWithCoder(Coder& coder) const override;
+  Ref<Object> initWithCoder(Coder& coder) override;
   bool isEqual(const Object* other) const override;
   std::size_t hash() const override { return items_.size(); }
   std::string description() const override;

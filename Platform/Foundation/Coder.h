@@ -45,6 +45,10 @@ class Coder {
   virtual void decodeArrayOfObjCType(const char* type, std::size_t count, void* address) = 0;
   virtual Ref<Object> decodeObject() = 0;
   virtual std::vector<unsigned char> decodeBytes() = 0;
+  // Raises unless the archive still holds at least count bytes. Decoders call
+  // it with a count read from the archive before allocating for it (every
+  // element takes at least one byte); encoders accept any count.
+  virtual void requireAvailable(std::uint64_t count) const {}
 
   // The class version the archive records for a class name as it stands in
   // the archive, or NotFound when the archive holds no such class.

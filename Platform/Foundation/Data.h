@@ -23,6 +23,9 @@ class Data : public Object {
     return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
   }
 
+  // Archived in the platform's layout (ValueArchiving.cpp).
+  void encodeWithCoder(Coder& coder) const override;
+  Ref<Object> initWithCoder(Coder& coder) override;
   bool isEqual(const Object* other) const override;
   std::size_t hash() const override;
   std::string description() const override;

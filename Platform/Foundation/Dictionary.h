@@ -41,6 +41,9 @@ class Dictionary : public Object {
   Ref<Array> allKeys() const;
   Ref<Array> allValues() const;
 
+  // Archived in the platform's layout (ValueArchiving.cpp).
+  void encodeWithCoder(Coder& coder) const override;
+  Ref<Object> initWithCoder(Coder& coder) override;
   bool isEqual(const Object* other) const override;
   std::size_t hash() const override { return entries_.size(); }
   std::string description() const override;

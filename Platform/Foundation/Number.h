@@ -48,6 +48,9 @@ class Number : public Object {
   // -1, 0 or 1 by value; an unordered pair (NaN) compares as 0.
   int compare(const Number& other) const;
 
+  // Archived in the platform's layout (ValueArchiving.cpp).
+  void encodeWithCoder(Coder& coder) const override;
+  Ref<Object> initWithCoder(Coder& coder) override;
   bool isEqual(const Object* other) const override;
   std::size_t hash() const override;
   std::string description() const override;

@@ -30,6 +30,9 @@ class Set : public Object {
   auto end() const { return members_.end(); }
   Ref<Array> allObjects() const;
 
+  // Archived in the platform's layout (ValueArchiving.cpp).
+  void encodeWithCoder(Coder& coder) const override;
+  Ref<Object> initWithCoder(Coder& coder) override;
   bool isEqual(const Object* other) const override;
   std::size_t hash() const override { return members_.size(); }
   std::string description() const override;

@@ -46,6 +46,9 @@ class String : public Object {
   Ref<Object> copy() const override;
   Ref<Object> mutableCopy() const override;
 
+  // Archived in the platform's layout (ValueArchiving.cpp).
+  void encodeWithCoder(Coder& coder) const override;
+  Ref<Object> initWithCoder(Coder& coder) override;
   int compare(const String& other) const { return text_.compare(other.text_); }
 
  private:

@@ -25,6 +25,9 @@ class Value : public Object {
   // Copies the stored bytes out; raises when the size differs.
   void getValue(void* out, std::size_t size) const;
 
+  // Archived in the platform's layout (ValueArchiving.cpp).
+  void encodeWithCoder(Coder& coder) const override;
+  Ref<Object> initWithCoder(Coder& coder) override;
   bool isEqual(const Object* other) const override;
   std::size_t hash() const override;
   std::string description() const override;
