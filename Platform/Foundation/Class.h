@@ -47,6 +47,10 @@ class Class {
 
   bool isSubclassOf(const Class& other) const;  // reflexive
   bool isSubclassOfName(std::string_view name) const;
+  // The class operation isKindOfClassNamed: whether this class is the named
+  // class or a subclass of it; false when no class has the name, true for
+  // "NSObject" (WasTqObjectCat group).
+  bool isKindOfClassNamed(const char* name) const;
 
   void addProtocol(std::string protocol);
   bool conformsToProtocol(std::string_view protocol) const;

@@ -142,6 +142,9 @@ class Object {
   virtual Class& classObject() const;
   const std::string& className() const;
   bool isKindOfClass(const Class& c) const;
+  // Whether the object is an instance of the class of that name or of a
+  // subclass; false when no class has the name (WasTqObjectCat group).
+  bool isKindOfClassNamed(const char* name) const;
   bool isMemberOfClass(const Class& c) const;
   bool conformsToProtocol(std::string_view protocol) const;
 
