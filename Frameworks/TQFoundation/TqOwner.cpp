@@ -1,0 +1,9 @@
+#include "Frameworks/TQFoundation/TqOwner.h"
+
+#include "Platform/Foundation/Binding.h"
+
+// Layout loading connects the outlet by name.
+NS_REGISTER_CLASS_WITH(TqOwner, ns::Object, 0, [](ns::Class& c) {
+  ns::bindOperation(c, "property", &TqOwner::property);
+  ns::bindOperation(c, "setProperty:", &TqOwner::setProperty);
+})
