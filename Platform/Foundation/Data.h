@@ -31,7 +31,8 @@ class Data : public Object {
   std::string description() const override;
   Ref<Object> copy() const override { return Ref<Object>(const_cast<Data*>(this)); }
 
- private:
+ protected:
+  // MutableData changes the bytes in place.
   std::vector<unsigned char> bytes_;
 };
 
