@@ -63,11 +63,12 @@ function(tq_test name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
   target_compile_options(${name} PRIVATE ${TQ_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TQ_SOURCE_DIR=${CMAKE_SOURCE_DIR};TQ_STAGE_DIR=${TQ_STAGE}")
+  target_compile_definitions(${name} PRIVATE TQ_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             TQ_STAGE_DIR="${TQ_STAGE}")
+  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gmock GTest::gtest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # tq_bench(NAME SOURCES src... LINKS lib...)

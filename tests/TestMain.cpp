@@ -1,0 +1,14 @@
+// The entry point of every test program: tells tests where the sources and the
+// staged build are, and keeps Qt off any display, however the program is started.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  setenv("TQ_SOURCE_DIR", TQ_SOURCE_DIR, 0);
+  setenv("TQ_STAGE_DIR", TQ_STAGE_DIR, 0);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
