@@ -67,7 +67,7 @@ class Unarchiver : public Object, public Coder {
   template <class U>
   static Ref<Object> unarchiveWith(const Data& data) {
     auto u = make<U>();
-    u->readData(data);
+    static_cast<Unarchiver*>(u.get())->readData(data);
     return u->decodeObject();
   }
 
