@@ -9,8 +9,11 @@
 #include <string>
 
 #include "Frameworks/TQFoundation/StringConverter.h"
+#include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Unarchiver.h"
 
 namespace {
 
@@ -484,6 +487,31 @@ TEST(StringConverterArchive, WritesOneGroupOfTextAndFlagsAndReadsItBack) {
   auto readNone = ns::make<StringConverter>();
   readNone->initWithCoder(coder);
   EXPECT_STREQ(readNone->UTF8String(), "NIL");
+}
+
+ns::Ref<StringConverter> roundTrip(const StringConverter& v) {
+  auto data = ns::Archiver::archivedDataWithRootObject(&v);
+  return ns::as<StringConverter>(ns::Unarchiver::unarchiveObjectWithData(*data));
+}
+
+TEST(StringConverterArchive, SurvivesTheArchiver) {
+  auto read = roundTrip(*value("1 3/4 grün"));
+  ASSERT_TRUE(read);
+  EXPECT_STREQ(read->UTF8String(), "1 3/4 grün");
+  EXPECT_FALSE(read->borrowsText());
+
+  StringConverter borrowed;
+  borrowed.setStringValueNoCopy("lent");
+  read = roundTrip(borrowed);
+  ASSERT_TRUE(read);
+  EXPECT_STREQ(read->UTF8String(), "lent");
+  EXPECT_TRUE(read->borrowsText());
+
+  StringConverter none;
+  none.setStringValueNoCopy(nullptr);
+  read = roundTrip(none);
+  ASSERT_TRUE(read);
+  EXPECT_STREQ(read->UTF8String(), "NIL");
 }
 
 TEST(StringConverterArchive, ReadsAStoredValueAsAText) {
