@@ -1,0 +1,370 @@
+#include "Frameworks/OmbrinoAnalysis/TQViterbi.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Number.h"
+
+namespace {
+
+struct Defaults {
+  bool startoverDelta = true;
+  double minimumDelta = 0.0;
+  bool startoverProduct = true;
+  double minimumProduct = -1.0;
+  std::int32_t descriptionMaxLength = 10;
+};
+
+Defaults& defaults() {
+  static Defaults d;
+  return d;
+}
+
+std::size_t count(std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
+
+double blockResult(const ns::Ref<ns::Object>& result) {
+  return ScriptBlock::doubleValueOf(result.get()).value_or(0.0);
+}
+
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(TQViterbi, ns::Object, 0, [](ns::Class& c) {
+  ns::bindOperation(c, "viterbiAllocation", &TQViterbi::viterbiAllocation);
+  ns::bindOperation(c, "viterbiAllocateDelta", &TQViterbi::viterbiAllocateDelta);
+  ns::bindOperation(c, "viterbiAlgorithm", &TQViterbi::viterbiAlgorithm);
+  ns::bindOperation(c, "normalizeA", &TQViterbi::normalizeA);
+  ns::bindOperation(c, "normalizeB", &TQViterbi::normalizeB);
+  ns::bindOperation(c, "testViterbi", &TQViterbi::testViterbi);
+  ns::bindClassOperation(c,
+                         "setViterbiStartoverDelta:", &TQViterbi::setDefaultViterbiStartoverDelta);
+  ns::bindClassOperation(c, "setViterbiMinimumDelta:", &TQViterbi::setDefaultViterbiMinimumDelta);
+  ns::bindClassOperation(
+      c, "setViterbiStartoverProduct:", &TQViterbi::setDefaultViterbiStartoverProduct);
+  ns::bindClassOperation(c,
+                         "setViterbiMinimumProduct:", &TQViterbi::setDefaultViterbiMinimumProduct);
+  ns::bindClassOperation(
+      c, "setTQViterbiDescriptionMaxLength:", &TQViterbi::setTQViterbiDescriptionMaxLength);
+  ns::bindClassOperation(c, "testViterbi", &TQViterbi::classTestViterbi);
+})
+
+void TQViterbi::setDefaultViterbiStartoverDelta(bool on) { defaults().startoverDelta = on; }
+void TQViterbi::setDefaultViterbiMinimumDelta(double v) { defaults().minimumDelta = v; }
+void TQViterbi::setDefaultViterbiStartoverProduct(bool on) { defaults().startoverProduct = on; }
+void TQViterbi::setDefaultViterbiMinimumProduct(double v) { defaults().minimumProduct = v; }
+void TQViterbi::setTQViterbiDescriptionMaxLength(std::int32_t n) {
+  defaults().descriptionMaxLength = n;
+}
+
+ns::Ref<TQViterbi> TQViterbi::classTestViterbi() {
+  auto engine = ns::make<TQViterbi>();
+  engine->testViterbi();
+  return engine;
+}
+
+TQViterbi::TQViterbi()
+    : startOverTs(ns::Array::mutableArray()),
+      viterbiStartoverDelta(defaults().startoverDelta),
+      viterbiMinimumDelta(defaults().minimumDelta),
+      viterbiStartoverProduct(defaults().startoverProduct),
+      viterbiMinimumProduct(defaults().minimumProduct) {}
+
+TQViterbi::~TQViterbi() { viterbiDeallocation(); }
+
+void TQViterbi::setCalcMaxFunctionNrBlock(std::int32_t mode, ScriptBlock* block) {
+  calcMaxFunctionNr = mode;
+  calcMaxBlock = block;
+}
+
+void TQViterbi::setCalcDNextFunctionNrBlock(std::int32_t mode, ScriptBlock* block) {
+  calcDNextFunctionNr = mode;
+  calcDNextBlock = block;
+}
+
+void TQViterbi::viterbiAllocation() {
+  if (!hasHistory()) {
+    rowA_ = ViterbiBuffer<double>::allocate(count(N));
+    rowB_ = ViterbiBuffer<double>::allocate(count(N));
+    d_prev = rowA_.data();
+    d_next = rowB_.data();
+  }
+  psi = ViterbiBuffer<std::int32_t>::allocate(count(N) * count(T));
+  path = ViterbiBuffer<std::int32_t>::allocate(count(T));
+}
+
+void TQViterbi::viterbiAllocateModelUsePiUseSFUseCustomFactors(bool usePi, bool useSF,
+                                                               bool useCustomFactors) {
+  ob = ViterbiBuffer<std::int32_t>::allocate(count(T));
+  a = ViterbiBuffer<double>::allocate(count(N) * count(N));
+  b = ViterbiBuffer<double>::allocate(count(N) * count(L));
+  pi = usePi ? ViterbiBuffer<double>::allocate(count(N)) : ViterbiBuffer<double>();
+  sf = useSF ? ViterbiBuffer<std::uint8_t>::allocate(count(N)) : ViterbiBuffer<std::uint8_t>();
+  customFactors.clear();
+  if (useCustomFactors) customFactors.resize(count(T));
+}
+
+void TQViterbi::viterbiAllocateDelta() {
+  delta = ViterbiBuffer<double>::allocate(count(T) * count(N));
+}
+
+void TQViterbi::viterbiAllocateCustomFactorsForT(std::int32_t t) {
+  if (t < 0 || t >= T) ns::failParameterAssertion("(t>=0) && (t<T)");
+  if (count(t) < customFactors.size()) customFactors[t] = ViterbiBuffer<double>::allocate(count(N));
+}
+
+void TQViterbi::viterbiDeallocateCustomFactorsForT(std::int32_t t) {
+  if (t < 0 || t >= T) ns::failParameterAssertion("(t>=0) && (t<T)");
+  if (count(t) < customFactors.size()) customFactors[t] = ViterbiBuffer<double>();
+}
+
+namespace {
+
+// Divides n values spaced by stride by their sum, unless it is 0.
+void normalizeStrided(double* values, std::size_t n, std::size_t stride) {
+  double s = 0;
+  for (std::size_t i = 0; i < n; ++i) s += values[i * stride];
+  if (s == 0) return;
+  for (std::size_t i = 0; i < n; ++i) values[i * stride] /= s;
+}
+
+}  // namespace
+
+void TQViterbi::normalizeA() {
+  if (a.size() != count(N) * count(N)) return;
+  for (std::size_t i = 0; i < count(N); ++i) normalizeStrided(a.data() + i * count(N), count(N), 1);
+}
+
+void TQViterbi::normalizeB() {
+  if (b.size() != count(N) * count(L)) return;
+  for (std::size_t j = 0; j < count(N); ++j) normalizeStrided(b.data() + j * count(L), count(L), 1);
+}
+
+void TQViterbi::normalizeBInL(std::int32_t o) {
+  if (o < 0 || o >= L || b.size() != count(N) * count(L)) return;
+  normalizeStrided(b.data() + o, count(N), count(L));
+}
+
+bool TQViterbi::isNormalizedBufferLengthToleranceNormalizeIfNeeded(double* values, std::int32_t n,
+                                                                   double tolerance,
+                                                                   bool normalize) {
+  double s = 0;
+  for (std::size_t i = 0; i < count(n); ++i) s += values[i];
+  const bool normalized = s - tolerance < 1 && s + tolerance > 1;
+  if (!normalized && normalize) normalizeStrided(values, count(n), 1);
+  return normalized;
+}
+
+bool TQViterbi::isNormalizedWithTolerance(double tolerance) const {
+  auto rowsNormalized = [tolerance](const ViterbiBuffer<double>& m, std::size_t rows,
+                                    std::size_t cols) {
+    if (m.size() != rows * cols) return true;
+    for (std::size_t i = 0; i < rows; ++i)
+      if (!isNormalizedBufferLengthToleranceNormalizeIfNeeded(
+              const_cast<double*>(m.data() + i * cols), static_cast<std::int32_t>(cols), tolerance,
+              false))
+        return false;
+    return true;
+  };
+  if (a && N > 0 && !rowsNormalized(a, count(N), count(N))) return false;
+  if (b && !rowsNormalized(b, count(N), count(L))) return false;
+  if (pi && !rowsNormalized(pi, 1, count(N))) return false;
+  return true;
+}
+
+void TQViterbi::checkModel() const {
+  const std::size_t t = count(T), n = count(N), l = count(L);
+  const bool rows = hasHistory() ? delta.size() == t * n
+                                 : rowA_.size() == n && rowB_.size() == n && d_prev && d_next;
+  bool factors = customFactors.empty() || customFactors.size() == t;
+  for (const auto& column : customFactors)
+    factors = factors && (column.empty() || column.size() == n);
+  const bool sizes = T >= 0 && N >= 0 && L >= 0 && ob.size() == t && a.size() == n * n &&
+                     b.size() == n * l && psi.size() == t * n && path.size() == t &&
+                     (pi.empty() || pi.size() == n) && (sf.empty() || sf.size() == n) && rows &&
+                     factors;
+  if (!sizes) ns::failParameterAssertion("buffer sizes match T, N and L");
+  for (std::size_t i = 0; i < t; ++i)
+    if (ob[i] < 0 || ob[i] >= L) ns::failParameterAssertion("(ob[t]>=0) && (ob[t]<L)");
+}
+
+void TQViterbi::selectFactorsAt(std::int32_t t) {
+  customFactorsT =
+      count(t) < customFactors.size() && customFactors[t] ? customFactors[t].data() : nullptr;
+}
+
+void TQViterbi::setDNextForStateMaxObs(std::int32_t j, double m, std::int32_t t) {
+  const double* f = customFactorsT;
+  const double e = b[count(j) * count(L) + count(ob[t])];
+  switch (calcDNextFunctionNr) {
+    case 0:
+      d_next[j] = f ? m * f[j] * e : m * e;
+      break;
+    case 1:
+      d_next[j] = f ? m + f[j] + e : m + e;
+      break;
+    case 2:
+      d_next[j] =
+          calcDNextBlock
+              ? blockResult(calcDNextBlock->value({f ? ScriptBlock::number(f[j]) : nullptr,
+                                                   ScriptBlock::number(m), ScriptBlock::number(e)}))
+              : 0.0;
+      break;
+    default:
+      break;
+  }
+}
+
+double TQViterbi::combine(std::int32_t k, std::int32_t j) const {
+  const double transition = a[count(k) * count(N) + count(j)];
+  switch (calcMaxFunctionNr) {
+    case 0:
+      return d_prev[k] * transition;
+    case 1:
+      return d_prev[k] + transition;
+    default:
+      return calcMaxBlock ? blockResult(calcMaxBlock->value(
+                                {ScriptBlock::number(d_prev[k]), ScriptBlock::number(transition)}))
+                          : 0.0;
+  }
+}
+
+void TQViterbi::viterbiAlgorithm() {
+  if (nextT == 0) viterbiInitialization();
+  if (nextT < T) viterbiRecursion();
+  if (nextT == T) viterbiTermination();
+}
+
+void TQViterbi::viterbiInitialization() {
+  selectFactorsAt(0);
+  startOverTs->removeAllObjects();
+  if (T < 1) return;
+  checkModel();
+  if (hasHistory()) d_next = delta.data();
+  for (std::int32_t j = 0; j < N; ++j) {
+    setDNextForStateMaxObs(j, pi ? pi[count(j)] : 1.0 / N, 0);
+    psi[count(j)] = 0;
+  }
+  nextT = 1;
+}
+
+void TQViterbi::viterbiRecursion() {
+  if (T < 1) return;
+  checkModel();
+  const bool combining = calcMaxFunctionNr >= 0 && calcMaxFunctionNr <= 2;
+  for (std::int32_t t = std::max(nextT, 1); t < T; ++t) {
+    selectFactorsAt(t);
+    if (hasHistory()) {
+      d_next = delta.data() + count(t) * count(N);
+      d_prev = d_next - count(N);
+    } else {
+      std::swap(d_prev, d_next);
+    }
+    bool productReached = false, deltaReached = false;
+    for (std::int32_t j = 0; j < N; ++j) {
+      double m = combining ? combine(0, j) : 0.0;
+      std::int32_t h = 0;
+      for (std::int32_t k = 1; combining && k < N; ++k) {
+        const double c = combine(k, j);
+        if (c > m) {
+          m = c;
+          h = k;
+        }
+      }
+      if (m >= viterbiMinimumProduct) {
+        productReached = true;
+      } else {
+        h = static_cast<std::int32_t>(std::max_element(d_prev, d_prev + N) - d_prev);
+        m = viterbiMinimumProduct;
+      }
+      setDNextForStateMaxObs(j, m, t);
+      if (d_next[j] > viterbiMinimumDelta) deltaReached = true;
+      psi[count(t) * count(N) + count(j)] = h;
+    }
+    if ((!productReached && viterbiStartoverProduct) || (!deltaReached && viterbiStartoverDelta)) {
+      startOverTs->addObject(ns::Number::withInt(t));
+      for (std::int32_t j = 0; j < N; ++j) setDNextForStateMaxObs(j, 1.0 / N, t);
+    }
+  }
+  nextT = T;
+}
+
+void TQViterbi::viterbiTermination() {
+  if (T < 1) {
+    P = 0;
+    return;
+  }
+  checkModel();
+  std::int32_t best = -1;
+  double max = 0;
+  for (std::int32_t j = 0; j < N; ++j)
+    if ((!sf || sf[count(j)]) && (best < 0 || d_next[j] > max)) {
+      best = j;
+      max = d_next[j];
+    }
+  if (best < 0) ns::failParameterAssertion("maxIsSet");
+  P = max;
+  path[count(T) - 1] = best;
+  for (std::int32_t t = T - 2; t >= 0; --t) {
+    const std::int32_t s = psi[count(t + 1) * count(N) + count(path[count(t) + 1])];
+    if (s < 0 || s >= N) ns::failParameterAssertion("(psi>=0) && (psi<N)");
+    path[count(t)] = s;
+  }
+}
+
+std::span<const double> TQViterbi::deltaAtT(std::int32_t t) const {
+  if (t < 0 || t >= nextT || t >= T) return {};
+  if (hasHistory()) return delta.span().subspan(count(t) * count(N), count(N));
+  if (t == nextT - 1 && d_next) return {d_next, count(N)};
+  if (t == nextT - 2 && d_prev) return {d_prev, count(N)};
+  return {};
+}
+
+std::string TQViterbi::description() const {
+  const std::size_t len = count(defaults().descriptionMaxLength);
+  const std::size_t t = count(T), n = count(N), l = count(L);
+  std::string s = ns::format("Viterbi: N=%d L=%d T=%d", N, L, T);
+  auto ints = [&](const char* heading, const ViterbiBuffer<std::int32_t>& v) {
+    if (v.empty() || v.size() != t) return;
+    s += heading;
+    for (std::size_t i = 0; i < std::min(t, len); ++i) s += ns::format(" %d", v[i]);
+  };
+  auto matrix = [&](const char* heading, const ViterbiBuffer<double>& m, std::size_t cols) {
+    if (m.empty() || m.size() != n * cols) return;
+    s += heading;
+    for (std::size_t i = 0; i < std::min(n, len); ++i) {
+      s += ns::format("\ni=%d: ", static_cast<int>(i));
+      for (std::size_t j = 0; j < std::min(cols, len); ++j) s += ns::format(" %f", m[i * cols + j]);
+    }
+  };
+  ints("\nobs:", ob);
+  ints("\npath:", path);
+  matrix("\na:", a, n);
+  matrix("\nb:", b, l);
+  if (psi && psi.size() == t * n) {
+    s += "\npsi(t,j):";
+    for (std::size_t j = 0; j < std::min(n, len); ++j) {
+      s += ns::format("\nj=%d: ", static_cast<int>(j));
+      for (std::size_t i = 0; i < std::min(t, len); ++i) s += ns::format(" %d", psi[i * n + j]);
+    }
+  }
+  return s;
+}
+
+void TQViterbi::testViterbi() {
+  N = 3;
+  T = 15;
+  L = 3;
+  viterbiAllocation();
+  viterbiAllocateModelUsePiUseSFUseCustomFactors(false, false, false);
+  const std::int32_t observations[15] = {0, 1, 0, 0, 0, 0, 1, 1, 2, 1, 2, 2, 0, 2, 2};
+  const double emissions[9] = {0.7, 0.2, 0.1, 0.1, 0.8, 0.1, 0.1, 0.2, 0.7};
+  const double transitions[9] = {0.8, 0.2, 0, 0, 0.7, 0.3, 0.2, 0, 0.8};
+  std::copy(std::begin(observations), std::end(observations), ob.data());
+  std::copy(std::begin(emissions), std::end(emissions), b.data());
+  std::copy(std::begin(transitions), std::end(transitions), a.data());
+  viterbiAlgorithm();
+  ns::log::info(description());
+}
