@@ -1,0 +1,62 @@
+#include "Frameworks/Ombrino/OmbretteBundlePrincipalClass.h"
+
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Log.h"
+
+NS_REGISTER_CLASS_WITH(OmbretteBundlePrincipalClass, ns::Object, 0, [](ns::Class& c) {
+  c.addProtocol("OmbretteBundlePrincipalClass");
+  c.addClassOperation(
+      "initializeBundle:withDistributor:display:",
+      [](ns::Class& cls, ns::Args args) -> ns::Ref<ns::Object> {
+        ns::detail::requireArgs("initializeBundle:withDistributor:display:", args, 3);
+        auto* flag = ns::as<ns::Number>(args[2].get());
+        OmbretteBundlePrincipalClass::initializeBundleWithDistributorDisplay(
+            cls, ns::as<ns::Bundle>(args[0].get()), args[1].get(), flag && flag->boolValue());
+        return nullptr;
+      });
+})
+
+void OmbretteBundlePrincipalClass::initializeBundleWithDistributorDisplay(ns::Class& cls,
+                                                                          ns::Bundle* bundle,
+                                                                          ns::Object* distributor,
+                                                                          bool display) {
+  auto entry = ns::as<OmbretteBundlePrincipalClass>(cls.instantiate());
+  if (!entry) return;
+  entry->initWithBundleDistributorDisplay(bundle, distributor, display);
+  entry->registerOmbrettes();
+}
+
+void OmbretteBundlePrincipalClass::initWithBundleDistributorDisplay(ns::Bundle* bundle,
+                                                                    ns::Object* distributor,
+                                                                    bool display) {
+  bundle_ = bundle;
+  distributor_ = distributor;
+  display_ = display;
+}
+
+std::vector<ns::Class*> OmbretteBundlePrincipalClass::ombretteDriverClasses() const {
+  std::vector<ns::Class*> classes;
+  auto* names =
+      bundle_ ? ns::as<ns::Array>(bundle_->objectForInfoDictionaryKey("OmbretteDriverClasses"))
+              : nullptr;
+  if (!names) return classes;
+  for (const auto& n : *names)
+    if (auto* name = ns::as<ns::String>(n.get()))
+      if (ns::Class* c = ns::Class::named(name->str())) classes.push_back(c);
+  return classes;
+}
+
+void OmbretteBundlePrincipalClass::registerOmbrettes() {
+  for (ns::Class* c : ombretteDriverClasses()) registerOmbrette(*c);
+}
+
+void OmbretteBundlePrincipalClass::registerOmbrette(ns::Class& driverClass) {
+  static constexpr const char* selector = "initializeBundle:withDistributor:display:";
+  if (!driverClass.respondsToClassOperation(selector)) {
+    ns::log::debug("Driver class " + driverClass.name() + " does not answer " + selector);
+    return;
+  }
+  const ns::Ref<ns::Object> args[] = {ns::Ref<ns::Object>(bundle_.get()), distributor_,
+                                      ns::Number::withBool(display_)};
+  driverClass.performClassOperation(selector, args);
+}

@@ -1,0 +1,283 @@
+#include "Frameworks/Ombrino/Preferences.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Panels.h"
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+using ns::Object;
+using ns::Ref;
+
+NS_REGISTER_CLASS_WITH(Preferences, ns::Object, 0, [](ns::Class& c) {
+  ns::bindOperation(c, "showPrefsPanel:", &Preferences::showPrefsPanel);
+  ns::bindOperation(c, "ok:", &Preferences::ok);
+  ns::bindOperation(c, "reset:", &Preferences::reset);
+  ns::bindOperation(c, "openPrefsFile:", &Preferences::openPrefsFile);
+  ns::bindOperation(c, "savePrefsFile:", &Preferences::savePrefsFile);
+  ns::bindOperation(c, "savePrefsFileAs:", &Preferences::savePrefsFileAs);
+})
+
+namespace {
+
+std::int64_t countOf(Object* matrix, const char* selector) {
+  auto n = ns::as<ns::Number>(matrix->perform(selector));
+  return n ? n->longLongValue() : 0;
+}
+
+// The MathMatrix class, which lives in a library this one does not link.
+bool isMathMatrix(const Object* o) {
+  const ns::Class* cls = ns::Class::named("MathMatrix");
+  return o && cls && o->isKindOfClass(*cls);
+}
+
+}  // namespace
+
+Preferences::Preferences()
+    : ownerName_(ns::Application::processName()),
+      converter_(ns::make<StringConverter>()),
+      table_(ns::Dictionary::mutableDictionary()) {}
+
+Preferences::~Preferences() {
+  if (panel_) panel_->close();
+}
+
+void Preferences::awakeFromNib() {
+  auto found = ns::Bundle::bundleForClass(classObject()).pathsForResourcesOfType(filetype_);
+  if (found.empty()) return;
+  setFilename(found.front().c_str());
+  if (readPrefsFromFile(found.front().c_str()))
+    setUseFile(true);
+  else
+    setFilename(nullptr);
+}
+
+void Preferences::setOwner(Object* owner) {
+  if (!owner_) owner_ = owner;
+}
+
+void Preferences::setPanel(Object* panel) {
+  if (panel_) return;
+  if (auto* window = ns::as<ns::Window>(panel)) panel_ = window;
+}
+
+void Preferences::setFilename(const char* path) {
+  filename_ = path ? std::optional<std::string>(path) : std::nullopt;
+}
+
+// --- parameters -------------------------------------------------------------
+
+void Preferences::setParameterToStringValue(const char* name, const char* value) {
+  if (name && value) table_->setObjectForKey(ns::String::with(value), name);
+}
+
+void Preferences::setParameterToIntValue(const char* name, int value) {
+  converter_->setIntValue(value);
+  setParameterToStringValue(name, converter_->UTF8String());
+}
+
+void Preferences::setParameterToDoubleValue(const char* name, double value) {
+  converter_->setDoubleValue(value);
+  setParameterToStringValue(name, converter_->UTF8String());
+}
+
+void Preferences::setParameterToBoolValue(const char* name, bool value) {
+  converter_->setBoolValue(value);
+  setParameterToStringValue(name, converter_->UTF8String());
+}
+
+const char* Preferences::stringValueOfParameter(const char* name) const {
+  auto* value = name ? ns::as<ns::String>(table_->objectForKey(name)) : nullptr;
+  return value ? value->UTF8String() : nullptr;
+}
+
+int Preferences::intValueOfParameter(const char* name) const {
+  const char* v = stringValueOfParameter(name);
+  converter_->setCStringValue(v ? v : "");
+  return converter_->intValue();
+}
+
+double Preferences::doubleValueOfParameter(const char* name) const {
+  const char* v = stringValueOfParameter(name);
+  converter_->setCStringValue(v ? v : "");
+  return converter_->doubleValue();
+}
+
+bool Preferences::boolValueOfParameter(const char* name) const {
+  const char* v = stringValueOfParameter(name);
+  converter_->setCStringValue(v ? v : "");
+  return converter_->boolValue();
+}
+
+void Preferences::setParameterToMatrix(const char* name, Object* matrix) {
+  if (!isMathMatrix(matrix)) return;
+  std::int64_t rows = countOf(matrix, "rows"), columns = countOf(matrix, "columns");
+  std::string text = "{";
+  for (std::int64_t r = 1; r <= rows; ++r)
+    for (std::int64_t c = 1; c <= columns; ++c) {
+      auto entry = ns::as<ns::Number>(
+          matrix->perform("numberAt::", {ns::Number::withInt(static_cast<std::int32_t>(r)),
+                                         ns::Number::withInt(static_cast<std::int32_t>(c))}));
+      converter_->setDoubleValue(entry ? entry->doubleValue() : 0.0);
+      text += converter_->UTF8String();
+      text += ", ";
+    }
+  text += "}";
+  setParameterToStringValue(name, text.c_str());
+}
+
+void Preferences::getParameterForMatrix(const char* name, Object* matrix) const {
+  if (!isMathMatrix(matrix)) return;
+  const char* text = stringValueOfParameter(name);
+  converter_->setCStringValue(text ? text : "");
+  Ref<ns::Array> entries = converter_->tokenizeToStringsWith("{}, ");
+  std::int64_t rows = countOf(matrix, "rows"), columns = countOf(matrix, "columns");
+  for (std::int64_t r = 0; r < rows; ++r)
+    for (std::int64_t c = 0; c < columns; ++c) {
+      auto i = static_cast<std::uint64_t>(r * columns + c);
+      auto* entry = entries ? ns::as<StringConverter>(entries->objectAt(i)) : nullptr;
+      double v = entry ? entry->doubleValue() : 0.0;
+      matrix->perform(
+          "setDoubleValue:at::",
+          {ns::Number::withDouble(v), ns::Number::withInt(static_cast<std::int32_t>(r + 1)),
+           ns::Number::withInt(static_cast<std::int32_t>(c + 1))});
+    }
+}
+
+void Preferences::appendPrefsToString(ns::String* text) {
+  collectPrefs();
+  std::vector<std::string> lines;
+  std::string all = table_->description();
+  for (std::size_t start = 0;;) {
+    std::size_t end = all.find('\n', start);
+    lines.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::sort(lines.begin(), lines.end());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i) text->append("\n");
+    text->append(lines[i]);
+  }
+}
+
+// --- storage ----------------------------------------------------------------
+
+void Preferences::showPrefsPanel(Object*) {
+  if (panel_) panel_->makeKeyAndOrderFront();
+}
+
+void Preferences::writePrefs() {
+  if (useFile_)
+    writePrefsToFile(filename_ ? filename_->c_str() : nullptr);
+  else
+    writePrefsToDB();
+}
+
+void Preferences::writePrefsToDB() { collectPrefs(); }
+
+Preferences* Preferences::writePrefsToFile(const char* path) {
+  if (!path) return savePrefsFileAs(nullptr);
+  collectPrefs();
+  try {
+    ns::PropertyList::writeFile(path, table_);
+  } catch (const ns::Exception& e) {
+    ns::log::error(std::string("Preferences not written to ") + path + ": " + e.reason());
+    return nullptr;
+  }
+  return this;
+}
+
+void Preferences::readPrefs() {
+  if (useFile_)
+    readPrefsFromFile(filename_ ? filename_->c_str() : nullptr);
+  else
+    readPrefsFromDB();
+}
+
+void Preferences::readPrefsFromDB() {
+  makeParametersUnique();
+  displayPrefs();
+}
+
+Preferences* Preferences::readPrefsFromFile(const char* path) {
+  if (!path) return openPrefsFile(nullptr);
+  Ref<ns::Dictionary> read;
+  try {
+    read = ns::as<ns::Dictionary>(
+        ns::PropertyList::readFile(path, ns::PropertyListMutability::MutableContainers));
+  } catch (const ns::Exception& e) {
+    ns::log::error(std::string("Preferences not read from ") + path + ": " + e.reason());
+  }
+  // A failed read keeps the parameters the object had.
+  if (!read) return nullptr;
+  table_ = ns::as<ns::Dictionary>(read->mutableCopy());
+  makeParametersUnique();
+  displayPrefs();
+  return this;
+}
+
+Preferences* Preferences::openPrefsFile(Object*) {
+  ns::OpenPanelRequest request;
+  request.title = "Open Preferences";
+  request.treatsPackagesAsDirectories = true;
+  request.fileTypes = {filetype_};
+  if (filename_) {
+    std::size_t slash = filename_->rfind('/');
+    request.directory = slash == std::string::npos ? *filename_ : filename_->substr(0, slash + 1);
+  } else if (auto found =
+                 ns::Bundle::bundleForClass(classObject()).pathsForResourcesOfType(filetype_);
+             !found.empty()) {
+    request.directory = found.front();
+  } else {
+    const char* home = std::getenv("HOME");
+    request.directory = std::string(home ? home : "") + "/Library/" + ownerName_;
+  }
+  auto previous = filename_;
+  auto chosen = ns::PanelService::current().runOpenPanel(request);
+  if (chosen) {
+    setFilename(chosen->c_str());
+    if (readPrefsFromFile(chosen->c_str())) {
+      setUseFile(true);
+      return this;
+    }
+  }
+  filename_ = previous;
+  return nullptr;
+}
+
+Preferences* Preferences::savePrefsFile(Object*) {
+  if (!filename_) return savePrefsFileAs(nullptr);
+  if (writePrefsToFile(filename_->c_str())) {
+    setUseFile(true);
+    return this;
+  }
+  setFilename(nullptr);
+  return nullptr;
+}
+
+Preferences* Preferences::savePrefsFileAs(Object*) {
+  ns::SavePanelRequest request;
+  request.requiredFileType = filetype_;
+  request.treatsPackagesAsDirectories = true;
+  auto chosen = ns::PanelService::current().runSavePanel(request);
+  if (!chosen) return nullptr;
+  setFilename(chosen->c_str());
+  return savePrefsFile(nullptr);
+}
+
+std::optional<std::string> Preferences::getDefaultValueWithName(const char* name) const {
+  if (!name) return std::nullopt;
+  auto value = ns::UserDefaults::standardUserDefaults()->stringForKey(name);
+  return value ? std::optional<std::string>(value->str()) : std::nullopt;
+}
+
+void Preferences::writeDefaultWithName(const char* value, const char* name) {
+  if (value && name)
+    ns::UserDefaults::standardUserDefaults()->setObjectForKey(ns::String::with(value), name);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The base of every preferences object: a table of named text parameters
+// with typed access (values are stored as StringConverter writes them), kept
+// in a preferences file (a property-list dictionary of texts, of the object's
+// file type) or in the user defaults, with a panel. Awakening switches to
+// file mode when the bundle that holds the class has a resource of the file
+// type. A file that cannot be read leaves the table as it was.
+
+#include <optional>
+#include <string>
+
+#include "Frameworks/TQFoundation/StringConverter.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/Dictionary.h"
+
+class Preferences : public ns::Object {
+  NS_CLASS(Preferences)
+ public:
+  Preferences();
+  ~Preferences() override;
+
+  virtual void awakeFromNib();
+
+  void setOwner(ns::Object* owner);
+  ns::Object* owner() const { return owner_.get(); }
+  const char* ownerName() const { return ownerName_.c_str(); }
+  // Only a window, and only once.
+  void setPanel(ns::Object* panel);
+  ns::Window* panel() const { return panel_.get(); }
+  void setFilename(const char* path);
+  // The empty text when there is none.
+  std::string filename() const { return filename_.value_or(""); }
+  const std::string& filetype() const { return filetype_; }
+  void setUseFile(bool use) { useFile_ = use; }
+  bool useFile() const { return useFile_; }
+  ns::Dictionary* parameterTable() const { return table_.get(); }
+
+  // Parameters; a missing name or value is ignored.
+  void setParameterToStringValue(const char* name, const char* value);
+  void setParameterToIntValue(const char* name, int value);
+  void setParameterToDoubleValue(const char* name, double value);
+  void setParameterToBoolValue(const char* name, bool value);
+  // A matrix (a MathMatrix, found by name) as the text "{a, b, c, }".
+  void setParameterToMatrix(const char* name, ns::Object* matrix);
+  // None when absent; valid while the parameter stays unchanged.
+  const char* stringValueOfParameter(const char* name) const;
+  int intValueOfParameter(const char* name) const;
+  double doubleValueOfParameter(const char* name) const;
+  bool boolValueOfParameter(const char* name) const;
+  // Fills the matrix row by row; missing entries give 0.0.
+  void getParameterForMatrix(const char* name, ns::Object* matrix) const;
+  // The table's lines, sorted, appended to the mutable text.
+  void appendPrefsToString(ns::String* text);
+
+  // Hooks for subclasses.
+  virtual void collectPrefs() {}
+  virtual void displayPrefs() {}
+  virtual void makeParametersUnique() {}
+
+  // Panel actions and storage.
+  void showPrefsPanel(ns::Object* sender);
+  void ok(ns::Object* sender) { writePrefs(); }
+  void reset(ns::Object* sender) { readPrefs(); }
+  void writePrefs();
+  virtual void writePrefsToDB();
+  // Each answers the object on success and null otherwise.
+  Preferences* writePrefsToFile(const char* path);
+  void readPrefs();
+  virtual void readPrefsFromDB();
+  Preferences* readPrefsFromFile(const char* path);
+  Preferences* openPrefsFile(ns::Object* sender);
+  Preferences* savePrefsFile(ns::Object* sender);
+  Preferences* savePrefsFileAs(ns::Object* sender);
+
+  // The user defaults, as UTF-8 texts; none when absent.
+  std::optional<std::string> getDefaultValueWithName(const char* name) const;
+  void writeDefaultWithName(const char* value, const char* name);
+
+ protected:
+  void setFiletype(std::string type) { filetype_ = std::move(type); }
+
+ private:
+  std::string ownerName_;
+  ns::Weak<ns::Object> owner_;
+  std::optional<std::string> filename_;
+  std::string filetype_ = "prefs";
+  ns::Ref<ns::Window> panel_;
+  ns::Ref<StringConverter> converter_;
+  ns::Ref<ns::Dictionary> table_;
+  bool useFile_ = false;
+};

@@ -1,0 +1,35 @@
+#include "Platform/AppKit/MenuItem.h"
+
+#include "Platform/AppKit/Menu.h"
+#include "Platform/Foundation/Binding.h"
+
+namespace ns {
+
+NS_REGISTER_CLASS_WITH(MenuItem, Object, 0, [](Class& c) {
+  bindOperation(c, "title", &MenuItem::title);
+  bindOperation(c, "tag", &MenuItem::tag);
+  bindOperation(c, "state", &MenuItem::state);
+  bindOperation(c, "representedObject", &MenuItem::representedObject);
+  bindOperation(c, "submenu", &MenuItem::submenu);
+})
+
+MenuItem::MenuItem() = default;
+MenuItem::MenuItem(std::string title, std::string action, std::string keyEquivalent)
+    : title_(std::move(title)), action_(std::move(action)), key_(std::move(keyEquivalent)) {}
+MenuItem::~MenuItem() = default;
+
+Ref<MenuItem> MenuItem::with(std::string title, std::string action, std::string keyEquivalent) {
+  return make<MenuItem>(std::move(title), std::move(action), std::move(keyEquivalent));
+}
+
+void MenuItem::setSubmenu(Menu* m) { submenu_ = m; }
+
+bool MenuItem::sendAction() {
+  Object* t = target();
+  if (!t || action_.empty() || !t->respondsTo(action_)) return false;
+  Ref<Object> keep(this);
+  t->perform(action_, {Ref<Object>(this)});
+  return true;
+}
+
+}  // namespace ns

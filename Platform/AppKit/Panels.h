@@ -1,0 +1,68 @@
+#pragma once
+// Modal alerts and open/save panels behind one interface, so that the
+// program shows Qt dialogs while tests answer them without a person.
+//
+// The service in use is process-wide; ScopedPanelService installs another
+// one (a test's answerer) for its lifetime.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ns {
+
+struct AlertRequest {
+  std::string title;
+  std::string message;
+  std::vector<std::string> buttons;  // the first is the default button
+};
+
+struct OpenPanelRequest {
+  std::string title;
+  bool canChooseFiles = true;
+  bool canChooseDirectories = false;
+  bool treatsPackagesAsDirectories = false;  // "enters packages"
+  std::string directory;                     // empty: no initial folder
+  std::string fileName;
+  std::vector<std::string> fileTypes;  // extensions without dot; empty: any
+};
+
+struct SavePanelRequest {
+  std::string title;
+  std::string requiredFileType;  // empty: any
+  bool treatsPackagesAsDirectories = false;
+  std::string directory;
+  std::string fileName;
+};
+
+class PanelService {
+ public:
+  virtual ~PanelService() = default;
+  // The index of the button chosen.
+  virtual std::size_t runAlert(const AlertRequest& request) = 0;
+  // The chosen path, or nothing on cancel.
+  virtual std::optional<std::string> runOpenPanel(const OpenPanelRequest& request) = 0;
+  virtual std::optional<std::string> runSavePanel(const SavePanelRequest& request) = 0;
+
+  // The service in use: Qt dialogs unless one was installed.
+  static PanelService& current();
+};
+
+// Installs a service for the lifetime of the guard.
+class ScopedPanelService {
+ public:
+  explicit ScopedPanelService(PanelService& service);
+  ~ScopedPanelService();
+  ScopedPanelService(const ScopedPanelService&) = delete;
+  ScopedPanelService& operator=(const ScopedPanelService&) = delete;
+
+ private:
+  PanelService* previous_;
+};
+
+// Shows an alert through the current service and answers whether the
+// default (first) button was chosen.
+bool runAlertPanel(const std::string& title, const std::string& message,
+                   std::vector<std::string> buttons);
+
+}  // namespace ns

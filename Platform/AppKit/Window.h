@@ -1,0 +1,58 @@
+#pragma once
+// A window or panel (NSWindow, NSPanel) as an object: a top-level Qt widget
+// with a content view, a title, and a delegate that is asked
+// "windowShouldClose:" (with the window) before closing and told
+// "windowWillClose:" (with the window) when it closes.
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "Platform/Foundation/Class.h"
+
+namespace ns {
+
+class Window : public Object {
+  NS_CLASS(Window)
+ public:
+  // A panel is a tool window that floats above the document windows.
+  explicit Window(bool isPanel = true);
+  ~Window() override;
+
+  QWidget* widget() const { return widget_.get(); }
+  // The view that holds the window's contents.
+  QWidget* contentView() const { return widget_.get(); }
+
+  std::string title() const;
+  void setTitle(const std::string& title);
+  Object* delegate() const { return delegate_.get(); }
+  void setDelegate(Object* d) { delegate_ = d; }
+
+  void makeKeyAndOrderFront(Object* sender = nullptr);
+  void orderFront(Object* sender = nullptr);
+  void orderOut(Object* sender = nullptr);
+  bool isVisible() const;
+  // Closes as the user would: the delegate may refuse.
+  void performClose(Object* sender = nullptr);
+  // Closes without asking; the delegate is still told.
+  void close();
+
+  void setShowsResizeIndicator(bool shows);
+  bool showsResizeIndicator() const { return resizable_; }
+  // Moves the window so that its top-left corner lies at the point.
+  void cascadeTopLeftFromPoint(int x, int y);
+  QRect frame() const;
+  void setFrame(const QRect& r);
+
+  // Called from the close event: asks and tells the delegate.
+  bool shouldClose();
+  void willClose();
+
+ private:
+  std::unique_ptr<QWidget> widget_;
+  Weak<Object> delegate_;
+  bool resizable_ = false;
+};
+
+}  // namespace ns

@@ -1,0 +1,223 @@
+// Sign-in under "Name_n" keys, bundle loading, the plug-in menu and the
+// coordinator's activation and inspector rules.
+#include <gtest/gtest.h>
+
+#include "Frameworks/Ombrino/ObjectInspectorDriver.h"
+#include "Platform/Foundation/Log.h"
+#include "tests/Frameworks/Ombrino/TestSupport.h"
+#include "tests/Frameworks/Ombrino/bundles/TestDriver.h"
+
+TEST_DRIVER(LocalDriver, "Tonvel")
+
+namespace {
+
+const std::string bundles = TQ_TEST_BUNDLES;
+
+class PrediBaseStandIn : public ns::Object {
+  NS_CLASS(PrediBaseStandIn)
+};
+
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(PrediBaseStandIn, ns::Object, 0,
+                       [](ns::Class& c) { c.addProtocol("PrediBase"); })
+
+namespace {
+
+std::vector<std::string> keysOf(ns::Dictionary* d) {
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : *d) keys.push_back(k->description());
+  return keys;
+}
+
+TEST(DistributorSignIn, KeysTakeTheSmallestFreeNumber) {
+  auto d = ns::make<Distributor>();
+  auto a = ns::make<LocalDriver>(), b = ns::make<LocalDriver>(), c = ns::make<LocalDriver>();
+  EXPECT_TRUE(d->signInOmbrette(a));
+  EXPECT_TRUE(d->signInOmbrette(b));
+  EXPECT_EQ(a->ombretteKey(), "Tonvel_1");
+  EXPECT_EQ(b->ombretteKey(), "Tonvel_2");
+  // A second sign-in changes nothing.
+  EXPECT_FALSE(d->signInOmbrette(a));
+  EXPECT_EQ(a->ombretteKey(), "Tonvel_1");
+  d->signOutOmbrette(a);
+  EXPECT_EQ(d->toolForKey("Tonvel_1"), nullptr);
+  EXPECT_EQ(a->prediBase(), nullptr);
+  EXPECT_TRUE(d->signInOmbrette(c));
+  EXPECT_EQ(c->ombretteKey(), "Tonvel_1");
+  EXPECT_EQ(d->ombretteList()->count(), 2u);
+}
+
+TEST(DistributorSignIn, RefusesObjectsThatAreNoDrivers) {
+  auto d = ns::make<Distributor>();
+  auto plain = ns::make<PrediBaseStandIn>();
+  EXPECT_THROW(d->signInOmbrette(plain), ns::Exception);
+  EXPECT_EQ(d->toolDictionary()->count(), 0u);
+}
+
+TEST(DistributorLoading, PrincipalClassInitialisesNamedDriversAfterTheCompanion) {
+  auto d = ns::make<Distributor>();
+  auto added = d->newToolsFromLoadingFileName(bundles + "/TestDrivers.ombrette");
+  EXPECT_EQ(keysOf(added), (std::vector<std::string>{"Tonvel_1", "Arcol_1"}));
+  for (const auto& [k, driver] : *added)
+    EXPECT_TRUE(ns::as<ns::Number>(driver->perform("sawPatch"))->boolValue()) << k->description();
+  // Loading again initialises the classes again: the next numbers.
+  EXPECT_EQ(keysOf(d->newToolsFromLoadingFileName(bundles + "/TestDrivers.ombrette")),
+            (std::vector<std::string>{"Tonvel_2", "Arcol_2"}));
+}
+
+TEST(DistributorLoading, LoaderOperationsMustBeRegisteredOnes) {
+  auto d = ns::make<Distributor>();
+  // signOutOmbrette: is answered but is no loader: nothing loads, not even by default.
+  EXPECT_EQ(d->newToolsFromLoadingFileName(bundles + "/Refused.ombrette")->count(), 0u);
+  EXPECT_EQ(keysOf(d->newToolsFromLoadingFileName(bundles + "/Registered.bundle")),
+            std::vector<std::string>{"Registered_1"});
+}
+
+TEST(DistributorLoading, Containers) {
+  auto d = ns::make<Distributor>();
+  EXPECT_EQ(keysOf(d->newToolsFromLoadingFileName(bundles + "/Box.framework")),
+            std::vector<std::string>{"Inner_1"});
+  // Names only missing resources: nothing, though it holds a plug-in.
+  EXPECT_EQ(d->newToolsFromLoadingFileName(bundles + "/Listing.framework")->count(), 0u);
+}
+
+TEST(DistributorLoading, BuiltInNamesStayInsideThePlugInsFolder) {
+  auto d = ns::make<Distributor>();
+  EXPECT_EQ(d->newToolsFromLoadingBuiltIn("NoSuch.ombrette")->count(), 0u);
+  EXPECT_EQ(d->newToolsFromLoadingBuiltIn("../../tests/x.ombrette")->count(), 0u);
+}
+
+TEST(DistributorLoading, AFailedLoadTheUserChoseIsShownAndLogged) {
+  auto d = ns::make<Distributor>();
+  ScriptedPanels panels;
+  ns::ScopedPanelService use(panels);
+  std::vector<std::string> logged;
+  ns::log::ScopedSink sink([&](ns::log::Level l, std::string_view m) {
+    if (l == ns::log::Level::Error) logged.emplace_back(m);
+  });
+  panels.openAnswers.push_back(bundles + "/Refused.ombrette");
+  d->loadOmbrette(nullptr);
+  ASSERT_EQ(panels.opens.size(), 1u);
+  EXPECT_EQ(panels.opens[0].title, "Load Ombrette");
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_NE(panels.alerts[0].message.find("loader operation"), std::string::npos);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], panels.alerts[0].message);
+  // A good load says nothing.
+  EXPECT_TRUE(d->loadOmbretteChosenByUser(bundles + "/Registered.bundle"));
+  EXPECT_EQ(panels.alerts.size(), 1u);
+}
+
+TEST(DistributorLoading, CodeBesideAFolderOthersCanWriteIsUntrusted) {
+  EXPECT_TRUE(ns::Bundle::isWritableByOthers("/tmp/x.ombrette.patch"));
+  EXPECT_FALSE(ns::Bundle::isWritableByOthers(bundles + "/TestDrivers.ombrette.patch"));
+}
+
+TEST(DistributorMenu, StructureAndTitles) {
+  auto d = ns::make<Distributor>();
+  d->setupOmbretteMenuCell();
+  ns::Menu* menu = d->ombrettesMenuCell()->submenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), "Ombrettes");
+  std::vector<std::string> titles;
+  for (const auto& i : menu->items()) titles.push_back(i->title());
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Load Ombrette", "Show All", "Hide All", "Close All"}));
+  ns::Menu* load = d->buildInOmbrettesMenu();
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->itemAtIndex(0)->title(), "Load File...");
+  EXPECT_EQ(load->itemAtIndex(1)->title(), "Load All Build-Ins");
+  // Drivers' menu items follow "Close All".
+  auto driver = ns::make<LocalDriver>();
+  d->signInOmbrette(driver);
+  EXPECT_EQ(menu->numberOfItems(), 4u);
+}
+
+TEST(DistributorMenu, ShowHideAndCloseAllWithTheQuestion) {
+  auto d = ns::make<Distributor>();
+  d->setupOmbretteMenuCell();
+  ScriptedPanels panels;
+  ns::ScopedPanelService use(panels);
+  auto a = ns::make<LocalDriver>(), b = ns::make<LocalDriver>();
+  a->distributor = d.get();
+  b->distributor = d.get();
+  d->signInOmbrette(a);
+  d->signInOmbrette(b);
+  ns::Menu* menu = d->ombrettesMenuCell()->submenu();
+  menu->itemWithTitle("Show All")->sendAction();
+  EXPECT_TRUE(a->shown && b->shown);
+  menu->itemWithTitle("Hide All")->sendAction();
+  EXPECT_FALSE(a->shown || b->shown);
+
+  panels.alertAnswers = {1};  // Cancel
+  menu->itemWithTitle("Close All")->sendAction();
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_EQ(panels.alerts[0].title, "Ombrette: Close");
+  EXPECT_EQ(panels.alerts[0].message,
+            "Closing the Ombrettes deletes all intermediate results. Proceed?");
+  EXPECT_EQ(panels.alerts[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
+  EXPECT_EQ(d->ombretteList()->count(), 2u);
+
+  panels.alertAnswers = {0};  // OK: every driver closes and signs out
+  menu->itemWithTitle("Close All")->sendAction();
+  EXPECT_EQ(a->closeCount + b->closeCount, 2);
+  EXPECT_EQ(d->toolDictionary()->count(), 0u);
+}
+
+TEST(DistributorActivation, PrediBaseReachesDriversOnceAndIsWeak) {
+  auto d = ns::make<Distributor>();
+  auto a = ns::make<LocalDriver>();
+  d->signInOmbrette(a);
+  int before = a->prediBaseCount;
+  auto base = ns::make<PrediBaseStandIn>();
+  d->setPrediBase(base);
+  d->setPrediBase(base);
+  EXPECT_EQ(a->prediBaseCount, before + 1);
+  EXPECT_EQ(a->prediBase(), base.get());
+  EXPECT_THROW(d->setPrediBase(a), ns::Exception);
+
+  d->setActiveOmbrette(a);
+  EXPECT_EQ(d->activeOmbrette(), a.get());
+  EXPECT_EQ(a->lastActive.get(), a.get());
+  d->setActiveOmbrette(nullptr);
+  EXPECT_EQ(d->activeOmbrette(), nullptr);
+  EXPECT_EQ(d->prediBase(), base.get());
+  EXPECT_EQ(a->changedCount, 2);
+
+  d->setActiveOmbrette(a);
+  d->signOutOmbrette(a);
+  a = nullptr;
+  base = nullptr;
+  EXPECT_EQ(d->activeOmbrette(), nullptr);
+  EXPECT_EQ(d->prediBase(), nullptr);
+}
+
+TEST(DistributorArchivers, ClassesByName) {
+  auto d = ns::make<Distributor>();
+  EXPECT_EQ(d->archiverClassName(), "NSArchiver");
+  EXPECT_EQ(d->unarchiverClassName(), "TQNXCompatibleUnarchiver");
+  d->setArchiverClassName("NoSuchArchiver");
+  EXPECT_EQ(d->archiverForType("Weight"), nullptr);
+  d->setUnarchiverClassName("Distributor");
+  EXPECT_EQ(d->unarchiverForType("PrediBase"), &Distributor::staticClass());
+}
+
+TEST(DistributorInspector, DocumentsUseTheGlobalOneUntilTheyHaveTheirOwn) {
+  auto global = ns::make<Distributor>();
+  GlobalDistributorScope scope(global);
+  auto own = ns::make<Distributor>();
+  auto* shared = ns::as<ObjectInspectorDriver>(own->globalInspector());
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared, global->globalInspector());
+  EXPECT_EQ(shared->shortInfo(), "Global");
+  own->createOwnInspector(nullptr);
+  auto* mine = ns::as<ObjectInspectorDriver>(own->globalInspector());
+  ASSERT_NE(mine, nullptr);
+  EXPECT_NE(mine, shared);
+  EXPECT_EQ(mine->shortInfo(), "Own");
+  own->toggleOwnInspector(nullptr);
+  EXPECT_EQ(own->globalInspector(), shared);
+}
+
+}  // namespace
