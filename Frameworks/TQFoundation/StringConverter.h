@@ -132,7 +132,6 @@ class StringConverter : public ns::Object, public Ordering {
 
   bool isEqual(const ns::Object* other) const override;
   std::size_t hash() const override;
-  std::string description() const override { return UTF8String(); }
   // A value of the same class with its own copy of the text; empty when the
   // text is borrowed.
   ns::Ref<ns::Object> copy() const override;
