@@ -1,0 +1,66 @@
+#pragma once
+// Turns the bytes of a standard MIDI file into one predicate tree:
+//
+//   "Score"
+//     "Score Info"         the tempo track's events
+//     "Part 1", "Part 2"   one list per track, its events in order
+//
+// Every event is a list predicate named by its kind ("Note", "Muted",
+// "Tempo", "Event") whose value predicates come in this order when present:
+// "E" (onset in beats), "H" (key), "L" (velocity, as text), "D" (duration in
+// beats), "C" (release minus attack velocity), then "Midi Channel", "BPM" or
+// the meta event's value. Each value predicate carries a tag: the parameter
+// numbers 16 velocity, 17 release velocity, 18 key, 143 channel, 148 tempo,
+// the note types 257 (note) and 261 (muted) on "E" and "D", the meta type on
+// a meta value.
+//
+// A reader serves one import; the trees it makes belong to the caller.
+
+#include <cstdint>
+#include <span>
+
+#include "Platform/Foundation/Object.h"
+#include "Platform/MusicSequence/MusicEventIterator.h"
+#include "Platform/MusicSequence/MusicSequence.h"
+
+class CompoundForm;
+class CompoundPredicate;
+class SimpleForm;
+class SimplePredicate;
+
+class MSScoreReader {
+ public:
+  MSScoreReader();
+  ~MSScoreReader();
+  MSScoreReader(const MSScoreReader&) = delete;
+  MSScoreReader& operator=(const MSScoreReader&) = delete;
+
+  // Onsets and durations in beats are divided by it (1.0 at first).
+  void setBeatDivident(double divident) { beatDivident = divident; }
+
+  // The score of the file, or null when the file cannot be read; the log
+  // then says "Cannot load SMF data into music sequence." and why.
+  ns::Ref<CompoundPredicate> makePredFromMusicSequenceDataWithName(
+      std::span<const std::uint8_t> bytes, const char* name);
+  // The score of a sequence (always named "Score"; the name is not used), or
+  // null when a track cannot be had.
+  ns::Ref<CompoundPredicate> makePredFromMusicSequenceWithName(const ns::MusicSequence& sequence,
+                                                               const char* name);
+  // The list of a track's events, named by the name, "Part" without one.
+  ns::Ref<CompoundPredicate> makePredFromMusicTrackWithName(const ns::MusicTrack& track,
+                                                            const char* name);
+  // The predicate of the event the iterator stands on; a name given
+  // replaces the name of the event's kind.
+  ns::Ref<CompoundPredicate> makePredFromEventWithName(const ns::MusicEventIterator& iterator,
+                                                       const char* name);
+
+ private:
+  ns::Ref<CompoundPredicate> makeList(const char* name) const;
+  // A value predicate of that name and tag, appended to the list.
+  SimplePredicate* addValue(CompoundPredicate& list, const char* name, std::int64_t tag) const;
+
+  std::int32_t musicSequenceFlags = ns::MusicSequenceLoadDefaults;
+  double beatDivident = 1.0;
+  ns::Ref<CompoundForm> myListForm;
+  ns::Ref<SimpleForm> myValueForm;
+};
