@@ -152,7 +152,9 @@ void Preferences::getParameterForMatrix(const char* name, Object* matrix) const 
 void Preferences::appendPrefsToString(ns::String* text) {
   collectPrefs();
   std::vector<std::string> lines;
-  std::string all = table_->description();
+  // The property-list text: one entry per line, braces on lines of their own.
+  std::string all = ns::PropertyList::write(table_, ns::PropertyListFormat::OpenStep);
+  while (!all.empty() && all.back() == '\n') all.pop_back();
   for (std::size_t start = 0;;) {
     std::size_t end = all.find('\n', start);
     lines.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
