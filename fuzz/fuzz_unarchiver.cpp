@@ -1,0 +1,21 @@
+// Typed-stream unarchiving of arbitrary bytes, plain and with the older
+// system's class names. The first byte picks the unarchiver; every object of
+// the rest is read until the data ends or the read fails with ns::Exception.
+#include <cstddef>
+#include <cstdint>
+
+#include "Frameworks/TQFoundation/TQNXCompatibleUnarchiver.h"
+#include "Platform/Foundation/Exception.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  if (size == 0) return 0;
+  auto data = ns::Data::with(bytes + 1, size - 1);
+  ns::Ref<ns::Unarchiver> u =
+      (bytes[0] & 1) ? ns::make<TQNXCompatibleUnarchiver>() : ns::make<ns::Unarchiver>();
+  if (!u->initForReadingWithData(*data)) return 0;
+  try {
+    for (int i = 0; i < 64 && !u->isAtEnd(); ++i) u->decodeObject();
+  } catch (const ns::Exception&) {
+  }
+  return 0;
+}
