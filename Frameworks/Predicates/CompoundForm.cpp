@@ -1,0 +1,156 @@
+#include "Frameworks/Predicates/CompoundForm.h"
+
+#include <array>
+
+#include "Frameworks/Predicates/CompoundPredicate.h"
+#include "Frameworks/Predicates/PredicateDelimiter.h"
+#include "Frameworks/Predicates/TypeNames.h"
+#include "Frameworks/TQFoundation/StringConverter.h"
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Coder.h"
+
+NS_REGISTER_CLASS_WITH(CompoundForm, GenericForm, 2, [](ns::Class& c) {
+  ns::bindOperation(c, "values", &CompoundForm::values);
+  ns::bindOperation(c, "addValue:", &CompoundForm::addValue);
+  ns::bindOperation(
+      c, "makeString:withDelimiters:andIndent:", &CompoundForm::makeStringWithDelimitersAndIndent);
+  ns::bindOperation(c, "setRoleOfIndex:to:", &CompoundForm::setRoleOfIndexTo);
+  ns::bindOperation(c, "roleAtIndex:", &CompoundForm::roleAtIndex);
+  ns::bindClassOperation(c, "listForm", &CompoundForm::listForm);
+  ns::bindClassOperation(c, "roleWithoutFather", &CompoundForm::roleWithoutFather);
+})
+
+namespace {
+
+using enum TypeChange;
+constexpr std::array<TypeRule, 12> kRules{{
+    {TypeNames::Generic, false, Keep},
+    {TypeNames::Empty, true, Keep},
+    {TypeNames::Predicate, true, Keep},
+    {TypeNames::Integer, true, Keep},
+    {TypeNames::Floating, true, Keep},
+    {TypeNames::Boolean, true, Keep},
+    {TypeNames::String, true, Keep},
+    {TypeNames::Musical, true, Keep},
+    {TypeNames::List, true, Become},
+    {TypeNames::Product, true, Become},
+    {TypeNames::Coproduct, true, Become},
+    {TypeNames::Subset, false, Become},
+}};
+constexpr TypeChangeTable kTable{kRules};
+
+bool typeIsOneOf(const ns::String* type, std::initializer_list<std::string_view> names) {
+  if (!type) return false;
+  for (std::string_view name : names)
+    if (type->str() == name) return true;
+  return false;
+}
+
+}  // namespace
+
+CompoundForm::CompoundForm() : roles_(ns::Dictionary::mutableDictionary()) {
+  setType0(TypeNames::text(TypeNames::List));
+}
+
+CompoundForm* CompoundForm::listForm() {
+  static CompoundForm* shared = [] {
+    auto* form = ns::make<CompoundForm>().leak();  // lives for the whole run
+    form->setNameString("ListForm");
+    form->setAllowsToChangeType(false);
+    form->setLocked(true);
+    return form;
+  }();
+  return shared;
+}
+
+ns::String* CompoundForm::roleWithoutFather() { return ns::String::empty(); }
+
+// Roles.
+
+void CompoundForm::setRoleOfIndexTo(std::int32_t index, ns::String* role) {
+  if (!role) return;
+  if (!roles_) roles_ = ns::Dictionary::mutableDictionary();
+  roles_->setObjectForKey(role, ns::Number::withInt(index).get());
+}
+
+ns::Ref<ns::String> CompoundForm::roleAtIndex(std::int32_t index) const {
+  if (roles_) {
+    const ns::Ref<ns::Number> key = ns::Number::withInt(index);
+    if (auto* role = ns::as<ns::String>(roles_->objectForKey(key.get())))
+      return ns::Ref<ns::String>(role);
+  }
+  return ns::String::with(ns::format("%d", index + 1));
+}
+
+// Making predicates.
+
+ns::Ref<GenericPredicate> CompoundForm::makePredicate() {
+  setLocked(true);
+  if (making_) return nullptr;  // reached again through its own child list
+  const bool all = typeIsOneOf(type(), {TypeNames::List, TypeNames::Product, TypeNames::Subset});
+  const bool first = typeIsOneOf(type(), {TypeNames::Predicate, TypeNames::Coproduct});
+  if (!all && !first) return nullptr;
+
+  struct Making {
+    explicit Making(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Making() { flag_ = false; }
+    bool& flag_;
+  } making(making_);
+
+  auto predicate = ns::make<CompoundPredicate>();
+  predicate->setName0(name());
+  predicate->tqSetForm(this);
+  auto children = ns::Array::mutableArray();
+  // Taken as a copy: making a child predicate may change the list.
+  const std::vector<ns::Ref<ns::Object>> forms = myList_->items();
+  for (const auto& child : forms) {
+    auto* form = ns::as<GenericForm>(child.get());
+    if (!form) continue;
+    if (ns::Ref<GenericPredicate> made = form->makePredicate()) children->addObject(made);
+    if (first) break;
+  }
+  predicate->setValue(children.get());
+  return predicate;
+}
+
+// Typing.
+
+bool CompoundForm::canChangeTypeString(const char* type) const {
+  return canChangeTypeStringBy(kTable, type);
+}
+
+GenericPredicate* CompoundForm::changeTypeString(const char* type) {
+  return changeTypeStringBy(kTable, type);
+}
+
+const char* CompoundForm::inspectorNibFile() const { return "CompoundFormInspector.nib"; }
+
+// Copy and archive.
+
+void CompoundForm::copyInto(GenericPredicate& copy) const {
+  ListValues<GenericForm>::copyInto(copy);
+  auto& form = static_cast<CompoundForm&>(copy);
+  form.roles_ = ns::Dictionary::mutableDictionary();
+  if (roles_) form.roles_->addEntriesFromDictionary(*roles_);
+}
+
+void CompoundForm::encodeWithCoder(ns::Coder& coder) const {
+  GenericForm::encodeWithCoder(coder);
+  coder.encodeObject(myList_.get());
+  coder.encodeObject(roles_.get());
+}
+
+ns::Ref<ns::Object> CompoundForm::initWithCoder(ns::Coder& coder) {
+  GenericForm::initWithCoder(coder);
+  ns::Ref<ns::Array> list = coder.decodeObjectOf<ns::Array>();
+  myList_ = list ? ns::make<ns::Array>(list->items(), true) : ns::Array::mutableArray();
+  roles_ = nullptr;
+  if (coder.versionForClassName("CompoundForm") >= 2) {
+    if (ns::Ref<ns::Dictionary> roles = coder.decodeObjectOf<ns::Dictionary>()) {
+      roles_ = ns::Dictionary::mutableDictionary();
+      roles_->addEntriesFromDictionary(*roles);
+    }
+  }
+  return ns::Ref<ns::Object>(this);
+}

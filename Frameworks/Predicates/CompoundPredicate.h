@@ -1,0 +1,24 @@
+#pragma once
+// CompoundPredicate: a predicate with an ordered list of child predicates
+// (a score, a part, a note event, a plug-in's document data), initially
+// named "EMPTY". Made from the shared "ListForm" its type is "LIST". The
+// children are owned; a copy shares them.
+
+#include "Frameworks/Predicates/ListValues.h"
+
+class CompoundPredicate : public ListValues<GenericPredicate> {
+  NS_CLASS(CompoundPredicate)
+ public:
+  CompoundPredicate();
+
+  // The type belongs to the form: changeTypeString never changes anything
+  // and answers self for the accepted names, nothing for the others.
+  bool canChangeTypeString(const char* type) const override;
+  GenericPredicate* changeTypeString(const char* type) override;
+
+  const char* inspectorNibFile() const override;
+  ns::Array* toManyRelationshipKeys() const override;
+
+  void encodeWithCoder(ns::Coder& coder) const override;
+  ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
+};

@@ -1,0 +1,247 @@
+#include "Frameworks/Predicates/ListValues.h"
+
+#include "Frameworks/Predicates/GenericForm.h"
+#include "Frameworks/Predicates/PredicateDelimiter.h"
+#include "Frameworks/Predicates/PredicateSearch.h"
+#include "Frameworks/TQFoundation/StringConverter.h"
+
+template <class Base>
+ListValues<Base>::ListValues() : myList_(ns::Array::mutableArray()) {}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::childAt(std::uint64_t index) const {
+  return ns::as<GenericPredicate>(myList_->objectAt(index));
+}
+
+// Collection.
+
+template <class Base>
+void ListValues<Base>::addValue(ns::Object* value) {
+  if (value) myList_->addObject(value);
+}
+
+template <class Base>
+std::uint64_t ListValues<Base>::count() const {
+  return myList_->count();
+}
+
+template <class Base>
+std::uint64_t ListValues<Base>::indexOfValue(const ns::Object* value) const {
+  return myList_->indexOfObject(value);
+}
+
+template <class Base>
+void ListValues<Base>::appendUnique(GenericPredicate& child) {
+  if (myList_->indexOfObjectIdenticalTo(&child) == ns::NotFound) myList_->addObject(&child);
+}
+
+template <class Base>
+void ListValues<Base>::setValue(ns::Object* value) {
+  if (auto* predicate = ns::as<GenericPredicate>(value)) {
+    appendUnique(*predicate);
+    return;
+  }
+  auto* list = ns::as<ns::Array>(value);
+  if (!list || !list->isMutable()) return;
+  // Taken as a copy: the list may be this predicate's own.
+  const std::vector<ns::Ref<ns::Object>> items = list->items();
+  for (const auto& item : items)
+    if (auto* predicate = ns::as<GenericPredicate>(item.get())) appendUnique(*predicate);
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::setValueAtTo(std::uint64_t index, ns::Object* value) {
+  if (!value || myList_->indexOfObjectIdenticalTo(value) != ns::NotFound) return nullptr;
+  myList_->insertObjectAtIndex(value, std::min<std::uint64_t>(index, myList_->count()));
+  return this;
+}
+
+template <class Base>
+ns::Ref<ns::Object> ListValues<Base>::removeValue(ns::Object* value) {
+  ns::Ref<ns::Object> kept(value);
+  for (std::size_t i = myList_->count(); i-- > 0;)
+    if (ns::isEqual(myList_->objectAtIndex(i), value)) myList_->removeObjectAtIndex(i);
+  return kept;
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::deleteValue(ns::Object* value) {
+  if (!value || myList_->indexOfObject(value) == ns::NotFound) return nullptr;
+  removeValue(value);
+  return this;
+}
+
+template <class Base>
+ns::Ref<ns::Object> ListValues<Base>::replaceValueWith(ns::Object* oldValue, ns::Object* newValue) {
+  if (!oldValue || !newValue) return nullptr;
+  const std::uint64_t index = myList_->indexOfObject(oldValue);
+  if (index == ns::NotFound) return nullptr;
+  ns::Ref<ns::Object> kept(oldValue);
+  myList_->replaceObjectAtIndexWithObject(index, newValue);
+  return kept;
+}
+
+template <class Base>
+ns::Object* ListValues<Base>::getValue() const {
+  return myList_->firstObject();
+}
+
+template <class Base>
+ns::Object* ListValues<Base>::getValueAt(std::uint32_t index) const {
+  return myList_->objectAt(index);
+}
+
+template <class Base>
+bool ListValues<Base>::hasPredicateAt(std::uint32_t index) const {
+  return index < myList_->count();
+}
+
+// Values of the children.
+
+template <class Base>
+template <class Set>
+GenericPredicate* ListValues<Base>::setChild(std::uint32_t index, Set set) {
+  if (GenericPredicate* child = childAt(index)) set(*child);
+  return this;
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::setStringValueAtTo(std::uint32_t index, const char* value) {
+  return setChild(index, [&](GenericPredicate& child) {
+    ns::Ref<ns::String> text = ns::String::tqStringWithCString(value);
+    child.setStringValue(text ? text.get() : ns::String::empty());
+  });
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::setIntValueAtTo(std::uint32_t index, std::int32_t value) {
+  return setChild(index, [&](GenericPredicate& child) { child.setIntValue(value); });
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::setFloatValueAtTo(std::uint32_t index, float value) {
+  return setChild(index, [&](GenericPredicate& child) { child.setFloatValue(value); });
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::setDoubleValueAtTo(std::uint32_t index, double value) {
+  return setChild(index, [&](GenericPredicate& child) { child.setDoubleValue(value); });
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::setFractValueAtTo(std::uint32_t index, _Fract value) {
+  return setChild(index, [&](GenericPredicate& child) { child.setFractValue(value); });
+}
+
+template <class Base>
+GenericPredicate* ListValues<Base>::setBoolValueAtTo(std::uint32_t index, bool value) {
+  return setChild(index, [&](GenericPredicate& child) { child.setBoolValue(value); });
+}
+
+template <class Base>
+ns::Object* ListValues<Base>::getStringValueAt(std::uint32_t index) const {
+  GenericPredicate* child = childAt(index);
+  return child ? child->getStringValue() : nullptr;
+}
+
+template <class Base>
+std::string ListValues<Base>::stringValueAt(std::uint32_t index) const {
+  GenericPredicate* child = childAt(index);
+  return child ? child->stringValue()->str() : "NIL";
+}
+
+template <class Base>
+std::int32_t ListValues<Base>::intValueAt(std::uint32_t index) const {
+  GenericPredicate* child = childAt(index);
+  return child ? child->intValue() : 0;
+}
+
+template <class Base>
+float ListValues<Base>::floatValueAt(std::uint32_t index) const {
+  GenericPredicate* child = childAt(index);
+  return child ? child->floatValue() : 0;
+}
+
+template <class Base>
+double ListValues<Base>::doubleValueAt(std::uint32_t index) const {
+  GenericPredicate* child = childAt(index);
+  return child ? child->doubleValue() : 0;
+}
+
+template <class Base>
+_Fract ListValues<Base>::fractValueAt(std::uint32_t index) const {
+  GenericPredicate* child = childAt(index);
+  return child ? child->fractValue() : _Fract{0, 0, false};
+}
+
+template <class Base>
+bool ListValues<Base>::boolValueAt(std::uint32_t index) const {
+  GenericPredicate* child = childAt(index);
+  return child && child->boolValue();
+}
+
+// Search: the direct children first, then each child's subtree in order.
+// The count is re-read at every step.
+
+template <class Base>
+GenericPredicate* ListValues<Base>::searchFirst(PredicateSearch& search,
+                                                std::int32_t levels) const {
+  if (!search.argument() || levels == 0 || !search.enter(*this, levels)) return nullptr;
+  for (std::uint64_t i = 0; i < myList_->count(); ++i)
+    if (GenericPredicate* child = childAt(i); child && search.matches(*child)) return child;
+  const std::int32_t next = PredicateSearch::below(levels);
+  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+    if (GenericPredicate* child = childAt(i))
+      if (GenericPredicate* found = child->searchFirst(search, next)) return found;
+  }
+  return nullptr;
+}
+
+template <class Base>
+void ListValues<Base>::searchAll(PredicateSearch& search, std::int32_t levels) const {
+  if (!search.argument() || levels == 0 || !search.enter(*this, levels)) return;
+  for (std::uint64_t i = 0; i < myList_->count(); ++i)
+    if (GenericPredicate* child = childAt(i); child && search.matches(*child)) search.add(*child);
+  const std::int32_t next = PredicateSearch::below(levels);
+  for (std::uint64_t i = 0; i < myList_->count(); ++i)
+    if (GenericPredicate* child = childAt(i)) child->searchAll(search, next);
+}
+
+// Copy and notation.
+
+template <class Base>
+void ListValues<Base>::copyInto(GenericPredicate& copy) const {
+  Base::copyInto(copy);
+  static_cast<ListValues&>(copy).myList_ = ns::make<ns::Array>(myList_->items(), true);
+}
+
+template <class Base>
+void ListValues<Base>::writeNotation(std::string& out, const PredicateDelimiter& delimiters,
+                                     std::int32_t indent, bool honourSwitches) const {
+  struct Writing {
+    explicit Writing(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Writing() { flag_ = false; }
+    bool& flag_;
+  } writing(this->myWriting_);
+  this->writeOpening(out, delimiters, indent, honourSwitches);
+  if (!honourSwitches || delimiters.hasName()) {
+    this->writeField(out, delimiters, this->name()->str());
+    out += delimiters.fieldDelimiter();
+  }
+  if (honourSwitches && delimiters.hasForm()) {
+    this->writeField(out, delimiters, this->formNameText());
+    out += delimiters.fieldDelimiter();
+  }
+  bool first = true;
+  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+    GenericPredicate* child = childAt(i);
+    if (!child || child->myWriting_) continue;  // a list inside itself is written once
+    if (!first) out += delimiters.fieldDelimiter();
+    first = false;
+    child->writeNotation(out, delimiters, this->childIndent(indent), honourSwitches);
+  }
+  out += delimiters.end();
+}
+
+template class ListValues<GenericPredicate>;
+template class ListValues<GenericForm>;

@@ -1,0 +1,85 @@
+#pragma once
+// The child list shared by CompoundPredicate and CompoundForm: an ordered
+// list of child predicates (forms, for a compound form) with the collection
+// operations, the value access that reads and writes the children, the
+// two-pass search below the list and the notation of a list.
+//
+// setValue and setValueAtTo never put a predicate in twice (an identity scan
+// of the list); addValue appends without the scan, for fresh children.
+
+#include <cstdint>
+#include <string>
+
+#include "Frameworks/Predicates/GenericPredicate.h"
+
+template <class Base>
+class ListValues : public Base {
+ public:
+  ListValues();
+
+  // The list itself (key-value "values").
+  ns::Array* values() const { return myList_.get(); }
+  // Appends without a duplicate check; nothing for a missing value.
+  void addValue(ns::Object* value);
+
+  ns::Ref<StringConverter> makeStringWithDelimitersAndIndent(StringConverter* text,
+                                                             const PredicateDelimiter* delimiters,
+                                                             std::int32_t indent) const {
+    return this->makeStringInto(text, delimiters, indent);
+  }
+
+  std::uint64_t count() const override;
+  std::uint64_t indexOfValue(const ns::Object* value) const override;
+  // A predicate is appended unless already a child; a mutable list is taken
+  // element by element, skipping what is not a predicate; else nothing.
+  void setValue(ns::Object* value) override;
+  // Inserted at the smaller of the index and the count; nothing (answering
+  // nothing) for a missing value or one that is already a child.
+  GenericPredicate* setValueAtTo(std::uint64_t index, ns::Object* value) override;
+  // Every occurrence is taken out; the value is answered either way.
+  ns::Ref<ns::Object> removeValue(ns::Object* value) override;
+  // Every occurrence is taken out and released; nothing when not a child.
+  GenericPredicate* deleteValue(ns::Object* value) override;
+  // The first occurrence of the old value is replaced; the old value is
+  // answered, or nothing when it is not a child or either is missing.
+  ns::Ref<ns::Object> replaceValueWith(ns::Object* oldValue, ns::Object* newValue) override;
+
+  ns::Object* getValue() const override;
+  ns::Object* getValueAt(std::uint32_t index) const override;
+  bool hasPredicateAt(std::uint32_t index) const override;
+
+  // The child at the index receives the matching own-value setter.
+  GenericPredicate* setStringValueAtTo(std::uint32_t index, const char* value) override;
+  GenericPredicate* setIntValueAtTo(std::uint32_t index, std::int32_t value) override;
+  GenericPredicate* setFloatValueAtTo(std::uint32_t index, float value) override;
+  GenericPredicate* setDoubleValueAtTo(std::uint32_t index, double value) override;
+  GenericPredicate* setFractValueAtTo(std::uint32_t index, _Fract value) override;
+  GenericPredicate* setBoolValueAtTo(std::uint32_t index, bool value) override;
+
+  // The child's own-value getters, or nothing, "NIL", 0, false.
+  ns::Object* getStringValueAt(std::uint32_t index) const override;
+  std::string stringValueAt(std::uint32_t index) const override;
+  std::int32_t intValueAt(std::uint32_t index) const override;
+  float floatValueAt(std::uint32_t index) const override;
+  double doubleValueAt(std::uint32_t index) const override;
+  _Fract fractValueAt(std::uint32_t index) const override;
+  bool boolValueAt(std::uint32_t index) const override;
+
+ protected:
+  // The child at the index when it is a predicate.
+  GenericPredicate* childAt(std::uint64_t index) const;
+  void copyInto(GenericPredicate& copy) const override;
+  GenericPredicate* searchFirst(PredicateSearch& search, std::int32_t levels) const override;
+  void searchAll(PredicateSearch& search, std::int32_t levels) const override;
+  void writeNotation(std::string& out, const PredicateDelimiter& delimiters, std::int32_t indent,
+                     bool honourSwitches) const override;
+
+  ns::Ref<ns::Array> myList_;
+
+ private:
+  void appendUnique(GenericPredicate& child);
+  template <class Set>
+  GenericPredicate* setChild(std::uint32_t index, Set set);
+};
+
+extern template class ListValues<GenericPredicate>;

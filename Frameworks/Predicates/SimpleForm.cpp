@@ -1,0 +1,76 @@
+#include "Frameworks/Predicates/SimpleForm.h"
+
+#include <array>
+
+#include "Frameworks/Predicates/PredicateDelimiter.h"
+#include "Frameworks/Predicates/SimplePredicate.h"
+#include "Frameworks/Predicates/TypeNames.h"
+#include "Frameworks/TQFoundation/StringConverter.h"
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Coder.h"
+
+NS_REGISTER_CLASS_WITH(SimpleForm, GenericForm, 2, [](ns::Class& c) {
+  ns::bindOperation(c, "myValue", &SimpleForm::value);
+  ns::bindOperation(c, "value", &SimpleForm::value);
+  ns::bindOperation(
+      c, "makeString:withDelimiters:andIndent:", &SimpleForm::makeStringWithDelimitersAndIndent);
+  ns::bindClassOperation(c, "valueForm", &SimpleForm::valueForm);
+})
+
+namespace {
+
+using enum TypeChange;
+constexpr std::array<TypeRule, 9> kRules{{
+    {TypeNames::Empty, true, Become},
+    {TypeNames::Predicate, true, Refuse},
+    {TypeNames::Integer, true, Become},
+    {TypeNames::Floating, true, Become},
+    {TypeNames::Boolean, true, Become},
+    {TypeNames::String, true, Become},
+    {TypeNames::Product, true, Refuse},
+    {TypeNames::Coproduct, true, Refuse},
+    {TypeNames::Subset, true, Refuse},
+}};
+constexpr TypeChangeTable kTable{kRules};
+
+}  // namespace
+
+SimpleForm* SimpleForm::valueForm() {
+  static SimpleForm* shared = [] {
+    auto* form = ns::make<SimpleForm>().leak();  // lives for the whole run
+    form->setNameString("ValueForm");
+    form->setLocked(true);
+    return form;
+  }();
+  return shared;
+}
+
+ns::Ref<GenericPredicate> SimpleForm::makePredicate() {
+  auto predicate = ns::make<SimplePredicate>();
+  predicate->setName0(name());
+  predicate->tqSetForm(this);
+  predicate->setStringValue(stringValue().get());
+  return predicate;
+}
+
+bool SimpleForm::canChangeTypeString(const char* type) const {
+  return canChangeTypeStringBy(kTable, type);
+}
+
+GenericPredicate* SimpleForm::changeTypeString(const char* type) {
+  return changeTypeStringBy(kTable, type);
+}
+
+const char* SimpleForm::inspectorNibFile() const { return "SimpleFormInspector.nib"; }
+
+void SimpleForm::encodeWithCoder(ns::Coder& coder) const {
+  GenericForm::encodeWithCoder(coder);
+  coder.encodeObject(myValue_.get());
+}
+
+ns::Ref<ns::Object> SimpleForm::initWithCoder(ns::Coder& coder) {
+  GenericForm::initWithCoder(coder);
+  // Older archives end with the form part: such a form has no value.
+  myValue_ = coder.versionForClassName("SimpleForm") >= 2 ? coder.decodeObject() : nullptr;
+  return ns::Ref<ns::Object>(this);
+}

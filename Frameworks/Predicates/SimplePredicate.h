@@ -1,0 +1,26 @@
+#pragma once
+// SimplePredicate: a predicate with one value (a text, a number or a
+// TqFract), initially named "EMPTY" with the empty text. Its type is its
+// form's type name; typeName names the kind of its value ("STRING",
+// "FLOATING" for every number, "FRACTION"). Values are set through the typed
+// setters (setValue has no effect) and only while the form permits value
+// changes.
+
+#include "Frameworks/Predicates/SingleValue.h"
+
+class SimplePredicate : public SingleValue<GenericPredicate> {
+  NS_CLASS(SimplePredicate)
+ public:
+  SimplePredicate();
+
+  ns::String* typeName() const override;
+  // By the kind of the value: "INTEGER", "FLOATING", "BOOLEAN" and "STRING"
+  // convert the value through the ordinary setters.
+  bool canChangeTypeString(const char* type) const override;
+  GenericPredicate* changeTypeString(const char* type) override;
+
+  ns::Array* attributeKeys() const override;
+
+  void encodeWithCoder(ns::Coder& coder) const override;
+  ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
+};
