@@ -1,0 +1,162 @@
+#include "Frameworks/TQFoundation/TQLisp2PropertyList.h"
+
+#include <sfsexp/sexp.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Log.h"
+
+using namespace ns;
+
+NS_REGISTER_CLASS_WITH(TQLisp2PropertyList, Object, 0, [](Class& c) {
+  bindClassOperation(
+      c, "plistForLispString:", +[](std::string text) {
+        return TQLisp2PropertyList::sharedPlistForLispString(text);
+      });
+  bindClassOperation(
+      c, "plistForCyclicLispString:", +[](std::string text) {
+        return TQLisp2PropertyList::plistForCyclicLispString(text);
+      });
+  bindOperation(c, "plistForLispString:", &TQLisp2PropertyList::plistForLispString);
+  bindOperation(c, "setDecodeCyclicMacro:", &TQLisp2PropertyList::setDecodeCyclicMacro);
+  bindOperation(c, "decodeCyclicMacro", &TQLisp2PropertyList::decodeCyclicMacro);
+})
+
+namespace {
+
+// A reader label, decoded from an atom such as "#12=".
+struct Label {
+  std::int64_t number;
+  char kind;  // '#', '=', 'a' or what else followed the digits ('\0' for nothing)
+};
+
+// Nothing when no digit follows the "#".
+std::optional<Label> parseLabel(const char* atom) {
+  const char* p = atom + 1;
+  std::int64_t n = 0;
+  int digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (++digits > 9) return std::nullopt;  // no label numbers that large
+    n = n * 10 + (*p - '0');
+  }
+  if (digits == 0) return std::nullopt;
+  return Label{n, *p};
+}
+
+std::string atomText(const elt* node) {
+  return std::string(node->val ? node->val : "", node->val ? std::strlen(node->val) : 0);
+}
+
+}  // namespace
+
+TQLisp2PropertyList* TQLisp2PropertyList::globalConverter() {
+  static TQLisp2PropertyList* shared = make<TQLisp2PropertyList>().leak();
+  return shared;
+}
+
+Ref<Array> TQLisp2PropertyList::sharedPlistForLispString(std::string_view text) {
+  return globalConverter()->plistForLispString(text);
+}
+
+Ref<Array> TQLisp2PropertyList::plistForCyclicLispString(std::string_view text) {
+  TQLisp2PropertyList* c = globalConverter();
+  const bool previous = c->decodeCyclicMacro();
+  c->setDecodeCyclicMacro(true);
+  struct Restore {
+    TQLisp2PropertyList* c;
+    bool previous;
+    ~Restore() { c->setDecodeCyclicMacro(previous); }
+  } restore{c, previous};
+  return c->plistForLispString(text);
+}
+
+Ref<Array> TQLisp2PropertyList::plistForLispString(std::string_view text) {
+  if (decodeCyclicMacro_) cyclicStructs_->removeAllObjects();
+  if (text.empty()) return nullptr;
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.push_back('\0');
+  std::unique_ptr<sexp_t, void (*)(sexp_t*)> tree(parse_sexp(buffer.data(), text.size()),
+                                                  destroy_sexp);
+  if (!tree) return nullptr;
+  Ref<Array> out = plistFromSExp(tree->ty == SEXP_LIST ? tree->list : nullptr);
+  cyclicStructs_->removeAllObjects();  // the labels hold nothing past the read
+  return out;
+}
+
+Ref<Array> TQLisp2PropertyList::plistFromSExp(const elt* first) { return level(first, 0); }
+
+Ref<Array> TQLisp2PropertyList::level(const elt* first, int depth) {
+  if (depth > maxDepth) {
+    log::error("Lisp text nested too deeply.");
+    return nullptr;
+  }
+  auto result = Array::mutableArray();
+  std::int64_t pending = -1;  // the label waiting for its element; none below 0
+  bool defineNext = false;
+  for (const elt* node = first; node; node = node->next) {
+    Ref<Object> item;
+    if (node->ty == SEXP_LIST) {
+      item = level(node->list, depth + 1);
+      // A list that failed inside makes the whole read fail.
+      if (!item) return nullptr;
+    } else if (node->ty != SEXP_VALUE) {
+      log::error("No sexp.  bad bad bad.");
+      return nullptr;
+    } else {
+      const std::string atom = atomText(node);
+      if (!decodeCyclicMacro_ || node->aty != SEXP_BASIC || atom.empty() || atom[0] != '#') {
+        item = String::with(atom);
+      } else {
+        if (pending >= 0) {
+          log::error("Wrong Macro after Macro.");
+          return nullptr;
+        }
+        const std::optional<Label> label = parseLabel(atom.c_str());
+        if (!label) {
+          log::error("Wrong Macro (no label number): " + atom);
+          return nullptr;
+        }
+        switch (label->kind) {
+          case '\0':
+            log::error("Wrong Macro: " + atom);
+            return nullptr;
+          case '#': {
+            Object* defined =
+                cyclicStructs_->objectForKey(Number::withLongLong(label->number).get());
+            if (!defined) {
+              log::error("Wrong Macro (not yet defined): " + atom);
+              return nullptr;
+            }
+            item = defined;
+            break;
+          }
+          case '=':
+            pending = label->number;
+            defineNext = true;
+            break;
+          case 'a':
+            break;  // an array prefix: the list that follows is read as usual
+          default:
+            log::error("Wrong Macro does not end in '#' or '=': " + atom + ".");
+            return nullptr;
+        }
+      }
+    }
+    if (!decodeCyclicMacro_) {
+      result->addObject(item.get());
+    } else if (defineNext) {
+      defineNext = false;
+    } else if (item) {
+      result->addObject(item.get());
+      if (pending >= 0) {
+        cyclicStructs_->setObjectForKey(item.get(), Number::withLongLong(pending).get());
+        pending = -1;
+      }
+    }
+  }
+  return result;
+}
