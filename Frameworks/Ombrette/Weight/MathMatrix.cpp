@@ -776,8 +776,9 @@ void MathMatrix::encodeWithCoder(ns::Coder& coder) const {
   const std::int8_t regular = myRegular ? 1 : 0;
   ns::Class* cls = myCoeffClass;
   coder.encodeValues("IIdcc#", &myRows, &myCols, &myValue, &transposed, &regular, &cls);
-  Ref<ns::Array> entries = coefficients();
-  coder.encodeObject(entries.get());
+  // Kept alive with the matrix: the archiver tells objects apart by address.
+  myArchivedEntries = coefficients();
+  coder.encodeObject(myArchivedEntries.get());
 }
 
 Ref<ns::Object> MathMatrix::initWithCoder(ns::Coder& coder) {

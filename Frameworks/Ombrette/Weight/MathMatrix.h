@@ -267,4 +267,6 @@ class MathMatrix : public TqRefCountObject, public Ordering {
   ns::Class* myCoeffClass = &MathMatrix::staticClass();
   bool myTransposed = false;
   bool myRegular = true;
+  // The entry array last written to an archive.
+  mutable ns::Ref<ns::Array> myArchivedEntries;
 };

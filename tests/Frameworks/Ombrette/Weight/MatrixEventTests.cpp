@@ -4,6 +4,8 @@
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "MatrixFixtures.h"
+#include "Platform/Foundation/Archiver.h"
+#include "Platform/Foundation/Unarchiver.h"
 
 using ns::Ref;
 
@@ -156,4 +158,30 @@ TEST(MatrixEvent, SortingManyEqualCoordinatesIsSound) {
   // Plain matrices first, then events by onset.
   EXPECT_FALSE(ns::as<MatrixEvent>(es.front().get()));
   EXPECT_EQ(static_cast<MatrixEvent&>(*es.back()).coordinate(0), 3);
+}
+
+TEST(MatrixEvent, ArchiveRoundTrip) {
+  auto e = MatrixEvent::newFromPointerWithSpace(std::vector<double>{1.5, 60}.data(), 3);
+  e->setDoubleValue(0.25);
+  auto sats = ns::Array::mutableArray();
+  sats->addObject(
+      MatrixEvent::newFromPointerWithSpace(std::vector<double>{1.5, 64}.data(), 3).get());
+  e->setSatellites(sats.get());
+  auto data = ns::Archiver::archivedDataWithRootObject(e.get());
+  auto r = ns::as<MatrixEvent>(ns::Unarchiver::unarchiveObjectWithData(*data));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->space(), 3);
+  EXPECT_EQ(r->makePointer(), (std::vector<double>{1.5, 60}));
+  EXPECT_EQ(r->doubleValue(), 0.25);
+  ASSERT_TRUE(r->satellites());
+  EXPECT_EQ(r->satellites()->count(), 1u);
+  EXPECT_TRUE(r->isEqual(e.get()));
+
+  auto m = numeric({{1, 2}, {3, 4}});
+  m->transpose();
+  auto rm = ns::as<MathMatrix>(
+      ns::Unarchiver::unarchiveObjectWithData(*ns::Archiver::archivedDataWithRootObject(m.get())));
+  ASSERT_TRUE(rm);
+  EXPECT_TRUE(rm->isTransposed());
+  EXPECT_EQ(values(*rm), values(*m));
 }

@@ -1,0 +1,609 @@
+#include "Frameworks/Ombrette/Weight/Weight.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Frameworks/TQFoundation/StringConverter.h"
+#include "Platform/AppKit/Panels.h"
+#include "Platform/Foundation/Archiver.h"
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Coder.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Unarchiver.h"
+
+using ns::Ref;
+
+namespace {
+
+constexpr const char* ModuleValue = "Module";
+constexpr const char* ReadWeightTitle = "Read Weight";
+// Parameter objects may hold weights with parameter objects of their own;
+// deeper nesting than this is refused rather than followed.
+constexpr int MaxParameterObjectNesting = 16;
+int parameterObjectNesting = 0;
+
+Ref<ns::Array> keyList(std::initializer_list<const char*> keys) {
+  auto a = ns::Array::mutableArray();
+  for (const char* k : keys) a->addObject(ns::String::with(k).get());
+  return a;
+}
+
+double cleaned(double x) { return x == 0 ? Weight::MinimalStep : std::fabs(x); }
+
+// The bundles of a bundle list (an array or an ordered list).
+std::vector<ns::Bundle*> bundlesOf(const ns::Object* list) {
+  std::vector<ns::Bundle*> out;
+  const ns::Array* array = ns::as<ns::Array>(list);
+  if (const auto* ordered = ns::as<OrderedList>(list)) array = ordered->myArray();
+  if (!array) return out;
+  for (const auto& o : *array)
+    if (auto* b = ns::as<ns::Bundle>(o.get())) out.push_back(b);
+  return out;
+}
+
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(Weight, ns::Object, 6, [](ns::Class& c) {
+  c.addProtocol("SpaceProtocol");
+  c.addProtocol("RefCounting");
+  c.addProtocol("Inspectable");
+  ns::bindOperation(c, "ref", &Weight::ref);
+  ns::bindOperation(c, "deRef", &Weight::deRef);
+  ns::bindOperation(c, "nxrelease", &Weight::nxrelease);
+  ns::bindOperation(c, "name", &Weight::name);
+  ns::bindOperation(c, "lowNorm", &Weight::lowNorm);
+  ns::bindOperation(c, "highNorm", &Weight::highNorm);
+  ns::bindOperation(c, "range", &Weight::range);
+  ns::bindOperation(c, "tolerance", &Weight::tolerance);
+  ns::bindOperation(c, "isInverted", &Weight::isInverted);
+  ns::bindOperation(c, "meanNormalizedWeight", &Weight::meanNormalizedWeight);
+  ns::bindOperation(c, "mySpace", &Weight::space);
+  ns::bindOperation(c, "parameterObject", &Weight::parameterObject);
+  ns::bindOperation(c, "myBDWeight", &Weight::boilDownWeight);
+  ns::bindOperation(c, "sort", &Weight::sort);
+  c.addClassOperation("inspectorNibFile", [](ns::Class&, ns::Args) -> Ref<ns::Object> {
+    return ns::String::with(Weight::inspectorNibFile());
+  });
+  c.addOperation("inspectorNibFile", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
+    return ns::String::with(Weight::inspectorNibFile());
+  });
+  c.addOperation("myParameterTable", [](ns::Object& self, ns::Args) -> Ref<ns::Object> {
+    return Ref<ns::Object>(
+        const_cast<ns::Dictionary*>(&static_cast<Weight&>(self).parameterTable()));
+  });
+  c.addOperation("myWeightEvents", [](ns::Object& self, ns::Args) -> Ref<ns::Object> {
+    return Ref<ns::Object>(static_cast<Weight&>(self).events().myArray());
+  });
+  c.addOperation("attributeKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
+    static const Ref<ns::Array> keys = keyList({"name", "lowNorm", "highNorm", "range", "tolerance",
+                                                "isInverted", "meanNormalizedWeight", "mySpace"});
+    return keys;
+  });
+  c.addOperation("toOneRelationshipKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
+    static const Ref<ns::Array> keys =
+        keyList({"myParameterTable", "parameterObject", "myBDWeight"});
+    return keys;
+  });
+  c.addOperation("toManyRelationshipKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
+    static const Ref<ns::Array> keys = keyList({"myWeightEvents", "myParameterObjectBundles"});
+    return keys;
+  });
+})
+
+Weight::Weight()
+    : myParameterTable(ns::Dictionary::mutableDictionary()),
+      myWeightEvents(ns::make<OrderedList>()),
+      myConverter(ns::make<StringConverter>()) {}
+
+Weight::~Weight() = default;
+
+// ---- space
+
+Weight* Weight::setSpaceAtTo(std::int64_t index, bool flag) {
+  if (index < 0 || index >= IndexCount) return this;
+  const auto bit = static_cast<std::uint8_t>(1u << index);
+  mySpace = flag ? mySpace | bit : mySpace & static_cast<std::uint8_t>(~bit);
+  return this;
+}
+
+Weight* Weight::setSpaceTo(std::uint8_t space) {
+  mySpace = space;
+  return this;
+}
+
+// ---- text parameters
+
+void Weight::setParameterToStringValue(const char* key, const char* value) {
+  if (!key || !value) return;
+  myParameterTable->setObjectForKey(ns::String::with(value).get(), key);
+}
+
+void Weight::setParameterToIntValue(const char* key, std::int32_t v) {
+  converter().setIntValue(v);
+  setParameterToStringValue(key, converter().UTF8String());
+}
+
+void Weight::setParameterToDoubleValue(const char* key, double v) {
+  converter().setDoubleValue(v);
+  setParameterToStringValue(key, converter().UTF8String());
+}
+
+void Weight::setParameterToBoolValue(const char* key, bool v) {
+  converter().setBoolValue(v);
+  setParameterToStringValue(key, converter().UTF8String());
+}
+
+const char* Weight::stringValueOfParameter(const char* key) const {
+  if (!key) return nullptr;
+  const auto* s = ns::as<ns::String>(myParameterTable->objectForKey(key));
+  return s ? s->UTF8String() : nullptr;
+}
+
+namespace {
+StringConverter& loaded(StringConverter& c, const char* text) {
+  c.setCStringValue(text ? text : "");
+  return c;
+}
+}  // namespace
+
+std::int32_t Weight::intValueOfParameter(const char* key) const {
+  return loaded(converter(), stringValueOfParameter(key)).intValue();
+}
+
+double Weight::doubleValueOfParameter(const char* key) const {
+  return loaded(converter(), stringValueOfParameter(key)).doubleValue();
+}
+
+bool Weight::boolValueOfParameter(const char* key) const {
+  return loaded(converter(), stringValueOfParameter(key)).boolValue();
+}
+
+void Weight::setParameterToMatrix(const char* key, ns::Object* matrix) {
+  const auto* m = ns::as<MathMatrix>(matrix);
+  if (!key || !m) return;
+  StringConverter& c = converter();
+  c.setCStringValue("{");
+  for (std::uint32_t i = 1; i <= m->rows(); ++i) {
+    for (std::uint32_t j = 1; j <= m->columns(); ++j) {
+      c.concatDouble(m->doubleValueAt(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j)));
+      c.concat(", ");
+    }
+  }
+  c.concat("}");
+  setParameterToStringValue(key, c.UTF8String());
+}
+
+void Weight::getParameterForMatrix(const char* key, ns::Object* matrix) const {
+  auto* m = ns::as<MathMatrix>(matrix);
+  if (!m) return;
+  Ref<ns::Array> tokens =
+      loaded(converter(), stringValueOfParameter(key)).tokenizeToStringsWith("{}, ");
+  const std::uint32_t cols = m->columns();
+  for (std::uint32_t i = 0; i < m->rows(); ++i) {
+    for (std::uint32_t j = 0; j < cols; ++j) {
+      const auto* token =
+          ns::as<StringConverter>(tokens ? tokens->objectAt(j + i * cols) : nullptr);
+      const double v = token ? token->doubleValue() : 0.0;
+      m->setDoubleValueAt(v, static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(j + 1));
+    }
+  }
+}
+
+void Weight::removeParameter(const char* key) {
+  if (key) myParameterTable->removeObjectForKey(ns::String::with(key).get());
+}
+
+void Weight::writeParametersToString(ns::String* text) const {
+  if (!text) return;
+  // The table as property-list text: "{", one indented "key = value;" line
+  // per entry and "}"; sorted, the indented lines come first.
+  std::vector<std::string> lines{"{", "}"};
+  for (const auto& [key, value] : *myParameterTable) {
+    const auto* k = ns::as<ns::String>(key.get());
+    const auto* v = ns::as<ns::String>(value.get());
+    lines.push_back("    " + ns::quotedPlistString(k ? k->str() : key->description()) + " = " +
+                    ns::quotedPlistString(v ? v->str() : value->description()) + ";");
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string joined;
+  for (const auto& line : lines) {
+    if (!joined.empty()) joined += '\n';
+    joined += line;
+  }
+  text->append(joined);
+}
+
+// ---- parameter object
+
+void Weight::setParameterObjectRequiredBundles(ns::Object* object, ns::Object* bundles) {
+  if (object == myParameterObject.get()) return;
+  removeParameterObject();
+  myParameterObject = object;
+  if (ns::as<OrderedList>(bundles) || (ns::as<ns::Array>(bundles))) {
+    myParameterObjectBundles = bundles;
+  } else if (auto* bundle = ns::as<ns::Bundle>(bundles)) {
+    myParameterObjectBundles = ns::Array::with({Ref<ns::Object>(bundle)}, true);
+  }
+  for (ns::Bundle* b : bundlesOf(myParameterObjectBundles.get()))
+    if (ns::Class* principal = b->principalClass())
+      setParameterToStringValue(principal->name().c_str(), ModuleValue);
+}
+
+void Weight::removeParameterObject() {
+  myParameterObject = nullptr;
+  for (ns::Bundle* b : bundlesOf(myParameterObjectBundles.get()))
+    if (ns::Class* principal = b->principalClass()) removeParameter(principal->name().c_str());
+  myParameterObjectBundles = nullptr;
+}
+
+std::int32_t Weight::needsBundles(std::string* buffer) const {
+  std::int32_t missing = 0;
+  for (const auto& [key, value] : *myParameterTable) {
+    const auto* k = ns::as<ns::String>(key.get());
+    const auto* v = ns::as<ns::String>(value.get());
+    if (!k || !v || v->str() != ModuleValue) continue;
+    // Looked up only: reading a weight never loads code.
+    const ns::Class* cls = ns::Class::named(k->str());
+    bool loadedModule = cls != nullptr;
+    if (cls) {
+      ns::Bundle& holder = ns::Bundle::bundleForClass(*cls);
+      loadedModule = &holder == &ns::Bundle::mainBundle() || holder.principalClass() != nullptr;
+    }
+    if (loadedModule) continue;
+    if (buffer) {
+      if (missing > 0) *buffer += ", ";
+      *buffer += k->str();
+    }
+    ++missing;
+  }
+  return missing;
+}
+
+void Weight::writeParameterObject(ns::Coder& coder) const {
+  if (!myParameterObject) {
+    coder.encodeObject(nullptr);
+    return;
+  }
+  // Kept alive with the weight: the archiver tells objects apart by address.
+  myArchivedParameterObject = ns::Archiver::archivedDataWithRootObject(myParameterObject.get());
+  coder.encodeObject(myArchivedParameterObject.get());
+}
+
+namespace {
+// Unarchives with the class of the coder in use when it is an unarchiver.
+Ref<ns::Object> unarchiveLike(ns::Coder& coder, const ns::Data& data) {
+  if (auto* self = dynamic_cast<ns::Object*>(&coder)) {
+    Ref<ns::Unarchiver> u = ns::as<ns::Unarchiver>(self->classObject().instantiate());
+    if (u) {
+      if (!u->initForReadingWithData(data))
+        ns::Exception::raise(ns::ArchiverArchiveInconsistency, "no typed stream");
+      return u->decodeObject();
+    }
+  }
+  return ns::Unarchiver::unarchiveObjectWithData(data);
+}
+
+struct NestingGuard {
+  NestingGuard() { ++parameterObjectNesting; }
+  ~NestingGuard() { --parameterObjectNesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+};
+}  // namespace
+
+void Weight::adoptParameterObjectFrom(ns::Coder& coder, const ns::Data& data) {
+  std::string names;
+  needsBundles(&names);
+  try {
+    NestingGuard guard;
+    if (parameterObjectNesting > MaxParameterObjectNesting)
+      ns::Exception::raise(ns::ArchiverArchiveInconsistency, "parameter objects nested too deeply");
+    myParameterObject = unarchiveLike(coder, data);
+  } catch (const ns::Exception&) {
+    myParameterObject = nullptr;
+    ns::runAlertPanel(ReadWeightTitle,
+                      ns::format("The following Modules must be loaded in order to read all "
+                                 "weight parameters: %s",
+                                 names.c_str()),
+                      {""});
+  }
+}
+
+void Weight::oldReadParameterObject(ns::Coder& coder) {
+  const auto n = coder.decodeValue<std::int32_t>("i");
+  // The count is outside input: the bytes are read one by one, so a count
+  // beyond the data fails at its end instead of reserving memory for it.
+  std::vector<unsigned char> bytes;
+  for (std::int32_t i = 0; i < n; ++i)
+    bytes.push_back(static_cast<unsigned char>(coder.decodeValue<std::int8_t>("c")));
+  if (!bytes.empty()) adoptParameterObjectFrom(coder, ns::Data(std::move(bytes)));
+}
+
+void Weight::readParameterObject(ns::Coder& coder, std::int64_t version) {
+  if (version <= 4) {
+    ns::runAlertPanel(ReadWeightTitle,
+                      "Weight previous to version 5. Please reload and save with Ombrino 1.0 on "
+                      "NextStep.",
+                      {""});
+    return;
+  }
+  if (version == 5) {
+    oldReadParameterObject(coder);
+    return;
+  }
+  Ref<ns::Data> data = coder.decodeObjectOf<ns::Data>();
+  if (data && data->length() > 0) adoptParameterObjectFrom(coder, *data);
+}
+
+// ---- events
+
+MatrixEvent* Weight::eventAt(std::uint32_t i) const {
+  return static_cast<MatrixEvent*>(myWeightEvents->objectAt(i));
+}
+
+double Weight::weightAt(std::uint32_t i) const {
+  const MatrixEvent* e = eventAt(i);
+  return e ? e->doubleValue() : 0;
+}
+
+Weight* Weight::addWeightAtEHLDGC(double value, double e, double h, double l, double d, double g,
+                                  double c) {
+  auto event = ns::make<MatrixEvent>();
+  event->initWithSpace(mySpace);
+  const double coordinates[] = {e, h, l, d, g, c};
+  for (std::int32_t i = 0; i < IndexCount; ++i) event->setDoubleValueAtIndex(coordinates[i], i);
+  event->setDoubleValue(value);
+  return addEvent(event.get());
+}
+
+Weight* Weight::addWeightAtEvent(double value, MatrixEvent* event) {
+  if (!event || !event->isSuperspaceFor(mySpace)) return nullptr;
+  Ref<MatrixEvent> e =
+      event->retainCount() > 1 ? ns::as<MatrixEvent>(event->clone()) : Ref<MatrixEvent>(event);
+  e->setSpaceTo(mySpace);
+  e->setDoubleValue(value);
+  MatrixEvent* raw = e.get();
+  // Only the caller's own count is left when the event was not cloned.
+  if (raw == event) e = nullptr;
+  return addEvent(raw);
+}
+
+Weight* Weight::addEvent(ns::Object* object) {
+  auto* event = ns::as<MatrixEvent>(object);
+  if (!event || event->space() != mySpace || myWeightEvents->indexOfObject(event) != ns::NotFound)
+    return nullptr;
+  const std::uint64_t n = count();
+  // The weight keeps events of its own.
+  Ref<MatrixEvent> own =
+      event->retainCount() > 1 ? ns::as<MatrixEvent>(event->clone()) : Ref<MatrixEvent>(event);
+  if (!myWeightEvents->nx_addObject(own.get())) return nullptr;
+  const double v = own->doubleValue();
+  myMinWeight = n == 0 ? v : std::min(myMinWeight, v);
+  myMaxWeight = n == 0 ? v : std::max(myMaxWeight, v);
+  calcMeanWeight();
+  dropBoilDown();
+  myBoundsValid = false;
+  return this;
+}
+
+Weight* Weight::removeEvent(const ns::Object* event) {
+  if (!event || myWeightEvents->indexOfObject(event) == ns::NotFound) return nullptr;
+  std::uint64_t i;
+  while ((i = myWeightEvents->indexOfObject(event)) != ns::NotFound)
+    myWeightEvents->removeObjectAtIndex(static_cast<std::uint32_t>(i));
+  recomputeStatistics();
+  dropBoilDown();
+  myBoundsValid = false;
+  return this;
+}
+
+Weight* Weight::sort() {
+  myWeightEvents->sort();
+  return this;
+}
+
+void Weight::recomputeStatistics() {
+  calcMinWeight();
+  calcMaxWeight();
+  calcMeanWeight();
+}
+
+double Weight::calcMaxWeight() {
+  myMaxWeight = weightAt(0);
+  for (std::uint32_t i = 1; i < count(); ++i) myMaxWeight = std::max(myMaxWeight, weightAt(i));
+  return myMaxWeight;
+}
+
+double Weight::calcMinWeight() {
+  myMinWeight = weightAt(0);
+  for (std::uint32_t i = 1; i < count(); ++i) myMinWeight = std::min(myMinWeight, weightAt(i));
+  return myMinWeight;
+}
+
+double Weight::calcMeanWeight() {
+  myMeanWeight = 0;
+  const auto n = static_cast<double>(count());
+  for (std::uint32_t i = 0; i < count(); ++i) myMeanWeight = weightAt(i) / n + myMeanWeight;
+  return myMeanWeight;
+}
+
+double Weight::normWeightAt(std::uint32_t i) const {
+  const double spread = myMaxWeight - myMinWeight;
+  if (spread == 0) return myStartNorm;
+  return myStartNorm + (weightAt(i) - myMinWeight) * myRange / spread;
+}
+
+double Weight::meanNormalizedWeight() const {
+  const double spread = myMaxWeight - myMinWeight;
+  if (spread == 0) return myStartNorm;
+  return myStartNorm + (myMeanWeight - myMinWeight) * myRange / spread;
+}
+
+const Weight::Bounds& Weight::bounds(std::int32_t position) const {
+  if (!myBoundsValid) {
+    myBounds.clear();
+    myBoundsValid = true;
+  }
+  const auto p = static_cast<std::size_t>(position);
+  while (myBounds.size() <= p) {
+    const auto k = static_cast<std::uint32_t>(myBounds.size());
+    Bounds b{0, 0};
+    for (std::uint32_t i = 0; i < count(); ++i) {
+      const double x = eventAt(i)->doubleValueAt(k);
+      b.min = i == 0 ? x : std::min(b.min, x);
+      b.max = i == 0 ? x : std::max(b.max, x);
+    }
+    myBounds.push_back(b);
+  }
+  return myBounds[p];
+}
+
+double Weight::minCoordinate(std::int32_t position) const {
+  if (position < 0 || count() == 0) return 0;
+  return bounds(position).min;
+}
+
+double Weight::maxCoordinate(std::int32_t position) const {
+  if (position < 0 || count() == 0) return 0;
+  return bounds(position).max;
+}
+
+// ---- normalisation
+
+Weight* Weight::setStartNorm(double x) {
+  myStartNorm = cleaned(x);
+  if (myBDWeight) myBDWeight->setStartNorm(x);
+  return this;
+}
+
+Weight* Weight::setTolerance(double x) {
+  myTolerance = cleaned(x);
+  if (myBDWeight) myBDWeight->setTolerance(x);
+  return this;
+}
+
+Weight* Weight::setRange(double x) {
+  const double c = x == 0 ? MinimalStep : x;
+  myRange = myStartNorm + c > 0 ? c : std::fabs(c);
+  if (myBDWeight) myBDWeight->setRange(c);
+  return this;
+}
+
+Weight* Weight::setLowNorm(double x) {
+  if (x == lowNorm()) return this;
+  const double low = cleaned(x);
+  const double r = myRange;
+  const double s = myStartNorm;
+  if (r >= 0) {
+    if (s + r > low) {
+      myRange = r + (s - low);
+      myStartNorm = low;
+    } else {
+      myStartNorm = (s + r) - MinimalStep;
+      myRange = MinimalStep;
+    }
+  } else {
+    myRange = s > low ? low - s : -MinimalStep;
+  }
+  if (myBDWeight) myBDWeight->setLowNorm(low);
+  return this;
+}
+
+Weight* Weight::setHighNorm(double x) {
+  if (x == highNorm()) return this;
+  const double high = cleaned(x);
+  const double r = myRange;
+  const double s = myStartNorm;
+  if (r >= 0) {
+    myRange = high > s ? high - s : MinimalStep;
+  } else if (high > s + r) {
+    myRange = (s + r) - high;
+    myStartNorm = high;
+  } else {
+    myStartNorm = (r + MinimalStep) + s;
+    myRange = -MinimalStep;
+  }
+  if (myBDWeight) myBDWeight->setHighNorm(high);
+  return this;
+}
+
+void Weight::invert() {
+  myStartNorm = myStartNorm + myRange;
+  myRange = -myRange;
+  if (myBDWeight) myBDWeight->invert();
+}
+
+Weight* Weight::setInversion(bool inverted) {
+  if (inverted != isInverted()) invert();
+  return this;
+}
+
+// ---- copy and archive
+
+Ref<Weight> Weight::copyWeight() const {
+  auto w = ns::make<Weight>();
+  w->mySpace = mySpace;
+  w->myMinWeight = myMinWeight;
+  w->myMaxWeight = myMaxWeight;
+  w->myMeanWeight = myMeanWeight;
+  w->myStartNorm = myStartNorm;
+  w->myRange = myRange;
+  w->myTolerance = myTolerance;
+  w->myWeightEvents = myWeightEvents->sortedCopy();
+  for (const auto& [key, value] : *myParameterTable) {
+    const auto* k = ns::as<ns::String>(key.get());
+    const auto* v = ns::as<ns::String>(value.get());
+    if (k && v) w->setParameterToStringValue(k->UTF8String(), v->UTF8String());
+  }
+  Ref<ns::Object> bundles = myParameterObjectBundles ? myParameterObjectBundles->copy() : nullptr;
+  if (auto* list = ns::as<ns::Array>(myParameterObjectBundles.get())) bundles = list->mutableCopy();
+  w->setParameterObjectRequiredBundles(myParameterObject.get(), bundles.get());
+  return w;
+}
+
+Ref<ns::Object> Weight::copy() const { return copyWeight(); }
+
+void Weight::encodeWithCoder(ns::Coder& coder) const {
+  coder.encodeObject(myParameterTable.get());
+  coder.encodeObject(myWeightEvents.get());
+  const auto space = static_cast<std::int8_t>(mySpace);
+  coder.encodeValues("cdddddd", &space, &myMinWeight, &myMaxWeight, &myMeanWeight, &myStartNorm,
+                     &myRange, &myTolerance);
+  writeParameterObject(coder);
+}
+
+Ref<ns::Object> Weight::initWithCoder(ns::Coder& coder) {
+  const std::int64_t version = coder.versionForClassName("Weight");
+  if (version <= 4)
+    ns::log::info(
+        "Trying to load Weight with Version<5. Please resave on Nextstep with newer Ombrino "
+        "version.");
+  Ref<ns::Dictionary> table = coder.decodeObjectOf<ns::Dictionary>();
+  myParameterTable =
+      table ? ns::as<ns::Dictionary>(table->mutableCopy()) : ns::Dictionary::mutableDictionary();
+  Ref<OrderedList> events = coder.decodeObjectOf<OrderedList>();
+  if (events) {
+    for (std::uint64_t i = 0; i < events->count(); ++i)
+      if (!ns::as<MatrixEvent>(events->objectAt(i)))
+        ns::Exception::raise(ns::ArchiverArchiveInconsistency, "weight events must be events");
+  }
+  myWeightEvents = events ? events : ns::make<OrderedList>();
+  std::int8_t space = 0;
+  coder.decodeValues("cdddddd", &space, &myMinWeight, &myMaxWeight, &myMeanWeight, &myStartNorm,
+                     &myRange, &myTolerance);
+  mySpace = static_cast<std::uint8_t>(space);
+  readParameterObject(coder, version);
+  if (myStartNorm == 0) myStartNorm = DefaultStart;
+  if (myRange == 0) myRange = DefaultRange;
+  if (myTolerance == 0) myTolerance = DefaultTolerance;
+  myBDWeight = nullptr;
+  myBoundsValid = false;
+  myConverter = ns::make<StringConverter>();
+  makeParametersUnique();
+  return Ref<ns::Object>(this);
+}
