@@ -54,6 +54,10 @@ class Archiver : public Object, public Coder {
   unsigned systemVersion() const override { return typedstream::SystemVersion; }
   bool isDecoding() const override { return false; }
 
+ protected:
+  // True during the first pass over a root's graph, when nothing is written.
+  bool isNoting() const { return noting_; }
+
  private:
   void writeGroupType(std::string_view type);
   void writeValue(const typedstream::Type& type, const unsigned char* address);

@@ -66,6 +66,14 @@ class Parser {
   bool done() const { return i_ == s_.size(); }
 
   Type one(int depth) {
+    const std::size_t start = i_;
+    Type t = parse(depth);
+    t.encoding = std::string(s_.substr(start, i_ - start));
+    return t;
+  }
+
+ private:
+  Type parse(int depth) {
     if (depth > MaxTypeDepth) fail("type encoding nested too deeply");
     if (done()) fail("type encoding ends early: \"" + std::string(s_) + "\"");
     Type t;
@@ -77,7 +85,6 @@ class Parser {
     return t;
   }
 
- private:
   Type structure(Type t, int depth) {
     // An optional name: "{_NSPoint=ff}" as well as "{dd}".
     std::size_t j = i_;

@@ -38,6 +38,7 @@ inline constexpr int MaxObjectDepth = 256;
 // One parsed type encoding with its C++ layout.
 struct Type {
   char code = 0;                     // a scalar code, '{' for a struct, '[' for an array
+  std::string encoding;              // its text, "{dd}"
   std::size_t count = 0;             // arrays: the element count
   std::vector<Type> fields;          // structs: the fields; arrays: the one element type
   std::vector<std::size_t> offsets;  // structs: field offsets

@@ -87,6 +87,10 @@ void Unarchiver::readGroupType(std::string_view expected) {
 }
 
 void Unarchiver::decodeValueOfObjCType(const char* type, void* address) {
+  decodeTyped(type, address);
+}
+
+void Unarchiver::decodeTyped(const char* type, void* address) {
   const typedstream::Type t = typedstream::parseType(type);
   readGroupType(type);
   readValue(t, static_cast<unsigned char*>(address));
@@ -104,7 +108,7 @@ void Unarchiver::decodeValuesOfObjCTypes(const char* types, std::span<void* cons
 
 void Unarchiver::decodeArrayOfObjCType(const char* type, std::size_t count, void* address) {
   const std::string arrayType = "[" + std::to_string(count) + type + "]";
-  decodeValueOfObjCType(arrayType.c_str(), address);
+  decodeTyped(arrayType.c_str(), address);
 }
 
 Ref<Object> Unarchiver::decodeObject() {

@@ -86,6 +86,7 @@ class Unarchiver : public Object, public Coder {
     CString text;
   };
 
+  void decodeTyped(const char* type, void* address);
   void readGroupType(std::string_view expected);
   void readValue(const typedstream::Type& type, unsigned char* address);
   void readScalar(char code, unsigned char* address);
