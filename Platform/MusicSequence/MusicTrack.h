@@ -14,7 +14,6 @@ class MusicTrack {
  public:
   std::span<const MusicEvent> events() const { return events_; }
   std::size_t size() const { return events_.size(); }
-  bool empty() const { return events_.empty(); }
 
   // Adds an event after every event of the same or an earlier time.
   void add(MusicEvent event);

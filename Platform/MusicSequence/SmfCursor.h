@@ -30,7 +30,6 @@ class SmfCursor {
   std::span<const std::uint8_t> take(std::size_t count, std::string_view what);
   // The next count bytes as a cursor of their own; this one moves past them.
   SmfCursor sub(std::size_t count, std::string_view what);
-  void skip(std::size_t count, std::string_view what) { take(count, what); }
 
   [[noreturn]] void fail(std::string_view reason) const { failAt(offset(), reason); }
   [[noreturn]] static void failAt(std::size_t offset, std::string_view reason);

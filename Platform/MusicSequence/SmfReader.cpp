@@ -1,6 +1,7 @@
 #include "Platform/MusicSequence/SmfReader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -108,10 +109,14 @@ MusicSequence SmfReader::read(std::span<const std::uint8_t> bytes) {
   MusicSequence sequence;
   std::vector<TempoEvent> tempi;
   for (SmfParsedTrack& t : parsed) {
-    SmfTimeMap own = shared;
-    if (patterns) own.setTempoChanges(t.tempoChanges);
-    addTempi(tempi, t, own);
-    fill(sequence.newTrack(), t, own);
+    std::optional<SmfTimeMap> own;
+    if (patterns) {
+      own = shared;
+      own->setTempoChanges(t.tempoChanges);
+    }
+    const SmfTimeMap& map = own ? *own : shared;
+    addTempi(tempi, t, map);
+    fill(sequence.newTrack(), t, map);
   }
   std::stable_sort(tempi.begin(), tempi.end(),
                    [](const TempoEvent& a, const TempoEvent& b) { return a.beats < b.beats; });
