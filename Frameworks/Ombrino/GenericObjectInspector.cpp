@@ -35,6 +35,7 @@ GenericObjectInspector::GenericObjectInspector() = default;
 
 GenericObjectInspector::~GenericObjectInspector() {
   if (patientNew_) forgetPatient();
+  takeBackTabbedContents();
   if (subviewContainer_ && !subviewContainer_->parent()) delete subviewContainer_.data();
 }
 
@@ -78,6 +79,7 @@ void GenericObjectInspector::setUpMenu() {
   QTabWidget* tabs = driver ? driver->tabView() : nullptr;
   auto all = pages();
   if (menu) menu->removeAllItems();
+  takeBackTabbedContents();
   if (useTabView_) {
     if (!tabs)
       ns::log::error("GenericObjectInspector error: use_tabView && not tabView");
@@ -94,9 +96,16 @@ void GenericObjectInspector::setUpMenu() {
     QWidget* content = contentViewOfPage(page);
     if (!content) continue;
     int at = tabs->addTab(content, page->title());
-    tabs->widget(at)->setProperty(identifierProperty, QString::fromStdString(identifierForInt(n)));
+    tabbed_.emplace_back(page, content);
+    content->setProperty(identifierProperty, QString::fromStdString(identifierForInt(n)));
     if (page == currentView_) tabs->setCurrentIndex(at);
   }
+}
+
+void GenericObjectInspector::takeBackTabbedContents() {
+  for (auto& [page, content] : tabbed_)
+    if (page && content) placeIn(page, content);
+  tabbed_.clear();
 }
 
 void GenericObjectInspector::updateMenuSelection() {
@@ -179,7 +188,9 @@ void GenericObjectInspector::setPatientEdited(bool edited) {
   if (manager->respondsTo("invalidate")) manager->perform("invalidate");
 }
 
-void GenericObjectInspector::setValue(Object*) {
+void GenericObjectInspector::setValue(Object*) { setValueFromControl(nullptr); }
+
+void GenericObjectInspector::setValueFromControl(QObject*) {
   Ref<ObjectInspectorDriver> driver(owner());
   if (!driver) return;
   driver->setPatientEdited(true);

@@ -3,7 +3,9 @@
 // retained), its pages, the changed/edited/new flags and the revert button.
 // A page is a titled box (QGroupBox) directly inside the subview container;
 // the page menu shows its title, the tab or the driver's box its content view
-// (the page's one child widget).
+// (the page's one child widget). Content views lent to the driver's tab view
+// come back to their pages before the menu is set up again and when the
+// inspector goes.
 
 #include <QGroupBox>
 #include <QPointer>
@@ -62,7 +64,12 @@ class GenericObjectInspector : public ns::Object {
   virtual void setPatient(ns::Object* patient);
   virtual void savePatient();
   void setPatientEdited(bool edited);
-  virtual void setValue(ns::Object* sender);
+  // The action of the inspector's controls. Subclasses store the value of
+  // the control into the patient first and then call the base, which marks
+  // the patient edited and has the driver display it. setValue is the same
+  // for senders that are no Qt controls.
+  virtual void setValueFromControl(QObject* control);
+  void setValue(ns::Object* sender);
   virtual void revert(ns::Object* sender);
   virtual void displayPatient(ns::Object* sender);
   void showObjectInspector(ns::Object* sender);
@@ -72,6 +79,8 @@ class GenericObjectInspector : public ns::Object {
   void forgetPatient();
 
  private:
+  void takeBackTabbedContents();
+
   ns::Weak<ns::Object> owner_;
   ns::Ref<ns::Window> panel_;
   QPointer<QGroupBox> defaultView_;
@@ -85,4 +94,5 @@ class GenericObjectInspector : public ns::Object {
   bool patientEdited_ = false;
   bool patientNew_ = false;
   QPointer<QPushButton> revertButton_;
+  std::vector<std::pair<QPointer<QGroupBox>, QPointer<QWidget>>> tabbed_;
 };

@@ -1,5 +1,6 @@
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <filesystem>
 
@@ -10,7 +11,6 @@
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
-#include "Platform/Foundation/UserDefaults.h"
 
 using ns::Object;
 using ns::Ref;
@@ -99,6 +99,8 @@ void ObjectInspectorDriver::makePanel(bool resizable) {
   inspectorBox_->setLayout(new QVBoxLayout);
   inspectorBox_->setMinimumSize(280, 320);
   tabView_ = new QTabWidget(inspectorPanel_->widget());
+  // The page menu chooses the pages: the tab view shows no tabs of its own.
+  tabView_->tabBar()->hide();
   tabView_->hide();
   layout->addWidget(shortInfoTextField_);
   layout->addWidget(inspectorMenuBtn_->widget());
@@ -109,6 +111,10 @@ void ObjectInspectorDriver::makePanel(bool resizable) {
 void ObjectInspectorDriver::awakeFromNib() {
   if (isAwake_) return;
   isAwake_ = true;
+  if (inspectorPanel_) {
+    inspectorPanel_->setFrameUsingName(className());
+    inspectorPanel_->setBecomesKeyOnlyIfNeeded(true);
+  }
   if (inspectorMenuBtn_) {
     inspectorMenuBtn_->setTarget(this);
     inspectorMenuBtn_->setAction("debugSelectInspectorSubview:");
@@ -153,14 +159,17 @@ void ObjectInspectorDriver::setBoxContentView(QWidget* view) {
     old->setParent(inspectorPanel_ ? inspectorPanel_->widget() : nullptr);
   }
   if (view) {
+    // The page keeps its size, centred in the box.
     inspectorBox_->layout()->addWidget(view);
+    inspectorBox_->layout()->setAlignment(view, Qt::AlignCenter);
     view->show();
   }
 }
 
 void ObjectInspectorDriver::setSelectedObject(Object* object) {
   if (object && !object->respondsTo("inspectorNibFile")) return showKVBrowserForObject(object);
-  Ref<Object> keep(object);
+  // The old selection may be the only owner of the patient compared below.
+  Ref<Object> previous = std::move(selected_);
   selected_ = object;
   GenericObjectInspector* inspector = objectInspector_.get();
   Object* current = inspector ? inspector->patient() : nullptr;
@@ -280,31 +289,23 @@ void ObjectInspectorDriver::emancipateFromWindow(ns::Window* window) {
 void ObjectInspectorDriver::windowWillClose(Object*) {
   if (owner_ || !keptAlive_) return;
   if (inspectorPanel_) inspectorPanel_->setDelegate(nullptr);
-  // The panel goes with the driver once nothing else needs it.
+  // The closing panel keeps itself until its close event is over.
   Ref<ObjectInspectorDriver> last = std::move(keptAlive_);
 }
 
 bool ObjectInspectorDriver::windowShouldClose(Object*) {
-  if (inspectorPanel_)
-    if (auto* defaults = ns::UserDefaults::standardUserDefaults()) {
-      QRect f = inspectorPanel_->frame();
-      defaults->setObjectForKey(
-          ns::String::with(std::to_string(f.x()) + " " + std::to_string(f.y()) + " " +
-                           std::to_string(f.width()) + " " + std::to_string(f.height())),
-          "NSWindow Frame " + className());
-    }
+  if (inspectorPanel_) inspectorPanel_->saveFrameUsingName(className());
   return true;
 }
 
 void ObjectInspectorDriver::showKVBrowserForObject(Object* object) {
-  ns::Class* browser = ns::Class::named("TQKVBrowser");
-  if (!browser || !object || !browser->respondsToClassOperation("browserForObject:interpreter:"))
-    return;
+  ns::Class* browser = ns::Class::named(kvBrowserClassName);
+  if (!browser || !object || !browser->respondsToClassOperation(kvBrowserOperation)) return;
   Object* interpreter = nullptr;
   if (auto* global = ns::as<Distributor>(AbstractDistributor::globalDistributorOfApplication()))
     interpreter = global->interpreter();
   const Ref<Object> args[] = {Ref<Object>(object), Ref<Object>(interpreter)};
-  browser->performClassOperation("browserForObject:interpreter:", args);
+  browser->performClassOperation(kvBrowserOperation, args);
 }
 
 void ObjectInspectorDriver::setShortInfo(const std::string& text) {

@@ -5,6 +5,8 @@
 // the page menu. Objects without an inspector layout go to the scripting
 // interpreter's key-value browser when that class is loaded. An emancipated
 // copy is a resizable driver of its own that lives until its panel closes.
+// The panel's frame is kept in the user defaults under the driver's class
+// name.
 
 #include <QGroupBox>
 #include <QLabel>
@@ -67,6 +69,9 @@ class ObjectInspectorDriver : public ns::Object {
   std::string shortInfo() const;
 
   static bool needsToRegisterAsObserver() { return false; }
+  // The key-value browser class and its class operation, found at run time.
+  static constexpr const char* kvBrowserClassName = "TQKVBrowser";
+  static constexpr const char* kvBrowserOperation = "kvBrowserWithRootObject:interpreter:";
 
  private:
   void setBoxContentView(QWidget* view);

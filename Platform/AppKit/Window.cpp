@@ -2,29 +2,38 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/UserDefaults.h"
 
 namespace ns {
-namespace {
 
 // Turns Qt's close event into the delegate's questions.
 class CloseFilter : public QObject {
  public:
   CloseFilter(Window& window, QObject* parent) : QObject(parent), window_(window) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::Close) return false;
-    if (!window_.shouldClose()) {
+    Ref<Window> keep(&window_);
+    bool closes = window_.shouldClose();
+    if (closes)
+      window_.willClose();
+    else
       event->ignore();
-      return true;
-    }
-    window_.willClose();
-    return false;
+    // When the delegate gave the window up, it goes as keep does, and its
+    // widget must outlive the event it is handling.
+    window_.deferWidgetDeletion_ = keep->retainCount() == 1;
+    return !closes;
   }
 
  private:
   Window& window_;
 };
+
+namespace {
+
+std::string frameKey(const std::string& name) { return "NSWindow Frame " + name; }
 
 }  // namespace
 
@@ -39,6 +48,7 @@ Window::Window(bool isPanel) : widget_(std::make_unique<QWidget>()) {
 Window::~Window() {
   // No questions while the widget goes with its owner.
   for (auto* f : widget_->findChildren<CloseFilter*>()) widget_->removeEventFilter(f);
+  if (deferWidgetDeletion_) widget_.release()->deleteLater();
 }
 
 std::string Window::title() const { return widget_->windowTitle().toStdString(); }
@@ -88,14 +98,51 @@ void Window::close() {
 
 void Window::setShowsResizeIndicator(bool shows) {
   resizable_ = shows;
-  if (shows)
+  if (shows) {
+    widget_->setMinimumSize(0, 0);
     widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  else
+  } else {
     widget_->setFixedSize(widget_->size());
+  }
 }
 
 void Window::cascadeTopLeftFromPoint(int x, int y) { widget_->move(x, y); }
 QRect Window::frame() const { return widget_->geometry(); }
-void Window::setFrame(const QRect& r) { widget_->setGeometry(r); }
+void Window::setFrame(const QRect& r) {
+  if (!resizable_) widget_->setFixedSize(r.size());
+  widget_->setGeometry(r);
+}
+
+void Window::saveFrameUsingName(const std::string& name) const {
+  UserDefaults* defaults = UserDefaults::standardUserDefaults();
+  if (!defaults || name.empty()) return;
+  QRect f = frame();
+  defaults->setObjectForKey(
+      String::with(std::to_string(f.x()) + " " + std::to_string(f.y()) + " " +
+                   std::to_string(f.width()) + " " + std::to_string(f.height())),
+      frameKey(name));
+}
+
+bool Window::setFrameUsingName(const std::string& name) {
+  UserDefaults* defaults = UserDefaults::standardUserDefaults();
+  Ref<String> text = defaults && !name.empty() ? defaults->stringForKey(frameKey(name)) : nullptr;
+  if (!text) return false;
+  long v[4];
+  const char* p = text->UTF8String();
+  for (long& n : v) {
+    char* end = nullptr;
+    n = std::strtol(p, &end, 10);
+    if (end == p || n < -100000 || n > 100000) return false;
+    p = end;
+  }
+  if (v[2] <= 0 || v[3] <= 0) return false;
+  setFrame(QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                 static_cast<int>(v[3])));
+  return true;
+}
+
+void Window::setBecomesKeyOnlyIfNeeded(bool onlyIfNeeded) {
+  widget_->setAttribute(Qt::WA_ShowWithoutActivating, onlyIfNeeded);
+}
 
 }  // namespace ns

@@ -2,7 +2,9 @@
 // A window or panel (NSWindow, NSPanel) as an object: a top-level Qt widget
 // with a content view, a title, and a delegate that is asked
 // "windowShouldClose:" (with the window) before closing and told
-// "windowWillClose:" (with the window) when it closes.
+// "windowWillClose:" (with the window) when it closes. The delegate may give
+// up the window while it is being told: the widget then goes once the close
+// event is over.
 
 #include <QPointer>
 #include <QWidget>
@@ -43,16 +45,26 @@ class Window : public Object {
   // Moves the window so that its top-left corner lies at the point.
   void cascadeTopLeftFromPoint(int x, int y);
   QRect frame() const;
+  // Without resize indicator the frame's size becomes the fixed size.
   void setFrame(const QRect& r);
+  // The frame kept in the user defaults under "NSWindow Frame <name>" as
+  // "x y width height". Restoring answers false, changing nothing, when
+  // nothing usable is stored.
+  void saveFrameUsingName(const std::string& name) const;
+  bool setFrameUsingName(const std::string& name);
+  // Showing the window does not make it the key window.
+  void setBecomesKeyOnlyIfNeeded(bool onlyIfNeeded);
 
   // Called from the close event: asks and tells the delegate.
   bool shouldClose();
   void willClose();
 
  private:
+  friend class CloseFilter;
   std::unique_ptr<QWidget> widget_;
   Weak<Object> delegate_;
-  bool resizable_ = false;
+  bool resizable_ = true;
+  bool deferWidgetDeletion_ = false;
 };
 
 }  // namespace ns
