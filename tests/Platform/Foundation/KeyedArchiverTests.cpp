@@ -150,7 +150,10 @@ TEST(KeyedUnarchiver, HostileArchivesFailCleanly) {
       "<dict><key>NS.objects</key><array><dict><key>CF$UID</key><integer>1</integer></dict>"
       "</array><key>$class</key><dict><key>CF$UID</key><integer>2</integer></dict></dict>"
       "<dict><key>$classname</key><string>NSArray</string></dict>";
-  EXPECT_NO_THROW(KeyedUnarchiver::unarchiveObjectWithData(*archiveText(selfArray)));
+  Ref<Object> self = KeyedUnarchiver::unarchiveObjectWithData(*archiveText(selfArray));
+  ASSERT_TRUE(as<Array>(self.get()));
+  EXPECT_EQ(as<Array>(self.get())->objectAtIndex(0), self.get());
+  as<Array>(self.get())->removeAllObjects();
   const struct {
     std::string objects;
     std::string fragment;
