@@ -48,8 +48,8 @@ ns::Ref<ns::Array> GenericPredicate::getAllPredicatesOfWith(std::string_view tes
 }
 
 bool GenericPredicate::performTestSelectorWithObject(std::string_view test, ns::Object* argument) {
-  PredicateTest resolved(test);
-  return resolved.isAnsweredBy(*this) && resolved.passes(*this, argument);
+  PredicateTest resolved(test, argument);
+  return resolved.isAnsweredBy(*this) && resolved.passes(*this);
 }
 
 // The base search: the value chain (empty unless a subclass answers getValue).

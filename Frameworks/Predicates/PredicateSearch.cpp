@@ -7,7 +7,7 @@
 
 PredicateSearch::PredicateSearch(const GenericPredicate& root, std::string_view test,
                                  ns::Object* argument)
-    : root_(&root), test_(test), argument_(argument) {}
+    : root_(&root), test_(test, argument) {}
 
 bool PredicateSearch::enter(const GenericPredicate& node, std::int32_t levels) {
   // The root is entered first, with the most levels: a way back to it adds

@@ -20,13 +20,13 @@ class PredicateSearch {
  public:
   PredicateSearch(const GenericPredicate& root, std::string_view test, ns::Object* argument);
 
-  ns::Object* argument() const { return argument_; }
+  ns::Object* argument() const { return test_.argument(); }
   bool isAnsweredBy(const GenericPredicate& candidate) const {
     return test_.isAnsweredBy(candidate);
   }
   // Whether the candidate answers the test and passes it.
   bool matches(const GenericPredicate& candidate) const {
-    return test_.isAnsweredBy(candidate) && test_.passes(candidate, argument_);
+    return test_.isAnsweredBy(candidate) && test_.passes(candidate);
   }
   // Whether the subtree below the node is still to be searched with that
   // many levels; records it. The root is kept apart from the record, so a
@@ -46,7 +46,6 @@ class PredicateSearch {
   const GenericPredicate* root_;
   bool rootEntered_ = false;
   PredicateTest test_;
-  ns::Object* argument_;
   std::unordered_map<const GenericPredicate*, std::int32_t> searched_;
   std::unordered_set<const GenericPredicate*> found_;
   ns::Ref<ns::Array> result_;

@@ -3,36 +3,42 @@
 #include <array>
 #include <utility>
 
+#include "Frameworks/Predicates/GenericForm.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
 #include "Platform/Foundation/Binding.h"
 
 namespace {
 
 using P = GenericPredicate;
+using Operand = PredicateTest::Operand;
 
-bool isEqualTest(const P& p, const ns::Object* o) { return &p == o; }
-bool nameStringTest(const P& p, const ns::Object* o) {
-  auto* text = ns::as<ns::String>(o);
-  return text && p.isPredicateOfNameString(text->UTF8String());
+bool sameText(const ns::String* a, const ns::String* b) { return a && b && a->str() == b->str(); }
+
+bool nameTest(const P& p, const Operand& o) { return sameText(p.name(), o.text); }
+bool typeTest(const P& p, const Operand& o) { return sameText(p.type(), o.text); }
+bool formTest(const P& p, const Operand& o) { return o.object && p.form() == o.object; }
+bool formNameTest(const P& p, const Operand& o) {
+  GenericForm* form = p.form();
+  return form && sameText(form->name(), o.text);
 }
-bool hasNameStringTest(const P& p, const ns::Object* o) {
-  auto* text = ns::as<ns::String>(o);
-  return text && p.hasPredicateOfNameString(text->UTF8String());
+bool identityTest(const P& p, const Operand& o) { return &p == o.object; }
+bool hasNameStringTest(const P& p, const Operand& o) {
+  return o.text && p.hasPredicateOfNameString(o.text->UTF8String());
 }
 
 template <bool (P::*test)(const ns::Object*) const>
-bool memberTest(const P& p, const ns::Object* o) {
-  return (p.*test)(o);
+bool memberTest(const P& p, const Operand& o) {
+  return (p.*test)(o.object);
 }
 
-constexpr std::array<std::pair<std::string_view, bool (*)(const P&, const ns::Object*)>, 12>
-    kOwnTests{{
-        {"isPredicateOfName:", &memberTest<&P::isPredicateOfName>},
-        {"isPredicateOfNameString:", &nameStringTest},
-        {"isPredicateOfType:", &memberTest<&P::isPredicateOfType>},
-        {"isPredicateOfForm:", &memberTest<&P::isPredicateOfForm>},
-        {"isPredicateOfFormName:", &memberTest<&P::isPredicateOfFormName>},
-        {"isEqual:", &isEqualTest},
+constexpr std::array<std::pair<std::string_view, bool (*)(const P&, const Operand&)>, 12> kOwnTests{
+    {
+        {"isPredicateOfName:", &nameTest},
+        {"isPredicateOfNameString:", &nameTest},
+        {"isPredicateOfType:", &typeTest},
+        {"isPredicateOfForm:", &formTest},
+        {"isPredicateOfFormName:", &formNameTest},
+        {"isEqual:", &identityTest},
         {"hasPredicateOfName:", &memberTest<&P::hasPredicateOfName>},
         {"hasPredicateOfNameString:", &hasNameStringTest},
         {"hasPredicateOfType:", &memberTest<&P::hasPredicateOfType>},
@@ -43,7 +49,8 @@ constexpr std::array<std::pair<std::string_view, bool (*)(const P&, const ns::Ob
 
 }  // namespace
 
-PredicateTest::PredicateTest(std::string_view selector) : selector_(selector) {
+PredicateTest::PredicateTest(std::string_view selector, ns::Object* argument)
+    : selector_(selector), operand_{argument, ns::as<ns::String>(argument)} {
   for (const auto& [name, check] : kOwnTests)
     if (name == selector) check_ = check;
 }
@@ -52,9 +59,9 @@ bool PredicateTest::isAnsweredBy(const GenericPredicate& candidate) const {
   return check_ || candidate.respondsTo(selector_);
 }
 
-bool PredicateTest::passes(const GenericPredicate& candidate, ns::Object* argument) const {
-  if (check_) return check_(candidate, argument);
-  ns::Ref<ns::Object> answer =
-      const_cast<GenericPredicate&>(candidate).perform(selector_, {ns::Ref<ns::Object>(argument)});
+bool PredicateTest::passes(const GenericPredicate& candidate) const {
+  if (check_) return check_(candidate, operand_);
+  ns::Ref<ns::Object> answer = const_cast<GenericPredicate&>(candidate).perform(
+      selector_, {ns::Ref<ns::Object>(operand_.object)});
   return ns::detail::Unbox<bool>::from(answer.get());
 }

@@ -1,29 +1,38 @@
 #pragma once
-// A search test resolved once from its selector text: the predicate classes'
-// own tests ("isPredicateOfName:", "hasPredicateOfType:", "isEqual:", ...) are
-// called directly; any other selector is sent dynamically to the candidates
-// that answer it and its answer read as a boolean. Only predicates are
-// candidates.
+// A search test resolved once from its selector text and its argument: the
+// predicate classes' own tests ("isPredicateOfName:", "hasPredicateOfType:",
+// "isEqual:", ...) are called directly, with a text argument read once; any
+// other selector is sent dynamically to the candidates that answer it and
+// its answer read as a boolean. Only predicates are candidates.
 
 #include <string>
 #include <string_view>
 
 namespace ns {
 class Object;
-}
+class String;
+}  // namespace ns
 class GenericPredicate;
 
 class PredicateTest {
  public:
-  explicit PredicateTest(std::string_view selector);
+  PredicateTest(std::string_view selector, ns::Object* argument);
 
+  ns::Object* argument() const { return operand_.object; }
   // Whether the candidate answers the test operation at all.
   bool isAnsweredBy(const GenericPredicate& candidate) const;
   // The test's answer for a candidate that answers it.
-  bool passes(const GenericPredicate& candidate, ns::Object* argument) const;
+  bool passes(const GenericPredicate& candidate) const;
+
+  // The argument as the own tests read it.
+  struct Operand {
+    ns::Object* object;
+    const ns::String* text;  // the argument when it is a text
+  };
 
  private:
-  using Check = bool (*)(const GenericPredicate&, const ns::Object*);
+  using Check = bool (*)(const GenericPredicate&, const Operand&);
   Check check_ = nullptr;
   std::string selector_;
+  Operand operand_;
 };
