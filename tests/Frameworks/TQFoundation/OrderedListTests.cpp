@@ -124,11 +124,11 @@ TEST(OrderedList, RefusesObjectsWithoutOrdering) {
   EXPECT_EQ(l->insertObjectAt(nullptr, 0), nullptr);
   EXPECT_EQ(l->replaceObjectAtWith(0, String::with("z")), nullptr);
   EXPECT_TRUE(l->isSorted());  // refusals keep the flag
-  EXPECT_EQ(l->replaceObjectAtWith(5, OrderedTestNumber::with(4)), nullptr);
+  auto outOfRange = OrderedTestNumber::with(4);
+  EXPECT_EQ(l->replaceObjectAtWith(5, outOfRange.get()), nullptr);
   EXPECT_TRUE(l->isSorted());  // so does an index out of range
-  EXPECT_EQ(lines,
-            (std::vector<std::string>{"insert (null)", "replaceAt z",
-                                      "replaceAt " + OrderedTestNumber::with(4)->description()}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"insert (null)", "replaceAt z",
+                                             "replaceAt " + outOfRange->description()}));
   auto four = OrderedTestNumber::with(4);
   EXPECT_EQ(l->insertObjectAt(four.get(), 0), l.get());
   EXPECT_FALSE(l->isSorted());
