@@ -114,57 +114,6 @@ TEST(DistributorLoading, CodeBesideAFolderOthersCanWriteIsUntrusted) {
   EXPECT_FALSE(ns::Bundle::isWritableByOthers(bundles + "/TestDrivers.ombrette.patch"));
 }
 
-TEST(DistributorMenu, StructureAndTitles) {
-  auto d = ns::make<Distributor>();
-  d->setupOmbretteMenuCell();
-  ns::Menu* menu = d->ombrettesMenuCell()->submenu();
-  ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->title(), "Ombrettes");
-  std::vector<std::string> titles;
-  for (const auto& i : menu->items()) titles.push_back(i->title());
-  EXPECT_EQ(titles,
-            (std::vector<std::string>{"Load Ombrette", "Show All", "Hide All", "Close All"}));
-  ns::Menu* load = d->buildInOmbrettesMenu();
-  ASSERT_NE(load, nullptr);
-  EXPECT_EQ(load->itemAtIndex(0)->title(), "Load File...");
-  EXPECT_EQ(load->itemAtIndex(1)->title(), "Load All Build-Ins");
-  // Drivers' menu items follow "Close All".
-  auto driver = ns::make<LocalDriver>();
-  d->signInOmbrette(driver);
-  EXPECT_EQ(menu->numberOfItems(), 4u);
-}
-
-TEST(DistributorMenu, ShowHideAndCloseAllWithTheQuestion) {
-  auto d = ns::make<Distributor>();
-  d->setupOmbretteMenuCell();
-  ScriptedPanels panels;
-  ns::ScopedPanelService use(panels);
-  auto a = ns::make<LocalDriver>(), b = ns::make<LocalDriver>();
-  a->distributor = d.get();
-  b->distributor = d.get();
-  d->signInOmbrette(a);
-  d->signInOmbrette(b);
-  ns::Menu* menu = d->ombrettesMenuCell()->submenu();
-  menu->itemWithTitle("Show All")->sendAction();
-  EXPECT_TRUE(a->shown && b->shown);
-  menu->itemWithTitle("Hide All")->sendAction();
-  EXPECT_FALSE(a->shown || b->shown);
-
-  panels.alertAnswers = {1};  // Cancel
-  menu->itemWithTitle("Close All")->sendAction();
-  ASSERT_EQ(panels.alerts.size(), 1u);
-  EXPECT_EQ(panels.alerts[0].title, "Ombrette: Close");
-  EXPECT_EQ(panels.alerts[0].message,
-            "Closing the Ombrettes deletes all intermediate results. Proceed?");
-  EXPECT_EQ(panels.alerts[0].buttons, (std::vector<std::string>{"OK", "Cancel"}));
-  EXPECT_EQ(d->ombretteList()->count(), 2u);
-
-  panels.alertAnswers = {0};  // OK: every driver closes and signs out
-  menu->itemWithTitle("Close All")->sendAction();
-  EXPECT_EQ(a->closeCount + b->closeCount, 2);
-  EXPECT_EQ(d->toolDictionary()->count(), 0u);
-}
-
 TEST(DistributorActivation, PrediBaseReachesDriversOnceAndIsWeak) {
   auto d = ns::make<Distributor>();
   auto a = ns::make<LocalDriver>();

@@ -2,12 +2,18 @@
 // A minimal plug-in driver for the tests: it signs in when its class is
 // initialised with a coordinator, counts what the coordinator tells it, and
 // signs out when closed. TEST_DRIVER(Name, Key) defines and registers one.
+// It notes whether the class TEST_PATCH_MARKER, which its bundle's ".patch"
+// companion defines, was there when it was made.
 
 #include <string>
 
 #include "Frameworks/Ombrino/AbstractDistributor.h"
 #include "Frameworks/Ombrino/OmbretteDriverProtocol.h"
 #include "Platform/Foundation/Binding.h"
+
+#ifndef TEST_PATCH_MARKER
+#define TEST_PATCH_MARKER "TestPatchMarker"
+#endif
 
 class TestDriverBase : public ns::Object, public OmbretteDriverProtocol {
  public:
@@ -28,6 +34,7 @@ class TestDriverBase : public ns::Object, public OmbretteDriverProtocol {
     ++closeCount;
     if (auto* d = dynamic_cast<AbstractDistributor*>(distributor.get())) d->signOutOmbrette(this);
   }
+  ns::MenuItem* toolMenuItem() const { return menuItem.get(); }
   bool isShown() const { return shown; }
   bool sawPatch() const { return sawPatch_; }
 
@@ -37,13 +44,14 @@ class TestDriverBase : public ns::Object, public OmbretteDriverProtocol {
     ns::bindOperation(c, "showWindow:", &TestDriverBase::showWindow);
     ns::bindOperation(c, "hideWindow:", &TestDriverBase::hideWindow);
     ns::bindOperation(c, "closeOmbrette", &TestDriverBase::closeOmbrette);
+    ns::bindOperation(c, "toolMenuItem", &TestDriverBase::toolMenuItem);
     ns::bindOperation(c, "isShown", &TestDriverBase::isShown);
     ns::bindOperation(c, "sawPatch", &TestDriverBase::sawPatch);
     c.addClassOperation("initializeBundle:withDistributor:display:",
                         [](ns::Class&, ns::Args args) -> ns::Ref<ns::Object> {
                           auto driver = ns::make<Driver>();
                           driver->distributor = args[1].get();
-                          driver->sawPatch_ = ns::Class::named("TestPatchMarker") != nullptr;
+                          driver->sawPatch_ = ns::Class::named(TEST_PATCH_MARKER) != nullptr;
                           if (auto* d = dynamic_cast<AbstractDistributor*>(args[1].get()))
                             d->signInOmbrette(driver);
                           return nullptr;
@@ -54,6 +62,7 @@ class TestDriverBase : public ns::Object, public OmbretteDriverProtocol {
   ns::Weak<ns::Object> base_;
   ns::Weak<ns::Object> distributor;
   ns::Weak<ns::Object> lastActive;
+  ns::Ref<ns::MenuItem> menuItem;
   int prediBaseCount = 0;
   int changedCount = 0;
   int closeCount = 0;
