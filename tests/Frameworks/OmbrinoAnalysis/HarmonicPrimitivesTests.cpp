@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/OmbrinoAnalysis/HarmonicPrimitives.h"
 
 namespace {
@@ -30,27 +31,6 @@ int nollIndexOf(AffineMap m) {
   for (int i = 0; i < TonvelNollMapCount; ++i)
     if (v[i]) return i;
   return -1;
-}
-
-// The Noll weight matrix built from a profile by the rule of the chord
-// sequence: each row's generator with its shifted tonic.
-using NollMatrix = double[TonvelNollRowCount][12][TonvelNollMapCount];
-void fillNollMatrix(NollMatrix& n) {
-  using Gen = AffineMap* (*)(AffineMap*, int, int);
-  const Gen gens[8] = {majorCons, majorCons, majorCons, minorCons,
-                       minorCons, minorCons, majorDiss, minorDiss};
-  const int shifts[8] = {0, 1, 11, 1, 2, 0, 1, 0};
-  for (int r = 0; r < 8; ++r)
-    for (int b = 0; b < 12; ++b) {
-      for (double& x : n[r][b]) x = 0;
-      for (int k = 0; k < 7; ++k) {
-        AffineMap m;
-        gens[r](&m, (b + shifts[r]) % 12, k);
-        int i = nollIndexOf(m);
-        ASSERT_GE(i, 0);
-        n[r][b][i] += nollProfile[r][k];
-      }
-    }
 }
 
 }  // namespace
@@ -220,14 +200,26 @@ TEST(NollMaps, ImagesAndClosures) {
 }
 
 TEST(NollMaps, NollSumOfTheCMajorTriad) {
-  static NollMatrix n;
-  fillNollMatrix(n);
+  auto seq = ns::make<ChordSequence>();
+  const auto& n = seq->nollMatrix();
+  // Row 0, tonic 0 holds the profile at the morphemes of C's major consonance.
+  const int indices[7] = {13, 37, 28, 39, 0, 1, 4};
+  double expected[TonvelNollMapCount] = {};
+  for (int k = 0; k < 7; ++k) expected[indices[k]] += nollProfile[0][k];
+  for (int i = 0; i < TonvelNollMapCount; ++i) EXPECT_EQ(n[0][0][i], expected[i]) << i;
+  double block[TonvelNollMapCount];
+  EXPECT_FALSE(seq->profTableAt(block, 8, 0));
+
   // The fifth set of {0, 4, 7} is {0, 1, 4}.
   EXPECT_NEAR(riemann(0, 0, setOf({0, 1, 4}), n), 2.3, 1e-12);
   EXPECT_EQ(riemann(8, 0, 0xFFF, n), 0);
   EXPECT_EQ(riemann(-1, 0, 0xFFF, n), 0);
   EXPECT_EQ(riemann(0, 12, 0xFFF, n), 0);
   EXPECT_EQ(riemann(0, 0, 0xFFF, nullptr), 0);
+
+  // A changed profile entry rebuilds the matrix.
+  seq->setNollProfileAt(2.0, 8, -3);  // row 0, type 4
+  EXPECT_NEAR(riemann(0, 0, setOf({0, 1, 4}), seq->nollMatrix()), 2.0 + 0.5 + 1.1, 1e-12);
 }
 
 TEST(HarmonicTables, DefaultTables) {

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/String.h"
+#include "tests/Frameworks/OmbrinoAnalysis/HarmonicTestSupport.h"
 
 namespace {
 
@@ -46,15 +47,6 @@ std::vector<int> restartsOf(const TQViterbi& v) {
   std::vector<int> out;
   for (const auto& n : *v.startOverTs) out.push_back(ns::as<ns::Number>(n.get())->intValue());
   return out;
-}
-
-std::string reasonOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ns::Exception& e) {
-    return e.reason();
-  }
-  return "";
 }
 
 // The best path by trying every path, in mode 0 (products) or 1 (sums).
