@@ -4,9 +4,19 @@
 #include <cmath>
 #include <functional>
 
+#include "Platform/Foundation/Binding.h"
+
 namespace ns {
 
-NS_REGISTER_CLASS_FULL(Number, "NSNumber", Object, 0, NS_FACTORY(Number), NS_NO_SETUP)
+// The getters answer by name too: text values and controls ask a sender
+// whether it answers doubleValue and the like before sending it.
+NS_REGISTER_CLASS_FULL(Number, "NSNumber", Object, 0, NS_FACTORY(Number), [](Class& c) {
+  bindOperation(c, "doubleValue", &Number::doubleValue);
+  bindOperation(c, "floatValue", &Number::floatValue);
+  bindOperation(c, "intValue", &Number::intValue);
+  bindOperation(c, "boolValue", &Number::boolValue);
+  bindOperation(c, "stringValue", &Number::description);
+})
 
 Ref<Number> Number::withSigned(char type, std::int64_t v) {
   auto n = make<Number>();

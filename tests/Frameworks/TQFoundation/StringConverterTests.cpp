@@ -396,6 +396,21 @@ TEST(StringConverterTake, TakesWhatTheSenderAnswers) {
   EXPECT_STREQ(v.UTF8String(), "7");
 }
 
+TEST(StringConverterTake, TakesAndComparesPlatformNumbers) {
+  StringConverter v;
+  v.takeDoubleValueFrom(ns::Number::withDouble(2.5));
+  EXPECT_STREQ(v.UTF8String(), "2.5");
+  v.takeIntValueFrom(ns::Number::withDouble(1e300));
+  EXPECT_STREQ(v.UTF8String(), "2147483647");
+  v.takeBoolValueFrom(ns::Number::withBool(false));
+  EXPECT_STREQ(v.UTF8String(), "FALSE");
+  v.takeStringValueFrom(ns::Number::withInt(12));
+  EXPECT_STREQ(v.UTF8String(), "12");
+  EXPECT_EQ(value("3/4")->compareToObjectAs(ns::Number::withDouble(0.75), 1), 0);
+  EXPECT_EQ(value("3")->compareToObjectAs(ns::Number::withInt(4), 3), -1);
+  EXPECT_TRUE(value("12")->isEqualToObject(ns::Number::withInt(12)));
+}
+
 TEST(StringConverterTake, AnswersItsOperationsByName) {
   auto v = value("1 1/2");
   auto sender = value("2.5");
