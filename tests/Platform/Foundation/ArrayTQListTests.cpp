@@ -125,3 +125,13 @@ TEST(ArrayTQList, RefAndDeRefAreRetainAndRelease) {
   a->deRef();
   EXPECT_EQ(a->retainCount(), 1u);
 }
+
+TEST(ArrayTQList, OperationsAnswerDynamicSends) {
+  auto a = numbers({1});
+  EXPECT_EQ(a->perform("nx_addObject:", {num(2)}).get(), a.get());
+  EXPECT_EQ(as<Number>(a->perform("count").get())->intValue(), 2);
+  EXPECT_EQ(as<Number>(a->perform("objectAt:", {num(1)}).get())->intValue(), 2);
+  EXPECT_EQ(a->perform("objectAt:", {num(5)}), nullptr);
+  EXPECT_TRUE(a->respondsTo("freeObjects"));
+  EXPECT_FALSE(Array::with({num(1)})->respondsTo("freeObjects"));  // immutable arrays don't
+}
