@@ -224,6 +224,13 @@ TEST(Chord, RiemannValuesByTheFourMethods) {
 
   seq->setMethod(9);
   EXPECT_EQ(pair->calcRiemannValueAtFunctionAndTonic(0, 0), 0);
+
+  // A chord without pitches rates 0, not 0/0, by every method.
+  auto silent = ns::make<Chord>(seq);
+  for (int method : {1, 2, 3, 4}) {
+    seq->setMethod(method);
+    EXPECT_EQ(silent->calcRiemannValueAtFunctionAndTonic(0, 0), 0) << method;
+  }
 }
 
 TEST(Chord, ARiemannBlockReplacesTheFormulas) {
