@@ -54,7 +54,13 @@ void Archiver::encodeRootObject(const Object* root) {
 }
 
 void Archiver::note(const Object* object) {
-  if (object && unconditional_.insert(object).second) object->encodeWithCoder(*this);
+  if (!object || !unconditional_.insert(object).second) return;
+  keepAlive(object);
+  object->encodeWithCoder(*this);
+}
+
+void Archiver::keepAlive(const Object* object) {
+  keptAlive_.emplace_back(const_cast<Object*>(object));
 }
 
 void Archiver::writeGroupType(std::string_view type) {
@@ -183,6 +189,7 @@ void Archiver::writeObject(const Object* object) {
   if (writeReference(object)) return;
   out_.byte(TagNew);
   objects_[object] = nextObject_++;
+  keepAlive(object);
   writeClass(&object->classForCoder());
   object->encodeWithCoder(*this);
   out_.byte(TagEndOfObject);

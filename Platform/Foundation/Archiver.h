@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Coder.h"
@@ -69,12 +70,17 @@ class Archiver : public Object, public Coder {
   bool writeReference(const void* key);
   // The first pass over a root's graph: which objects are encoded unconditionally.
   void note(const Object* object);
+  void keepAlive(const Object* object);
 
   typedstream::Writer out_;
   std::unordered_map<std::string, std::int64_t> strings_;
   std::unordered_map<const void*, std::int64_t> objects_;  // objects and classes
   std::int64_t nextObject_ = 0;
   std::unordered_set<const Object*> unconditional_;
+  // Objects are told apart by address, so every object met is kept alive
+  // until the archiver ends: a temporary freed during encoding must not hand
+  // its address to another object.
+  std::vector<Ref<Object>> keptAlive_;
   bool noting_ = false;
 };
 

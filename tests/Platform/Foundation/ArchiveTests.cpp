@@ -50,6 +50,22 @@ class ArchiveTestStandIn : public Object {
 };
 NS_REGISTER_CLASS(ArchiveTestStandIn, Object, 0)
 
+// Encodes texts it makes on the fly and drops at once, as classes that
+// archive derived values do.
+class ArchiveTestTemporaries : public Object {
+  NS_CLASS(ArchiveTestTemporaries)
+ public:
+  void encodeWithCoder(Coder& c) const override {
+    for (int i = 0; i < 8; ++i) c.encodeObject(String::mutableWith(std::to_string(i)).get());
+  }
+  Ref<Object> initWithCoder(Coder& c) override {
+    for (int i = 0; i < 8; ++i) read.push_back(c.decodeObjectOf<String>()->str());
+    return Ref<Object>(this);
+  }
+  std::vector<std::string> read;
+};
+NS_REGISTER_CLASS(ArchiveTestTemporaries, Object, 0)
+
 namespace {
 
 Ref<Object> roundTrip(const Object* o) {
@@ -363,4 +379,10 @@ TEST(Archive, ArchiverAndUnarchiverAreFoundByTheirPlatformNames) {
   EXPECT_EQ(Class::named("NSUnarchiver"), &Unarchiver::staticClass());
   EXPECT_THROW(make<Archiver>()->decodeObject(), Exception);
   EXPECT_THROW(make<Unarchiver>()->encodeObject(nullptr), Exception);
+}
+
+TEST(Archive, TemporariesEncodedOneAfterAnotherStayDistinct) {
+  auto back = as<ArchiveTestTemporaries>(roundTrip(make<ArchiveTestTemporaries>().get()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->read, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
 }
