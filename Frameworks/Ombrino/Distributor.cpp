@@ -68,6 +68,11 @@ NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
       return nullptr;
     });
   }
+  ns::bindOperation(c, "preferences", &Distributor::preferences);
+  // Key-value browsing and archiving ask instances; the list is the class's.
+  c.addOperation("toOneRelationshipKeys", [](Object&, ns::Args) -> Ref<Object> {
+    return Distributor::toOneRelationshipKeys();
+  });
   c.addClassOperation("toOneRelationshipKeys", [](ns::Class&, ns::Args) -> Ref<Object> {
     return Distributor::toOneRelationshipKeys();
   });
@@ -264,7 +269,11 @@ Object* Distributor::predicateFinder() {
 }
 
 Object* Distributor::globalFormManager() {
-  if (!globalFormManager_) loadNibNamedForClassName("FormBrowser.nib", "FormManager");
+  if (!globalFormManager_) {
+    loadNibNamedForClassName("FormBrowser.nib", "FormManager");
+    if (auto* browser = ns::as<ns::Window>(globalFormBrowser_.get()))
+      browser->setBecomesKeyOnlyIfNeeded(true);
+  }
   return globalFormManager_.get();
 }
 

@@ -79,6 +79,7 @@ class Distributor : public AbstractDistributor {
   // Folders, from the application-wide coordinator's preferences; tildes
   // are expanded, so the answers can be used as paths.
   ns::Object* globalPreferences();
+  ns::Object* preferences() const { return preferences_.get(); }
   void setPreferences(ns::Object* p) { preferences_ = p; }
   std::string ombretteDirectory() override;
   std::string operatorDirectory() override;

@@ -40,14 +40,17 @@ class Preferences : public ns::Object {
   void setParameterToIntValue(const char* name, int value);
   void setParameterToDoubleValue(const char* name, double value);
   void setParameterToBoolValue(const char* name, bool value);
-  // A matrix (a MathMatrix, found by name) as the text "{a, b, c, }".
+  // A matrix as the text "{a, b, c, }", row by row: a MathMatrix (found by
+  // name) gives its reals, a matrix of cells the states of its buttons as
+  // booleans and the texts of its other cells.
   void setParameterToMatrix(const char* name, ns::Object* matrix);
   // None when absent; valid while the parameter stays unchanged.
   const char* stringValueOfParameter(const char* name) const;
   int intValueOfParameter(const char* name) const;
   double doubleValueOfParameter(const char* name) const;
   bool boolValueOfParameter(const char* name) const;
-  // Fills the matrix row by row; missing entries give 0.0.
+  // Fills the matrix row by row; missing entries give 0.0, off or the empty
+  // text.
   void getParameterForMatrix(const char* name, ns::Object* matrix) const;
   // The table's lines, sorted, appended to the mutable text.
   void appendPrefsToString(ns::String* text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
+#include "Platform/Foundation/KeyValueCoding.h"
 #include "Platform/Foundation/Log.h"
 #include "tests/Frameworks/Ombrino/TestSupport.h"
 #include "tests/Frameworks/Ombrino/bundles/TestDriver.h"
@@ -150,6 +151,21 @@ TEST(DistributorArchivers, ClassesByName) {
   EXPECT_EQ(d->archiverForType("Weight"), nullptr);
   d->setUnarchiverClassName("Distributor");
   EXPECT_EQ(d->unarchiverForType("PrediBase"), &Distributor::staticClass());
+}
+
+TEST(DistributorKeyValue, ItsToOneRelationshipsCanBeRead) {
+  auto d = ns::make<Distributor>();
+  auto prefs = ns::make<PrediBaseStandIn>();
+  d->setPreferences(prefs);
+  ns::Ref<ns::Array> keys = ns::toOneRelationshipKeys(*d);
+  ASSERT_TRUE(keys);
+  std::vector<std::string> names;
+  for (const auto& k : *keys) names.push_back(k->description());
+  EXPECT_EQ(names, (std::vector<std::string>{"prediBase", "toolDictionary", "preferences",
+                                             "activeOmbrette"}));
+  for (const auto& name : names) EXPECT_NO_THROW(ns::valueForKey(*d, name)) << name;
+  EXPECT_EQ(ns::valueForKey(*d, "preferences").get(), prefs.get());
+  EXPECT_EQ(ns::valueForKey(*d, "toolDictionary").get(), d->toolDictionary());
 }
 
 TEST(DistributorInspector, DocumentsUseTheGlobalOneUntilTheyHaveTheirOwn) {

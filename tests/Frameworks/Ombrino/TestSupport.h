@@ -15,8 +15,10 @@ class ScriptedPanels : public ns::PanelService {
  public:
   std::deque<std::size_t> alertAnswers;
   std::deque<std::optional<std::string>> openAnswers;
+  std::deque<std::optional<std::string>> saveAnswers;
   std::vector<ns::AlertRequest> alerts;
   std::vector<ns::OpenPanelRequest> opens;
+  std::vector<ns::SavePanelRequest> saves;
 
   std::size_t runAlert(const ns::AlertRequest& r) override {
     alerts.push_back(r);
@@ -27,13 +29,20 @@ class ScriptedPanels : public ns::PanelService {
   }
   std::optional<std::string> runOpenPanel(const ns::OpenPanelRequest& r) override {
     opens.push_back(r);
-    if (openAnswers.empty()) return std::nullopt;
-    auto a = openAnswers.front();
-    openAnswers.pop_front();
-    return a;
+    return next(openAnswers);
   }
-  std::optional<std::string> runSavePanel(const ns::SavePanelRequest&) override {
-    return std::nullopt;
+  std::optional<std::string> runSavePanel(const ns::SavePanelRequest& r) override {
+    saves.push_back(r);
+    return next(saveAnswers);
+  }
+
+ private:
+  // The next scripted choice; cancel once the script is used up.
+  static std::optional<std::string> next(std::deque<std::optional<std::string>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
   }
 };
 

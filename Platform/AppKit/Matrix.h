@@ -1,0 +1,55 @@
+#pragma once
+// A matrix of cells (NSMatrix): rows of controls laid out in a grid. A cell
+// is a button cell (a check box or other button, whose state is on or off)
+// or a text cell (a line edit or label, with its text).
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Foundation/Class.h"
+
+namespace ns {
+
+class Cell : public Object {
+  NS_CLASS(Cell)
+ public:
+  // The cell shows and keeps its value in the control.
+  explicit Cell(QWidget* control = nullptr);
+
+  QWidget* control() const { return control_; }
+  bool isButton() const;
+  // A button's state: 1 on, 0 off.
+  std::int64_t state() const;
+  void setState(std::int64_t state);
+  std::string stringValue() const;
+  void setStringValue(const std::string& text);
+
+ private:
+  QPointer<QWidget> control_;
+};
+
+class Matrix : public Object {
+  NS_CLASS(Matrix)
+ public:
+  enum class CellKind { CheckBox, TextField };
+  // Rows by columns of new cells of one kind.
+  Matrix(std::int64_t rows, std::int64_t columns, CellKind kind);
+  ~Matrix() override;
+
+  // The grid of the cells' controls; it goes with the matrix unless a
+  // window took it.
+  QWidget* widget() const { return widget_; }
+  void getNumberOfRowsColumns(std::int64_t* rows, std::int64_t* columns) const;
+  // Rows and columns from 0; null outside the matrix.
+  Cell* cellAtRowColumn(std::int64_t row, std::int64_t column) const;
+
+ private:
+  std::int64_t rows_, columns_;
+  std::vector<Ref<Cell>> cells_;
+  QPointer<QWidget> widget_;
+};
+
+}  // namespace ns
