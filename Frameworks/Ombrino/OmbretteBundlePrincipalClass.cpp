@@ -56,6 +56,11 @@ void OmbretteBundlePrincipalClass::registerOmbrette(ns::Class& driverClass) {
     ns::log::debug("Driver class " + driverClass.name() + " does not answer " + selector);
     return;
   }
+  // An entry class named as a driver would initialise the bundle without end.
+  if (driverClass.isSubclassOf(staticClass())) {
+    ns::log::error("Driver class " + driverClass.name() + " is a bundle entry class, not a driver");
+    return;
+  }
   const ns::Ref<ns::Object> args[] = {ns::Ref<ns::Object>(bundle_.get()), distributor_,
                                       ns::Number::withBool(display_)};
   driverClass.performClassOperation(selector, args);

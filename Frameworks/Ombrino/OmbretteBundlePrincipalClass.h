@@ -1,7 +1,8 @@
 #pragma once
 // The ready-made entry class of a plug-in bundle: initialising the bundle
 // initialises, in order, each driver class named under the bundle's
-// information key "OmbretteDriverClasses" (names of no class are skipped).
+// information key "OmbretteDriverClasses" (names of no class, and entry
+// classes, are skipped).
 // Subclasses inherit the class operation
 // "initializeBundle:withDistributor:display:".
 

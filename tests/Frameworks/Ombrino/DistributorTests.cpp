@@ -75,6 +75,12 @@ TEST(DistributorLoading, LoaderOperationsMustBeRegisteredOnes) {
             std::vector<std::string>{"Registered_1"});
 }
 
+TEST(DistributorLoading, AnEntryClassNamedAsItsOwnDriverIsSkipped) {
+  auto d = ns::make<Distributor>();
+  ns::log::ScopedSink quiet([](ns::log::Level, std::string_view) {});
+  EXPECT_EQ(d->newToolsFromLoadingFileName(bundles + "/Looping.ombrette")->count(), 0u);
+}
+
 TEST(DistributorLoading, Containers) {
   auto d = ns::make<Distributor>();
   EXPECT_EQ(keysOf(d->newToolsFromLoadingFileName(bundles + "/Box.framework")),
