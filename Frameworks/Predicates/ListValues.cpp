@@ -181,14 +181,22 @@ bool ListValues<Base>::boolValueAt(std::uint32_t index) const {
 }
 
 // Search: the direct children first, then each child's subtree in order.
-// The count is re-read at every step.
+// The count is re-read at every step. A child without a value (a simple
+// predicate, an empty list) has nothing below it, so a list of such children
+// (a note) is not descended into, and not recorded in the run.
 
 template <class Base>
 GenericPredicate* ListValues<Base>::searchFirst(PredicateSearch& search,
                                                 std::int32_t levels) const {
-  if (!search.argument() || levels == 0 || !search.enter(*this, levels)) return nullptr;
-  for (std::uint64_t i = 0; i < myList_->count(); ++i)
-    if (GenericPredicate* child = childAt(i); child && search.matches(*child)) return child;
+  if (!search.argument() || levels == 0) return nullptr;
+  bool deeper = false;
+  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+    GenericPredicate* child = childAt(i);
+    if (!child) continue;
+    if (search.matches(*child)) return child;
+    deeper = deeper || child->getValue();
+  }
+  if (!deeper || !search.enter(*this, levels)) return nullptr;
   const std::int32_t next = PredicateSearch::below(levels);
   for (std::uint64_t i = 0; i < myList_->count(); ++i) {
     if (GenericPredicate* child = childAt(i))
@@ -199,9 +207,15 @@ GenericPredicate* ListValues<Base>::searchFirst(PredicateSearch& search,
 
 template <class Base>
 void ListValues<Base>::searchAll(PredicateSearch& search, std::int32_t levels) const {
-  if (!search.argument() || levels == 0 || !search.enter(*this, levels)) return;
-  for (std::uint64_t i = 0; i < myList_->count(); ++i)
-    if (GenericPredicate* child = childAt(i); child && search.matches(*child)) search.add(*child);
+  if (!search.argument() || levels == 0) return;
+  bool deeper = false;
+  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+    GenericPredicate* child = childAt(i);
+    if (!child) continue;
+    if (search.matches(*child)) search.add(*child);
+    deeper = deeper || child->getValue();
+  }
+  if (!deeper || !search.enter(*this, levels)) return;
   const std::int32_t next = PredicateSearch::below(levels);
   for (std::uint64_t i = 0; i < myList_->count(); ++i)
     if (GenericPredicate* child = childAt(i)) child->searchAll(search, next);

@@ -36,13 +36,13 @@ class PredicateDelimiter : public ns::Object {
   PredicateDelimiter* setFieldEnd(const char* text) { return setDelimiterTo(endField_, text); }
   PredicateDelimiter* setDelimiterTo(std::string& field, const char* text);
 
-  const char* start() const { return start_.c_str(); }
-  const char* end() const { return end_.c_str(); }
-  const char* newLine() const { return new_.c_str(); }  // the "new" delimiter
-  const char* fieldDelimiter() const { return fieldDel_.c_str(); }
-  const char* indent() const { return indent_.c_str(); }
-  const char* fieldStart() const { return startField_.c_str(); }
-  const char* fieldEnd() const { return endField_.c_str(); }
+  const std::string& start() const { return start_; }
+  const std::string& end() const { return end_; }
+  const std::string& newLine() const { return new_; }  // the "new" delimiter
+  const std::string& fieldDelimiter() const { return fieldDel_; }
+  const std::string& indent() const { return indent_; }
+  const std::string& fieldStart() const { return startField_; }
+  const std::string& fieldEnd() const { return endField_; }
 
  private:
   std::string start_, end_, new_, fieldDel_, indent_, startField_, endField_;

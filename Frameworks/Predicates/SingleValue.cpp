@@ -84,9 +84,7 @@ ns::Object* SingleValue<Base>::getStringValueAt(std::uint32_t index) const {
 
 template <class Base>
 std::string SingleValue<Base>::stringValueAt(std::uint32_t index) const {
-  if (!isReadable(index)) return "NIL";
-  if (ns::Ref<ns::String> text = ValueExtensions::stringValue(myValue_.get())) return text->str();
-  return myValue_->description();
+  return isReadable(index) ? ValueExtensions::textOf(myValue_.get()) : "NIL";
 }
 
 template <class Base>

@@ -7,6 +7,7 @@
 // so dynamic sends reach them.
 
 #include <cstdint>
+#include <string>
 
 #include "Frameworks/TQFoundation/Fract.h"
 #include "Platform/Foundation/Number.h"
@@ -35,6 +36,8 @@ bool boolFromDouble(double value);
 // other object that answers the named operation dynamically answers that;
 // everything else reads as nothing, 0, false or the zero fraction.
 ns::Ref<ns::String> stringValue(const ns::Object* value);
+// The text of the value's stringValue, or its description when it has none.
+std::string textOf(const ns::Object* value);
 double doubleValue(const ns::Object* value);
 std::int32_t intValue(const ns::Object* value);
 float floatValue(const ns::Object* value);

@@ -114,12 +114,12 @@ TEST(TextOutput, ListThatHoldsItselfIsWrittenOnce) {
 TEST(TextOutput, DelimiterSetters) {
   auto d = ns::make<PredicateDelimiter>();
   EXPECT_TRUE(d->hasType() && d->hasName() && d->hasForm() && d->hasValue());
-  EXPECT_STREQ(d->start(), "");
+  EXPECT_EQ(d->start(), "");
   EXPECT_EQ(d->setStart("(")->setEnd(nullptr), d.get());
-  EXPECT_STREQ(d->start(), "(");
-  EXPECT_STREQ(d->end(), "");
+  EXPECT_EQ(d->start(), "(");
+  EXPECT_EQ(d->end(), "");
   const PredicateDelimiter& m = PredicateDelimiter::mathDelimiters();
-  EXPECT_STREQ(m.newLine(), "\n");
-  EXPECT_STREQ(m.indent(), "\t");
-  EXPECT_STREQ(m.fieldDelimiter(), ",");
+  EXPECT_EQ(m.newLine(), "\n");
+  EXPECT_EQ(m.indent(), "\t");
+  EXPECT_EQ(m.fieldDelimiter(), ",");
 }
