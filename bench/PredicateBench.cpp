@@ -79,10 +79,19 @@ void BM_WriteMathText(benchmark::State& state) {
   perPredicate(state, s.predicates);
 }
 
-void BM_ArchiveAndUnarchive(benchmark::State& state) {
+void BM_Archive(benchmark::State& state) {
   const Score s = makeScore(state.range(0));
   for (auto _ : state) {
     ns::Ref<ns::Data> data = ns::Archiver::archivedDataWithRootObject(s.root.get());
+    benchmark::DoNotOptimize(data.get());
+  }
+  perPredicate(state, s.predicates);
+}
+
+void BM_Unarchive(benchmark::State& state) {
+  const Score s = makeScore(state.range(0));
+  const ns::Ref<ns::Data> data = ns::Archiver::archivedDataWithRootObject(s.root.get());
+  for (auto _ : state) {
     ns::Ref<ns::Object> back = ns::Unarchiver::unarchiveObjectWithData(*data);
     benchmark::DoNotOptimize(back.get());
   }
@@ -96,7 +105,5 @@ BENCHMARK(BM_WriteMathText)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ArchiveAndUnarchive)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Archive)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Unarchive)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
