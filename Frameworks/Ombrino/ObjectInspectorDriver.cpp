@@ -59,7 +59,7 @@ bool loadDriverLayout(ns::NibLoading& nib, bool resizable) {
   return connected;
 }
 
-// The default inspector: one page that names the patient's class.
+// The default inspector: one page that says the object has no inspector of its own.
 bool loadDefaultInspector(ns::NibLoading& nib) {
   auto inspector = ns::make<GenericObjectInspector>();
   auto* container = new QWidget;
