@@ -372,9 +372,9 @@ ns::Ref<ns::Object> GenericPredicate::initWithCoder(ns::Coder& coder) {
                                  ? coder.decodeObject()
                                  : StringConverter::readNSStringWithCoder(coder);
   auto text = ns::as<ns::String>(name);
-  if (!text)
+  if (name && !text)
     ns::Exception::raise(ns::ArchiverArchiveInconsistency, "a predicate's name is not a text");
-  myName_ = copiedText(*text);
+  setName0(text.get());
   tqSetForm(coder.decodeObjectOf<GenericForm>().get());
   myTag_ = 0;
   return ns::Ref<ns::Object>(this);

@@ -2,6 +2,7 @@
 
 #include "Frameworks/Predicates/TqFract.h"
 #include "Platform/Foundation/Archiver.h"
+#include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Unarchiver.h"
 #include "PredicateTrees.h"
@@ -72,6 +73,19 @@ const std::string kOlderCompoundForm =
 const std::string kFract = std::string(MacHeader) +
                            "84 01 '@' 84 84 84 07 'TqFract' 00 84 84 08 'NSObject' 00 85 "
                            "84 03 'dlc' 83 00 00 00 00 00 00 08 40 04 01 86";
+
+// Written under the class name of a simple predicate, with a number where
+// the name belongs.
+class NumberNamed : public ns::Object {
+ public:
+  ns::Class& classForCoder() const override { return SimplePredicate::staticClass(); }
+  void encodeWithCoder(ns::Coder& coder) const override {
+    coder.encodeObject(number.get());
+    coder.encodeObject(nullptr);
+    coder.encodeObject(nullptr);
+  }
+  ns::Ref<ns::Number> number = ns::Number::withInt(5);
+};
 
 }  // namespace
 
@@ -198,4 +212,18 @@ TEST(PredicateArchive, DamagedArchivesRaise) {
     auto cut = ns::Data::with(whole.substr(0, keep));
     EXPECT_THROW(ns::Unarchiver::unarchiveObjectWithData(*cut), ns::Exception) << keep;
   }
+  ns::Ref<ns::Data> numberName = ns::Archiver::archivedDataWithRootObject(ns::make<NumberNamed>());
+  EXPECT_THROW(ns::Unarchiver::unarchiveObjectWithData(*numberName), ns::Exception);
+}
+
+TEST(PredicateArchive, OlderPredicateWithoutNameOrValue) {
+  auto p = read<SimplePredicate>(std::string(MacHeader) +
+                                 "84 01 '@' 84 84 84 0f 'SimplePredicate' 01 84 84 10 "
+                                 "'GenericPredicate' 01 84 84 08 'NSObject' 00 85 "
+                                 "92 85 92 85 92 85 86");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->name()->str(), "");
+  EXPECT_EQ(p->value(), nullptr);
+  EXPECT_EQ(p->count(), 0u);
+  EXPECT_EQ(p->stringValue()->str(), "NIL");
 }
