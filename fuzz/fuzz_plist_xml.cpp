@@ -1,0 +1,22 @@
+// The XML property-list reader on arbitrary bytes. What it accepts must
+// write back in both forms and read again without error.
+#include <cstddef>
+#include <cstdint>
+
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/PropertyListTextWriter.h"
+#include "Platform/Foundation/PropertyListXmlReader.h"
+#include "Platform/Foundation/PropertyListXmlWriter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(bytes), size);
+  ns::Ref<ns::Object> plist;
+  try {
+    plist = ns::PropertyListXmlReader::read(input, ns::PropertyListMutability::MutableContainers);
+  } catch (const ns::Exception&) {
+    return 0;
+  }
+  ns::PropertyListXmlReader::read(ns::PropertyListXmlWriter::write(plist.get()));
+  ns::PropertyListTextWriter::write(plist.get());
+  return 0;
+}
