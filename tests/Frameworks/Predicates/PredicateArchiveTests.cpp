@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Frameworks/Predicates/TqFract.h"
+#include "Frameworks/TQFoundation/TQNXCompatibleUnarchiver.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Log.h"
@@ -41,6 +42,17 @@ const std::string kOlderSimplePredicate =
     "92 84 84 84 0f 'StringConverter' 00 95 84 03 '*cc' 84 84 01 'E' 01 00 86 "  // name
     "92 85 "                                                                     // form: nil
     "92 84 97 97 84 84 02 '60' 01 00 86 "                                        // value
+    "86";
+
+// The same predicate as the older system wrote it: its header, the root
+// class "Object" and its text class "String".
+const std::string kNeXTSimplePredicate =
+    std::string(archivetest::NeXTHeader) +
+    "84 01 '@' 84 84 84 0f 'SimplePredicate' 01 84 84 10 'GenericPredicate' 01 "
+    "84 84 06 'Object' 00 85 "
+    "92 84 84 84 06 'String' 00 95 84 03 '*cc' 84 84 01 'E' 01 00 86 "
+    "92 85 "
+    "92 84 97 97 84 84 02 '60' 01 00 86 "
     "86";
 
 // A simple form of the older layout (versions 1): the type is a text value
@@ -150,6 +162,15 @@ TEST(PredicateArchive, OlderSimplePredicateReadsTextValues) {
   EXPECT_EQ(p->form(), nullptr);
   ASSERT_TRUE(ns::as<ns::String>(p->value()));
   EXPECT_EQ(p->intValue(), 60);
+}
+
+TEST(PredicateArchive, OlderSystemsPredicateReadsThroughTheCompatibleUnarchiver) {
+  auto p = ns::as<SimplePredicate>(
+      TQNXCompatibleUnarchiver::unarchiveObjectWithData(*streamData(kNeXTSimplePredicate)));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->name()->str(), "E");
+  EXPECT_TRUE(p->name()->isMemberOfClass(ns::String::staticClass()));
+  EXPECT_EQ(p->stringValue()->str(), "60");
 }
 
 TEST(PredicateArchive, OlderSimpleFormHasNoValue) {
