@@ -1,4 +1,5 @@
-// Predicate archives of arbitrary bytes: the root object is unarchived and,
+// Predicate archives of arbitrary bytes: the first byte picks the plain or
+// the older system's unarchiver, the root object of the rest is read and,
 // when it is a predicate, searched, written as text and copied, so that
 // hostile layouts (wrong classes in fields, lists holding themselves) reach
 // the predicate readers and everything that walks a predicate tree.
@@ -6,14 +7,17 @@
 #include <cstdint>
 
 #include "Frameworks/Predicates/GenericPredicate.h"
+#include "Frameworks/TQFoundation/TQNXCompatibleUnarchiver.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Unarchiver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  auto data = ns::Data::with(bytes, size);
+  if (size == 0) return 0;
+  auto data = ns::Data::with(bytes + 1, size - 1);
   ns::Ref<ns::Object> root;
   try {
-    root = ns::Unarchiver::unarchiveObjectWithData(*data);
+    root = (bytes[0] & 1) ? TQNXCompatibleUnarchiver::unarchiveObjectWithData(*data)
+                          : ns::Unarchiver::unarchiveObjectWithData(*data);
   } catch (const ns::Exception&) {
     return 0;
   }
