@@ -7,6 +7,7 @@
 #include "Frameworks/TQFoundation/TQValueArray.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Scalars.h"
 #include "Platform/Foundation/Value.h"
 
 using namespace ns;
@@ -22,27 +23,6 @@ constexpr ScalarType table[] = {
     {'q', "long long", 8}, {'Q', "unsigned long long", 8},
     {'f', "float", 4},     {'d', "double", 8},
 };
-
-template <class T>
-T load(const unsigned char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
-void storeAs(T v, unsigned char* p) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-// C conversion of a number to an integer type: reals clamp, integers keep
-// their low bits.
-template <class T>
-T integerOf(const Number& n) {
-  if (n.isReal()) return clampToInt<T>(n.doubleValue());
-  return n.kind() == Number::Kind::Unsigned ? static_cast<T>(n.unsignedLongLongValue())
-                                            : static_cast<T>(n.longLongValue());
-}
 
 constexpr int maxNesting = 64;
 
@@ -170,62 +150,18 @@ const ScalarType* scalarType(char code) {
   return nullptr;
 }
 
+// Typed value arrays hold l and L as 8 bytes, like q and Q.
+constexpr std::size_t longBytes = 8;
+
 Ref<Number> readNumber(char code, const unsigned char* p) {
-  switch (code) {
-    case 'c':
-      return Number::withSigned(code, load<std::int8_t>(p));
-    case 'C':
-      return Number::withUnsigned(code, load<std::uint8_t>(p));
-    case 's':
-      return Number::withSigned(code, load<std::int16_t>(p));
-    case 'S':
-      return Number::withUnsigned(code, load<std::uint16_t>(p));
-    case 'i':
-      return Number::withSigned(code, load<std::int32_t>(p));
-    case 'I':
-      return Number::withUnsigned(code, load<std::uint32_t>(p));
-    case 'l':
-    case 'q':
-      return Number::withSigned(code, load<std::int64_t>(p));
-    case 'L':
-    case 'Q':
-      return Number::withUnsigned(code, load<std::uint64_t>(p));
-    case 'f':
-      return Number::withFloat(load<float>(p));
-    case 'd':
-      return Number::withDouble(load<double>(p));
-    default:
-      fail(format("TQNumberArray unmatched char %c", code));
-  }
+  Ref<Number> n = scalarType(code) ? numberFromScalar(code, p, longBytes) : nullptr;
+  if (!n) fail(format("TQNumberArray unmatched char %c", code));
+  return n;
 }
 
 void writeNumber(char code, const Number& n, unsigned char* p) {
-  switch (code) {
-    case 'c':
-      return storeAs(integerOf<std::int8_t>(n), p);
-    case 'C':
-      return storeAs(integerOf<std::uint8_t>(n), p);
-    case 's':
-      return storeAs(integerOf<std::int16_t>(n), p);
-    case 'S':
-      return storeAs(integerOf<std::uint16_t>(n), p);
-    case 'i':
-      return storeAs(integerOf<std::int32_t>(n), p);
-    case 'I':
-      return storeAs(integerOf<std::uint32_t>(n), p);
-    case 'l':
-    case 'q':
-      return storeAs(integerOf<std::int64_t>(n), p);
-    case 'L':
-    case 'Q':
-      return storeAs(integerOf<std::uint64_t>(n), p);
-    case 'f':
-      return storeAs(n.floatValue(), p);
-    case 'd':
-      return storeAs(n.doubleValue(), p);
-    default:
-      fail(format("TQNumberArray unmatched char %c", code));
-  }
+  if (!scalarType(code) || !storeNumberAsScalar(code, n, p, longBytes))
+    fail(format("TQNumberArray unmatched char %c", code));
 }
 
 Ref<Number> convertNumber(char code, const Number& n) {

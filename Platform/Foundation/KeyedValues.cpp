@@ -1,10 +1,9 @@
 #include "Platform/Foundation/KeyedValues.h"
 
-#include <cstring>
-
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/Scalars.h"
 #include "Platform/Foundation/String.h"
 #include "Platform/Foundation/TypedStream.h"
 
@@ -22,17 +21,8 @@ void walk(const typedstream::Type& t, unsigned char* at,
   }
 }
 
-template <class T>
-T load(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
-void storeAs(T v, void* p) {
-  std::memcpy(p, &v, sizeof v);
-}
+// Coder.h: l and L are the older system's 4-byte long.
+constexpr std::size_t archiveLongBytes = 4;
 
 [[noreturn]] void mismatch(char code) {
   Exception::raise(ArchiverArchiveInconsistency,
@@ -54,31 +44,8 @@ std::size_t sizeOfType(const char* type) { return typedstream::parseType(type).s
 
 Ref<Object> scalarObject(char code, const void* at,
                          const std::function<Ref<Object>(const Object*)>& reference) {
+  if (Ref<Number> n = numberFromScalar(code, at, archiveLongBytes)) return n;
   switch (code) {
-    case 'c':
-      return Number::withSigned(code, load<std::int8_t>(at));
-    case 'C':
-      return Number::withUnsigned(code, load<std::uint8_t>(at));
-    case 's':
-      return Number::withSigned(code, load<std::int16_t>(at));
-    case 'S':
-      return Number::withUnsigned(code, load<std::uint16_t>(at));
-    case 'i':
-    case 'l':
-      return Number::withSigned(code, load<std::int32_t>(at));
-    case 'I':
-    case 'L':
-      return Number::withUnsigned(code, load<std::uint32_t>(at));
-    case 'q':
-      return Number::withSigned(code, load<std::int64_t>(at));
-    case 'Q':
-      return Number::withUnsigned(code, load<std::uint64_t>(at));
-    case 'f':
-      return Number::withFloat(load<float>(at));
-    case 'd':
-      return Number::withDouble(load<double>(at));
-    case 'B':
-      return Number::withSigned('B', *static_cast<const bool*>(at));
     case '*':
     case '%':
     case ':': {
@@ -115,35 +82,7 @@ void storeScalar(char code, Object* value, void* at,
     return;
   }
   const auto* n = as<Number>(value);
-  if (!n) mismatch(code);
-  switch (code) {
-    case 'c':
-      return storeAs(static_cast<std::int8_t>(n->longLongValue()), at);
-    case 'C':
-      return storeAs(static_cast<std::uint8_t>(n->longLongValue()), at);
-    case 's':
-      return storeAs(static_cast<std::int16_t>(n->longLongValue()), at);
-    case 'S':
-      return storeAs(static_cast<std::uint16_t>(n->longLongValue()), at);
-    case 'i':
-    case 'l':
-      return storeAs(n->intValue(), at);
-    case 'I':
-    case 'L':
-      return storeAs(n->unsignedIntValue(), at);
-    case 'q':
-      return storeAs(n->longLongValue(), at);
-    case 'Q':
-      return storeAs(n->unsignedLongLongValue(), at);
-    case 'f':
-      return storeAs(n->floatValue(), at);
-    case 'd':
-      return storeAs(n->doubleValue(), at);
-    case 'B':
-      return storeAs(n->boolValue(), at);
-    default:
-      mismatch(code);
-  }
+  if (!n || !storeNumberAsScalar(code, *n, at, archiveLongBytes)) mismatch(code);
 }
 
 }  // namespace ns::keyed
