@@ -78,7 +78,7 @@ void BM_WeightWatcher(benchmark::State& state) {
   }
   std::vector<ns::Ref<MatrixEvent>> notes;
   for (int k = 0; k < events; ++k)
-    notes.push_back(point(7, {std::fmod(k * 0.618, 1.0) * 250, 40 + k % 30, 64}));
+    notes.push_back(point(7, {std::fmod(k * 0.618, 1.0) * 250, 40.0 + k % 30, 64}));
   std::size_t k = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(watcher->weightSumAt(notes[k].get()));

@@ -10,7 +10,9 @@
 
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileDescriptor.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/PropertyListXmlWriter.h"
 
 NS_REGISTER_CLASS(TQLogUnarchiver, ns::Unarchiver, 0)
 
@@ -24,27 +26,7 @@ void trace(int indent, const std::string& text) { ns::log::debug(blanks(indent) 
 
 std::string escaped(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  ns::appendXmlEscaped(out, text, ns::XmlEscaping::Attribute);
   return out;
 }
 
@@ -57,22 +39,6 @@ std::string joined(const std::string& a, const std::string& b) {
 std::string low32(const void* p) {
   return ns::format("0x%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)));
 }
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // Opens the private log folder, creating it; refuses a link, a folder of
 // someone else's and one that others may enter.
@@ -89,27 +55,14 @@ int openPrivateFolder(const std::string& path) {
   return fd;
 }
 
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Writes the file atomically inside the folder: a temporary file, then a rename.
 bool writeInto(int folder, const std::string& name, const std::string& text) {
   const std::string temporary = "." + name + ".tmp" + std::to_string(::getpid());
   {
-    Descriptor file(::openat(folder, temporary.c_str(),
-                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    ns::FileDescriptor file(::openat(folder, temporary.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid()) return false;
-    if (!writeAll(file.get(), text) || ::fsync(file.get()) != 0) {
+    if (ns::writeFully(file.get(), text) != 0 || ::fsync(file.get()) != 0) {
       ::unlinkat(folder, temporary.c_str(), 0);
       return false;
     }
@@ -254,7 +207,7 @@ std::string TQLogUnarchiver::writeXML() {
       "<!DOCTYPE TQLogUnarchiverResult [\n" +
       internalDTD() + "]>\n<TQLogUnarchiverResult>\n" + xmlchildren + "</TQLogUnarchiverResult>\n";
   const std::string folder = logDirectory();
-  Descriptor fd(openPrivateFolder(folder));
+  ns::FileDescriptor fd(openPrivateFolder(folder));
   const std::string name = std::to_string(++logCount) + ".xml";
   if (!fd.valid() || !writeInto(fd.get(), name, text)) {
     ns::log::debug("TQLogUnarchiver: could not write " + folder + "/" + name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileDescriptor.h"
 
 namespace ns {
 namespace {
@@ -16,27 +17,6 @@ namespace {
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
   Exception::raise(FileOperationException, what + " " + path + ": " + std::strerror(error));
 }
-
-// An open descriptor, closed when the guard ends.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now so that a failing close is seen; answers errno or 0.
-  int close() {
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // The temporary file: removed when the guard ends unless it was renamed.
 class Temporary {
@@ -53,17 +33,6 @@ class Temporary {
  private:
   std::string path_;
 };
-
-void writeAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("cannot write", path, errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 mode_t modeForNewFile() {
   const mode_t mask = ::umask(0);
@@ -85,7 +54,7 @@ void AtomicFile::write(const std::string& path, std::string_view bytes) {
   std::string pattern = path + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  Descriptor fd(::mkstemp(name.data()));
+  FileDescriptor fd(::mkstemp(name.data()));
   if (fd.get() < 0) fail("cannot create a temporary file for", path, errno);
   Temporary temporary(name.data());
 
@@ -93,7 +62,7 @@ void AtomicFile::write(const std::string& path, std::string_view bytes) {
   const mode_t mode =
       ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : modeForNewFile();
   if (::fchmod(fd.get(), mode) != 0) fail("cannot set the mode of", temporary.path(), errno);
-  writeAll(fd.get(), bytes, temporary.path());
+  if (const int e = writeFully(fd.get(), bytes)) fail("cannot write", temporary.path(), e);
   if (::fsync(fd.get()) != 0) fail("cannot flush", temporary.path(), errno);
   if (const int e = fd.close()) fail("cannot close", temporary.path(), e);
   if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail("cannot replace", path, errno);
@@ -101,12 +70,12 @@ void AtomicFile::write(const std::string& path, std::string_view bytes) {
 
   // The rename itself lasts only once the folder is flushed; failing that
   // leaves the new file in place, so it is not an error.
-  Descriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
 }
 
 std::optional<std::string> AtomicFile::read(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return std::nullopt;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;

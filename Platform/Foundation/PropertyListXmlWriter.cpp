@@ -14,8 +14,17 @@
 
 namespace ns {
 
-void appendXmlEscaped(std::string& out, std::string_view text) {
+void appendXmlEscaped(std::string& out, std::string_view text, XmlEscaping escaping) {
+  const bool attribute = escaping == XmlEscaping::Attribute;
   for (unsigned char ch : text) {
+    if (attribute && ch == '"') {
+      out += "&quot;";
+      continue;
+    }
+    if (attribute && ch == '\'') {
+      out += "&apos;";
+      continue;
+    }
     switch (ch) {
       case '&':
         out += "&amp;";

@@ -15,7 +15,10 @@ class PropertyListXmlWriter {
   static std::string write(const Object* plist);
 };
 
-// Escapes text for XML character data: & < > and control characters.
-void appendXmlEscaped(std::string& out, std::string_view text);
+// Escapes text for XML: & < > and control characters, and for an
+// attribute value the quotes too.
+enum class XmlEscaping { CharacterData, Attribute };
+void appendXmlEscaped(std::string& out, std::string_view text,
+                      XmlEscaping escaping = XmlEscaping::CharacterData);
 
 }  // namespace ns
