@@ -78,7 +78,9 @@ bool isBarePlistCharacter(unsigned char ch) {
 }
 
 std::string quotedPlistString(std::string_view text) {
-  bool needsQuotes = text.empty();
+  // A bare "//" or "/*" would read back as the start of a comment.
+  bool needsQuotes = text.empty() || text.find("//") != std::string_view::npos ||
+                     text.find("/*") != std::string_view::npos;
   for (unsigned char ch : text)
     if (!isBarePlistCharacter(ch)) needsQuotes = true;
   if (!needsQuotes) return std::string(text);

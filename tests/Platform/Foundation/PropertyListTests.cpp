@@ -133,6 +133,7 @@ TEST(PropertyListText, RoundTripAndEscapes) {
                      "list");
   d->setObjectForKey(Data::with(std::string_view("\x01\x02\x03\x04\x05", 5)), "data");
   d->setObjectForKey(str("\xC3\xA9"), "");
+  d->setObjectForKey(str("a/*b"), "//bare");
   const std::string text = PropertyList::write(d.get(), PropertyListFormat::OpenStep);
   PropertyListFormat format{};
   Ref<Object> back = PropertyList::read(text, PropertyListMutability::Immutable, &format);
