@@ -36,9 +36,7 @@ for target in build-fuzz/stage/bin/fuzz_*; do
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/${name#fuzz_}
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  flags=()
-  [ -f "fuzz/${name#fuzz_}.flags" ] && read -r -a flags <"fuzz/${name#fuzz_}.flags"
-  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "${flags[@]}" "$corpus" \
+  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" \
       >"build-fuzz/$name.log" 2>&1; then
     passed=$((passed + 1))
   else
