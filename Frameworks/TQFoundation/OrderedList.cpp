@@ -98,7 +98,7 @@ OrderedList* OrderedList::addObjectIfAbsent(ns::Object* o) {
   return this;
 }
 
-OrderedList* OrderedList::insertObjectAt(ns::Object* o, std::uint32_t index) {
+OrderedList* OrderedList::insertObjectAt(ns::Object* o, std::uint64_t index) {
   trace("insert", o);
   if (!ordering(o)) return nullptr;
   mysuper_->insertObjectAt(o, index);
@@ -106,7 +106,7 @@ OrderedList* OrderedList::insertObjectAt(ns::Object* o, std::uint32_t index) {
   return this;
 }
 
-ns::Ref<ns::Object> OrderedList::replaceObjectAtWith(std::uint32_t index, ns::Object* o) {
+ns::Ref<ns::Object> OrderedList::replaceObjectAtWith(std::uint64_t index, ns::Object* o) {
   trace("replaceAt", o);
   if (!ordering(o)) return nullptr;
   ns::Ref<ns::Object> old = mysuper_->replaceObjectAtWith(index, o);
@@ -157,7 +157,7 @@ OrderedList* OrderedList::sortAndClean() {
   return this;
 }
 
-bool OrderedList::lessThan(std::int32_t i, std::int32_t j) const {
+bool OrderedList::lessThan(std::int64_t i, std::int64_t j) const {
   const auto n = static_cast<std::int64_t>(mysuper_->count());
   if (i < 0 || j < 0 || i >= n || j >= n) return false;
   const Ordering* a = ordering(mysuper_->objectAtIndex(static_cast<std::size_t>(i)));

@@ -51,8 +51,9 @@ class OrderedList : public TqRefCountObject {
 
   // Placing at a position; each clears the flag when it succeeds and first
   // logs a debug trace ("insert ...", "replaceAt ...", "replaceWith ...").
-  OrderedList* insertObjectAt(ns::Object* o, std::uint32_t index);
-  ns::Ref<ns::Object> replaceObjectAtWith(std::uint32_t index, ns::Object* o);
+  // Indices are 64-bit, like the array's, so none is cut to another element.
+  OrderedList* insertObjectAt(ns::Object* o, std::uint64_t index);
+  ns::Ref<ns::Object> replaceObjectAtWith(std::uint64_t index, ns::Object* o);
   ns::Ref<ns::Object> replaceObjectWith(ns::Object* oldObject, ns::Object* newObject);
 
   // Reading and removing; the flag is kept.
@@ -62,7 +63,7 @@ class OrderedList : public TqRefCountObject {
   std::uint64_t indexOfObject(const ns::Object* o) const { return mysuper_->indexOfObject(o); }
   void removeAllObjects() { mysuper_->removeAllObjects(); }
   void removeLastObject() { mysuper_->removeLastObject(); }
-  void removeObjectAtIndex(std::uint32_t i) { mysuper_->removeObjectAtIndex(i); }
+  void removeObjectAtIndex(std::uint64_t i) { mysuper_->removeObjectAtIndex(i); }
 
   // Sending to all elements; clears the flag.
   void makeObjectsPerformSelector(std::string_view selector);
@@ -73,8 +74,8 @@ class OrderedList : public TqRefCountObject {
   OrderedList* sortDone();
   bool isSorted() const { return isSorted_; }
   OrderedList* sortAndClean();
-  // False when either index is not below the count.
-  bool lessThan(std::int32_t i, std::int32_t j) const;
+  // False when either index is not below the count (a negative one included).
+  bool lessThan(std::int64_t i, std::int64_t j) const;
 
   // Forwarded to the array; each clears the flag.
   ns::Object* lastObject() { return forwarded().lastObject(); }

@@ -135,6 +135,20 @@ TEST(OrderedList, RefusesObjectsWithoutOrdering) {
   EXPECT_THROW(l->insertObjectAt(four.get(), 9), Exception);  // the array's range error
 }
 
+// An index past 2^32 names no element: cut to 32 bits it would name element 0.
+TEST(OrderedList, IndicesAreNotCutTo32Bits) {
+  constexpr std::uint64_t wide = std::uint64_t{1} << 32;
+  auto l = listOf({1, 2});
+  l->sort();
+  auto five = OrderedTestNumber::with(5);
+  EXPECT_THROW(l->insertObjectAt(five.get(), wide), Exception);
+  EXPECT_EQ(l->replaceObjectAtWith(wide, five.get()), nullptr);
+  EXPECT_THROW(l->removeObjectAtIndex(wide), Exception);
+  EXPECT_FALSE(l->lessThan(static_cast<std::int64_t>(wide), 1));
+  EXPECT_EQ(valuesOf(*l), (V{1, 2}));
+  EXPECT_TRUE(l->isSorted());
+}
+
 TEST(OrderedList, SortAndCleanKeepsEverySecondOfARun) {
   const struct {
     V in, out;
