@@ -1,6 +1,8 @@
 #include "Frameworks/Predicates/ValueExtensions.h"
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "Frameworks/Predicates/TqFract.h"
 #include "Frameworks/Predicates/TypeNames.h"
@@ -18,7 +20,33 @@ const T* valueAs(const ns::Object* value) {
   return value && value->isKindOfClass(T::staticClass()) ? static_cast<const T*>(value) : nullptr;
 }
 
-double leadingNumber(const ns::String& text) { return ns::strtodC(text.UTF8String(), nullptr); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The text's leading decimal number (white space, a sign, digits with an
+// optional fraction and exponent), 0 when there is none. The C reading alone
+// would also take hexadecimal numbers, infinities and NaN.
+double leadingNumber(const ns::String& text) {
+  const std::string& s = text.str();
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  const std::size_t start = i;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  for (; i < n && isDigit(s[i]); ++i) ++digits;
+  if (i < n && s[i] == '.')
+    for (++i; i < n && isDigit(s[i]); ++i) ++digits;
+  if (digits == 0) return 0;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < n && isDigit(s[j])) {
+      while (j < n && isDigit(s[j])) ++j;
+      i = j;
+    }
+  }
+  return ns::strtodC(s.substr(start, i - start).c_str(), nullptr);
+}
 
 // The answer of a named reading of an object outside the value classes.
 ns::Ref<ns::Object> dynamicReading(const ns::Object* value, std::string_view selector) {

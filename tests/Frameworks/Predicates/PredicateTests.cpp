@@ -203,7 +203,10 @@ TEST(SimplePredicate, ReadingsOfTextNumberAndFractionValues) {
   };
   for (const Case& c :
        {Case{"12abc", 12, 12, true}, Case{"1.9", 1, 1.9, true}, Case{"0.9", 0, 0.9, false},
-        Case{"256", 256, 256, false}, Case{"TRUE", 0, 0, true}, Case{"YES", 0, 0, false}}) {
+        Case{"256", 256, 256, false}, Case{"TRUE", 0, 0, true}, Case{"YES", 0, 0, false},
+        // Only a decimal number leads: no hexadecimal, infinity or NaN forms.
+        Case{"  -3.5e1x", -35, -35, true}, Case{".5", 0, 0.5, false}, Case{"0x10", 0, 0, false},
+        Case{"inf", 0, 0, false}, Case{"nan", 0, 0, false}, Case{"1e", 1, 1, true}}) {
     SCOPED_TRACE(c.text);
     auto p = textPredicate("t", c.text);
     EXPECT_EQ(p->intValue(), c.intValue);
