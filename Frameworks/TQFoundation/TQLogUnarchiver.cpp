@@ -129,7 +129,7 @@ ns::Ref<ns::Object> TQLogUnarchiver::unarchiveObjectWithDataParent(const ns::Dat
   {
     auto child = ns::make<TQLogUnarchiver>();
     child->initWithParent(p);
-    static_cast<ns::Unarchiver*>(child.get())->initForReadingWithData(data);
+    child->readData(data);  // raises for data that is not a typed stream
     object = child->decodeObject();
   }
   if (p) p->xmlchildren += "  <!-- End   read with another Unarchiver -->\n";

@@ -32,7 +32,8 @@ class TQLogUnarchiver : public ns::Unarchiver {
   TQLogUnarchiver* initForReadingWithDataParent(const ns::Data& data, TQLogUnarchiver* parent);
   // Decodes the first object of the data with a new log unarchiver; the
   // given unarchiver becomes its parent when it is a log unarchiver that
-  // includes other unarchivers' runs.
+  // includes other unarchivers' runs. Raises when the data is not a typed
+  // stream, as the platform's unarchiveObjectWithData does.
   static ns::Ref<ns::Object> unarchiveObjectWithDataParent(const ns::Data& data,
                                                            ns::Object* unarchiver);
 

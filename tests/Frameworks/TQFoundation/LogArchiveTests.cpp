@@ -10,6 +10,7 @@
 #include "Frameworks/TQFoundation/TQLogArchiver.h"
 #include "Frameworks/TQFoundation/TQLogUnarchiver.h"
 #include "Platform/Foundation/Foundation.h"
+#include "tests/Platform/Foundation/ArchiveTestSupport.h"
 
 using namespace ns;
 
@@ -163,6 +164,21 @@ TEST_F(LogArchive, NestedRunsReportIntoTheirParent) {
   EXPECT_NE(xml.find("<NSString"), std::string::npos);
   EXPECT_NE(xml.find("<!-- End   read with another Unarchiver -->"), std::string::npos);
   EXPECT_NE(parent->elements().find("<!ELEMENT NSString"), std::string::npos);
+}
+
+// The header is checked before anything is read: an object behind a wrong
+// signature is not answered as if the data were an archive.
+TEST_F(LogArchive, NestedRunsRefuseDataThatIsNotATypedStream) {
+  const auto wrongSignature = archivetest::streamData(
+      "04 0b 'streamtypeX' 84 01 '@' 84 84 84 08 'NSString' 01 "
+      "84 84 08 'NSObject' 00 85 84 01 '+' 01 'x' 86");
+  for (bool nested : {false, true}) {
+    auto parent = make<TQLogUnarchiver>();
+    parent->setIncludeOtherUnArchiver(true);
+    EXPECT_THROW(TQLogUnarchiver::unarchiveObjectWithDataParent(*wrongSignature,
+                                                                nested ? parent.get() : nullptr),
+                 Exception);
+  }
 }
 
 TEST_F(LogArchive, ALinkedLogFolderIsRefused) {
