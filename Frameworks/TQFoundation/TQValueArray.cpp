@@ -141,8 +141,8 @@ TQValueArray* TQValueArray::initWithDataDataOffsetCountPrototype(Data* data,
                                                                  std::uint32_t dataOffset,
                                                                  std::uint32_t count,
                                                                  Object* prototype) {
-  sizeForPrototype(prototype);
   const Prototype p = prototypeFor(prototype);
+  sizeForPrototype(prototype);  // refuses a type of no size
   return initWithDataDataOffsetCountObjCTypeReturnType(data, dataOffset, count, p.type.c_str(),
                                                        p.returnType);
 }

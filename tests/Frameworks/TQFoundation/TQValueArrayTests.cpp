@@ -122,7 +122,12 @@ TEST(TQValueArray, ImmutableArraysOverData) {
               make<TQValueArray>()->initWithDataDataOffsetCountPrototype(data.get(), 0, 1,
                                                                          Array::with({}).get());
             }),
-            "TQValueArray erro: wrong prototype ()");
+            "TQValueArray error: Wrong Prototype instance");
+  EXPECT_EQ(failure([&] {
+              make<TQValueArray>()->initWithDataDataOffsetCountPrototype(
+                  data.get(), 0, 1, Value::of("{empty}", 0).get());
+            }).rfind("TQValueArray erro: wrong prototype", 0),
+            0u);
 
   auto fromArray =
       TQValueArray::arrayWithArray(*Array::with({Number::withDouble(1.5), Number::withInt(2)}));
