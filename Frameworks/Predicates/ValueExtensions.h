@@ -32,7 +32,8 @@ const char* type(const ns::Number& number);
 // is not zero.
 bool boolFromDouble(double value);
 
-// Readings of any value. A text, a number or a TqFract answers its own; any
+// Readings of any value. A text, a number or a TqFract answers its own (a
+// text's number is its leading decimal number, 0 when there is none); any
 // other object that answers the named operation dynamically answers that;
 // everything else reads as nothing, 0, false or the zero fraction.
 ns::Ref<ns::String> stringValue(const ns::Object* value);
