@@ -4,6 +4,7 @@
 // with an error that names the line and offset of the fault.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ class PropertyListBuilder {
   // Raises ParseErrorException: "<form> property list, line L (offset O): what".
   [[noreturn]] void fail(std::size_t offset, const std::string& what) const;
   void setFormName(std::string name) { formName_ = std::move(name); }
+
+  // Appends the code point as UTF-8 (escapes and character references).
+  static void appendUtf8(std::string& out, std::uint32_t codePoint);
 
   // Checks the writers share: nesting (a cycle would never end), text keys
   // and the kinds of objects a property list may hold.

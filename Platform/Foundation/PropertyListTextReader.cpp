@@ -12,24 +12,6 @@ int hexDigit(char ch) {
   return -1;
 }
 
-void appendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 class TextReader {
  public:
   TextReader(std::string_view in, PropertyListMutability m) : in_(in), builder_(in, m) {
@@ -210,7 +192,7 @@ class TextReader {
           ++pos_;
         }
         if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
-        appendUtf8(out, cp);
+        PropertyListBuilder::appendUtf8(out, cp);
         return;
       }
       default:
@@ -219,7 +201,7 @@ class TextReader {
           for (int i = 0; i < 2 && !atEnd() && in_[pos_] >= '0' && in_[pos_] <= '7'; ++i)
             v = v * 8 + static_cast<std::uint32_t>(in_[pos_++] - '0');
           // Octal escapes above ASCII name Latin-1 characters.
-          appendUtf8(out, v);
+          PropertyListBuilder::appendUtf8(out, v);
           return;
         }
         out += ch;  // \" \\ and any other character stand for themselves

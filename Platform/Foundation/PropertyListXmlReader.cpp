@@ -23,10 +23,10 @@ class XmlReader {
   Ref<Object> read(std::string_view bytes) {
     pugi::xml_document doc;
     // Whitespace-only text is kept so that a string of blanks survives;
-    // containers skip it below.
-    const auto result =
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata,
-                        pugi::encoding_utf8);
+    // containers skip it below. References are decoded here, not by the
+    // parser, whose NUL-terminated texts would end at a "&#0;".
+    const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata;
+    const auto result = doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
     if (!result) builder_.fail(static_cast<std::size_t>(result.offset), result.description());
     pugi::xml_node root = onlyElement(doc);
     if (!root) builder_.fail(0, "no property list element");
@@ -44,10 +44,51 @@ class XmlReader {
     return o < 0 ? 0 : static_cast<std::size_t>(o);
   }
 
-  static bool isBlank(const char* s) {
-    for (; *s; ++s)
-      if (*s != ' ' && *s != '\t' && *s != '\n' && *s != '\r') return false;
+  static bool isBlank(std::string_view s) {
+    return s.find_first_not_of(" \t\n\r") == std::string_view::npos;
+  }
+
+  // The character a reference's name (between '&' and ';') stands for;
+  // false for a name that is none, which then stays as written.
+  static bool appendReference(std::string& out, std::string_view name) {
+    static const std::pair<std::string_view, char> named[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [n, ch] : named) {
+      if (name != n) continue;
+      out += ch;
+      return true;
+    }
+    if (name.size() < 2 || name[0] != '#') return false;
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    std::uint32_t cp = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    PropertyListBuilder::appendUtf8(out, cp);
     return true;
+  }
+
+  // A text piece as it reads: references decoded in text, CDATA as it stands.
+  static std::string decoded(pugi::xml_node c) {
+    const std::string_view raw = c.value();
+    if (c.type() == pugi::node_cdata) return std::string(raw);
+    std::string out;
+    for (std::size_t at = 0; at < raw.size();) {
+      const std::size_t amp = raw.find('&', at);
+      out += raw.substr(at, amp - at);
+      if (amp == std::string_view::npos) break;
+      const std::size_t semicolon = raw.find(';', amp);
+      if (semicolon == std::string_view::npos ||
+          !appendReference(out, raw.substr(amp + 1, semicolon - amp - 1))) {
+        out += '&';
+        at = amp + 1;
+      } else {
+        at = semicolon + 1;
+      }
+    }
+    return out;
   }
 
   // The element children of a container; stray text is an error.
@@ -60,7 +101,7 @@ class XmlReader {
           break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
-          if (!isBlank(c.value()))
+          if (!isBlank(decoded(c)))
             builder_.fail(offsetOf(c), "unexpected text in <" + std::string(parent.name()) + ">");
           break;
         default:
@@ -81,7 +122,7 @@ class XmlReader {
     std::string out;
     for (pugi::xml_node c : n.children()) {
       if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
-        out += c.value();
+        out += decoded(c);
       else if (c.type() == pugi::node_element)
         builder_.fail(offsetOf(c),
                       "unexpected element <" + std::string(c.name()) + "> in <" + n.name() + ">");

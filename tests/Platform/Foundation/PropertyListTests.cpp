@@ -33,7 +33,8 @@ Ref<Object> everyKind() {
   inner->setObjectForKey(Dictionary::mutableDictionary(), "empty dict");
   return Array::with({str("a & b < c > d"), str("line\nbreak\r\ttab \x01 \x7f"), str(""),
                       str("   "), str("\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E"), Ref<Object>(inner),
-                      str("VudeDocument/ombretteLoadActions")});
+                      str("VudeDocument/ombretteLoadActions"),
+                      str(std::string_view("nul\0inside", 10))});
 }
 
 void expectParseError(std::string_view input, const std::string& fragment) {
@@ -63,6 +64,28 @@ TEST(PropertyListXml, EveryKindSurvivesARoundTrip) {
   EXPECT_NE(xml.find("<true/>"), std::string::npos);
   EXPECT_NE(xml.find("<real>-infinity</real>"), std::string::npos);
   EXPECT_NE(xml.find("<date>2002-01-01T00:01:01Z</date>"), std::string::npos);
+}
+
+TEST(PropertyListXml, CharacterReferencesAreDecodedOnce) {
+  const struct {
+    const char* xml;
+    std::string_view text;
+  } cases[] = {
+      {"a&#0;b", std::string_view("a\0b", 3)},
+      {"&#x1F600;&#233;", "\xF0\x9F\x98\x80\xC3\xA9"},
+      {"&amp;lt; &lt;&gt;&quot;&apos;", "&lt; <>\"'"},
+      {"&unknown; &#xD800; & a", "&unknown; &#xD800; & a"},
+      {"x<![CDATA[&amp;]]>y", "x&amp;y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    const std::string xml = std::string("<plist><dict><key>") + c.xml + "</key><string>" + c.xml +
+                            "</string></dict></plist>";
+    Ref<Object> back = PropertyList::read(xml);
+    const auto* d = as<Dictionary>(back.get());
+    ASSERT_TRUE(d);
+    EXPECT_EQ(as<String>(d->objectForKey(c.text))->str(), c.text);
+  }
 }
 
 TEST(PropertyListXml, ReadsThePlatformsOwnDocument) {
