@@ -59,6 +59,8 @@ struct Unbox<T> {
     if (auto* n = as<Number>(o)) {
       if constexpr (std::is_same_v<T, bool>) return n->boolValue();
       else if constexpr (std::is_floating_point_v<T>) return static_cast<T>(n->doubleValue());
+      // A real out of the integer's range clamps, whatever its width.
+      else if (n->isReal()) return clampToInt<T>(n->doubleValue());
       else if constexpr (std::is_signed_v<T>) return static_cast<T>(n->longLongValue());
       else return static_cast<T>(n->unsignedLongLongValue());
     }

@@ -14,6 +14,8 @@ class Probe : public Object {
   Probe() { ++alive; }
   ~Probe() override { --alive; }
   int twice(int v) const { return 2 * v; }
+  std::int32_t same(std::int32_t v) const { return v; }
+  std::uint32_t sameUnsigned(std::uint32_t v) const { return v; }
   std::string greet(const std::string& who) { return "hello " + who; }
   void store(Object* o) { stored = o; }
   Ref<Object> stored;
@@ -33,6 +35,8 @@ class Forwarder : public Object {
 NS_REGISTER_CLASS_WITH(Probe, Object, 7, [](Class& c) {
   c.addProtocol("Probing");
   bindOperation(c, "twice:", &Probe::twice);
+  bindOperation(c, "same:", &Probe::same);
+  bindOperation(c, "sameUnsigned:", &Probe::sameUnsigned);
   bindOperation(c, "greet:", &Probe::greet);
   bindOperation(c, "store:", &Probe::store);
 })
@@ -107,6 +111,25 @@ TEST(Runtime, PerformBySelectorConvertsArgumentsAndResults) {
   Ref<Object> arg = String::with("kept");
   EXPECT_EQ(p->perform("store:", {arg}), nullptr);
   EXPECT_EQ(p->stored.get(), arg.get());
+}
+
+// Reals out of an integer argument's range clamp to it instead of keeping
+// the low bits of a 64-bit conversion.
+TEST(Runtime, RealArgumentsClampToTheIntegerParameter) {
+  Ref<Probe> p = make<Probe>();
+  const struct {
+    const char* selector;
+    double argument;
+    std::int64_t answer;
+  } cases[] = {
+      {"same:", 1e10, INT32_MAX}, {"same:", -1e10, INT32_MIN}, {"same:", 1e300, INT32_MAX},
+      {"same:", -2.9, -2},        {"sameUnsigned:", -5.0, 0},  {"sameUnsigned:", 1e10, UINT32_MAX},
+      {"sameUnsigned:", 7.5, 7},
+  };
+  for (const auto& c : cases) {
+    Ref<Object> r = p->perform(c.selector, {Number::withDouble(c.argument)});
+    EXPECT_EQ(as<Number>(r.get())->longLongValue(), c.answer) << c.selector << " " << c.argument;
+  }
 }
 
 TEST(Runtime, UnknownSelectorRaisesAndForwardingHookRedirects) {
