@@ -284,7 +284,7 @@ int MatrixEvent::compareCoordinates(const MatrixEvent& e) const {
     const double a = myCoefficients[k]->doubleValue();
     const double b = e.myCoefficients[k]->doubleValue();
     if (a == b) continue;
-    return a > b ? 1 : -1;
+    return a < b ? -1 : 1;
   }
   return 0;
 }

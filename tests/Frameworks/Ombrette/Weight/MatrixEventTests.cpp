@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "MatrixFixtures.h"
@@ -143,6 +144,12 @@ TEST(MatrixEvent, OrderBySpaceThenCoordinates) {
   EXPECT_EQ(a->compareTo(c.get()), 0);
   EXPECT_EQ(c->compareTo(a.get()), 0);
   EXPECT_FALSE(a->equalTo(c.get()));
+
+  // A pair that cannot be compared counts the receiver's coordinate greater.
+  auto n = event(3, {1, std::nan("")});
+  EXPECT_TRUE(n->largerThan(a.get()));
+  EXPECT_TRUE(a->largerThan(n.get()));
+  EXPECT_FALSE(a->smallerThan(n.get()));
 }
 
 TEST(MatrixEvent, SortingManyEqualCoordinatesIsSound) {
