@@ -132,8 +132,7 @@ std::string Array::description() const {
   std::string out = "(";
   for (std::size_t i = 0; i < items_.size(); ++i) {
     if (i) out += ", ";
-    const auto* s = as<String>(items_[i].get());
-    out += s ? quotedPlistString(s->str()) : items_[i]->description();
+    out += elementDescription(*items_[i]);
   }
   return out + ")";
 }

@@ -112,12 +112,9 @@ bool Dictionary::isEqual(const Object* other) const {
 }
 
 std::string Dictionary::description() const {
-  auto text = [](const Object* o) {
-    const auto* s = as<String>(o);
-    return s ? quotedPlistString(s->str()) : o->description();
-  };
   std::string out = "{";
-  for (const auto& [k, v] : entries_) out += text(k.get()) + " = " + text(v.get()) + "; ";
+  for (const auto& [k, v] : entries_)
+    out += elementDescription(*k) + " = " + elementDescription(*v) + "; ";
   return out + "}";
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Set.h"
 
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/String.h"
 
 namespace ns {
 
@@ -70,7 +71,7 @@ std::string Set::description() const {
   std::string out = "{(";
   for (std::size_t i = 0; i < members_.size(); ++i) {
     if (i) out += ", ";
-    out += members_[i]->description();
+    out += elementDescription(*members_[i]);
   }
   return out + ")}";
 }

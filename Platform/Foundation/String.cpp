@@ -108,6 +108,11 @@ std::string quotedPlistString(std::string_view text) {
   return out;
 }
 
+std::string elementDescription(const Object& element) {
+  const auto* s = as<String>(&element);
+  return s ? quotedPlistString(s->str()) : element.description();
+}
+
 bool isValidUtf8(std::string_view bytes) {
   std::size_t i = 0;
   const std::size_t n = bytes.size();

@@ -60,6 +60,9 @@ class String : public Object {
 // The old-style property-list form of a text: bare when it is made of
 // letters, digits and _$+/:.- only, otherwise quoted with backslash escapes.
 std::string quotedPlistString(std::string_view text);
+// The description of an element of a collection: a text in its old-style
+// form (quoted where needed), anything else its own description.
+std::string elementDescription(const Object& element);
 // Whether a character may stand in a bare (unquoted) old-style text.
 bool isBarePlistCharacter(unsigned char ch);
 

@@ -92,6 +92,8 @@ TEST(ValueObjects, SetsHoldEachValueOnce) {
   s->removeObject(Number::withInt(1).get());
   EXPECT_FALSE(s->containsObject(Number::withInt(1).get()));
   EXPECT_TRUE(s->containsObject(String::with("1").get()));
+  s->addObject(String::with("a b").get());
+  EXPECT_EQ(s->description(), "{(1, \"a b\")}");  // texts as in arrays
 }
 
 TEST(ValueObjects, DataAndValuesCompareByBytes) {
