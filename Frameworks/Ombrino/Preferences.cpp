@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Frameworks/Ombrino/MatrixParameterText.h"
 #include "Platform/AppKit/Application.h"
-#include "Platform/AppKit/Matrix.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Bundle.h"
@@ -23,34 +23,6 @@ NS_REGISTER_CLASS_WITH(Preferences, ns::Object, 0, [](ns::Class& c) {
   ns::bindOperation(c, "savePrefsFile:", &Preferences::savePrefsFile);
   ns::bindOperation(c, "savePrefsFileAs:", &Preferences::savePrefsFileAs);
 })
-
-namespace {
-
-std::int64_t countOf(Object* matrix, const char* selector) {
-  auto n = ns::as<ns::Number>(matrix->perform(selector));
-  return n ? n->longLongValue() : 0;
-}
-
-// The counts of a MathMatrix (a class of a library this one does not link,
-// found by name) or of a matrix of cells; false for any other object.
-bool matrixCounts(Object* matrix, std::int64_t& rows, std::int64_t& columns) {
-  if (auto* cells = ns::as<ns::Matrix>(matrix)) {
-    cells->getNumberOfRowsColumns(&rows, &columns);
-    return true;
-  }
-  const ns::Class* cls = ns::Class::named("MathMatrix");
-  if (!matrix || !cls || !matrix->isKindOfClass(*cls)) return false;
-  rows = countOf(matrix, "rows");
-  columns = countOf(matrix, "columns");
-  return true;
-}
-
-// A MathMatrix index, counted from 1, from a count from 0.
-Ref<Object> oneBased(std::int64_t i) {
-  return ns::Number::withInt(static_cast<std::int32_t>(i + 1));
-}
-
-}  // namespace
 
 Preferences::Preferences()
     : ownerName_(ns::Application::processName()),
@@ -129,48 +101,11 @@ bool Preferences::boolValueOfParameter(const char* name) const {
 }
 
 void Preferences::setParameterToMatrix(const char* name, Object* matrix) {
-  std::int64_t rows = 0, columns = 0;
-  if (!matrixCounts(matrix, rows, columns)) return;
-  auto* cells = ns::as<ns::Matrix>(matrix);
-  std::string text = "{";
-  for (std::int64_t r = 0; r < rows; ++r)
-    for (std::int64_t c = 0; c < columns; ++c) {
-      if (!cells) {
-        auto entry = ns::as<ns::Number>(matrix->perform("numberAt::", {oneBased(r), oneBased(c)}));
-        converter_->setDoubleValue(entry ? entry->doubleValue() : 0.0);
-        text += converter_->UTF8String();
-      } else if (ns::Cell* cell = cells->cellAtRowColumn(r, c); cell->isButton()) {
-        converter_->setBoolValue(cell->state() != 0);
-        text += converter_->UTF8String();
-      } else {
-        text += cell->stringValue();
-      }
-      text += ", ";
-    }
-  text += "}";
-  setParameterToStringValue(name, text.c_str());
+  if (auto text = matrixParameterText(matrix)) setParameterToStringValue(name, text->c_str());
 }
 
 void Preferences::getParameterForMatrix(const char* name, Object* matrix) const {
-  std::int64_t rows = 0, columns = 0;
-  if (!matrixCounts(matrix, rows, columns)) return;
-  auto* cells = ns::as<ns::Matrix>(matrix);
-  const char* text = stringValueOfParameter(name);
-  converter_->setCStringValue(text ? text : "");
-  Ref<ns::Array> entries = converter_->tokenizeToStringsWith("{}, ");
-  for (std::int64_t r = 0; r < rows; ++r)
-    for (std::int64_t c = 0; c < columns; ++c) {
-      auto i = static_cast<std::uint64_t>(r * columns + c);
-      auto* entry = entries ? ns::as<StringConverter>(entries->objectAt(i)) : nullptr;
-      if (!cells)
-        matrix->perform(
-            "setDoubleValue:at::",
-            {ns::Number::withDouble(entry ? entry->doubleValue() : 0.0), oneBased(r), oneBased(c)});
-      else if (ns::Cell* cell = cells->cellAtRowColumn(r, c); cell->isButton())
-        cell->setState(entry && entry->boolValue() ? 1 : 0);
-      else
-        cell->setStringValue(entry ? entry->UTF8String() : "");
-    }
+  setMatrixFromParameterText(matrix, stringValueOfParameter(name));
 }
 
 void Preferences::appendPrefsToString(ns::String* text) {

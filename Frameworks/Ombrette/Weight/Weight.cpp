@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "Frameworks/Ombrino/MatrixParameterText.h"
 #include "Frameworks/TQFoundation/StringConverter.h"
-#include "Platform/AppKit/Matrix.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Binding.h"
@@ -164,64 +164,13 @@ bool Weight::boolValueOfParameter(const char* key) const {
   return loaded(converter(), stringValueOfParameter(key)).boolValue();
 }
 
-namespace {
-// The counts of a matrix of numbers or of cells; false for anything else.
-bool matrixCounts(const ns::Object* matrix, std::int64_t& rows, std::int64_t& columns) {
-  if (const auto* m = ns::as<MathMatrix>(matrix)) {
-    m->getNumberOfRowsColumns(&rows, &columns);
-    return true;
-  }
-  if (const auto* cells = ns::as<ns::Matrix>(matrix)) {
-    cells->getNumberOfRowsColumns(&rows, &columns);
-    return true;
-  }
-  return false;
-}
-}  // namespace
-
 void Weight::setParameterToMatrix(const char* key, ns::Object* matrix) {
-  std::int64_t rows = 0, cols = 0;
-  if (!key || !matrixCounts(matrix, rows, cols)) return;
-  const auto* m = ns::as<MathMatrix>(matrix);
-  const auto* cells = ns::as<ns::Matrix>(matrix);
-  StringConverter& c = converter();
-  c.setCStringValue("{");
-  for (std::int64_t i = 0; i < rows; ++i) {
-    for (std::int64_t j = 0; j < cols; ++j) {
-      if (m)
-        c.concatDouble(
-            m->doubleValueAt(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(j + 1)));
-      else if (ns::Cell* cell = cells->cellAtRowColumn(i, j); cell->isButton())
-        c.concatBool(cell->state() != 0);
-      else
-        c.concat(cell->stringValue().c_str());
-      c.concat(", ");
-    }
-  }
-  c.concat("}");
-  setParameterToStringValue(key, c.UTF8String());
+  if (!key) return;
+  if (auto text = matrixParameterText(matrix)) setParameterToStringValue(key, text->c_str());
 }
 
 void Weight::getParameterForMatrix(const char* key, ns::Object* matrix) const {
-  std::int64_t rows = 0, cols = 0;
-  if (!matrixCounts(matrix, rows, cols)) return;
-  auto* m = ns::as<MathMatrix>(matrix);
-  const auto* cells = ns::as<ns::Matrix>(matrix);
-  Ref<ns::Array> tokens =
-      loaded(converter(), stringValueOfParameter(key)).tokenizeToStringsWith("{}, ");
-  for (std::int64_t i = 0; i < rows; ++i) {
-    for (std::int64_t j = 0; j < cols; ++j) {
-      const auto* token = ns::as<StringConverter>(
-          tokens ? tokens->objectAt(static_cast<std::uint64_t>(j + i * cols)) : nullptr);
-      if (m)
-        m->setDoubleValueAt(token ? token->doubleValue() : 0.0, static_cast<std::int32_t>(i + 1),
-                            static_cast<std::int32_t>(j + 1));
-      else if (ns::Cell* cell = cells->cellAtRowColumn(i, j); cell->isButton())
-        cell->setState(token && token->boolValue() ? 1 : 0);
-      else
-        cell->setStringValue(token ? token->UTF8String() : "");
-    }
-  }
+  setMatrixFromParameterText(matrix, stringValueOfParameter(key));
 }
 
 void Weight::removeParameter(const char* key) {
