@@ -6,6 +6,7 @@
 
 #include "Frameworks/Ombrino/MatrixParameterText.h"
 #include "Frameworks/TQFoundation/StringConverter.h"
+#include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Bundle.h"
