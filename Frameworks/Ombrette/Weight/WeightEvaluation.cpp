@@ -165,35 +165,35 @@ double Weight::splineAt(const MatrixEvent* p) const {
   }
 }
 
-double Weight::cubeSplineAt(const MatrixEvent* p) const {
-  const EventScan scan(*this);
+namespace {
+
+// The one-dimensional spline through the events, 1 beyond the tolerance
+// margins, with piece the cube function or its derivative and outside what
+// it answers where the weight has no influence.
+double oneDSpline(const Weight& w, double tolerance, const MatrixEvent* p, double outside,
+                  double (*piece)(double, double, double, double, double)) {
+  const EventScan scan(w);
   const std::int64_t n = scan.count();
   // A weight without events has no influence.
-  if (n == 0 || !p) return 1;
+  if (n == 0 || !p) return outside;
   const double x = p->coordinate(0);
   const double a = scan.c0(0);
   const double b = scan.c0(n - 1);
-  const double tol = myTolerance;
-  if (a - tol >= x || x >= b + tol) return 1;
-  if (x <= a) return cube(a - tol, 1, a, scan.v(0), x);
-  if (x >= b) return cube(b, scan.v(n - 1), b + tol, 1, x);
+  if (a - tolerance >= x || x >= b + tolerance) return outside;
+  if (x <= a) return piece(a - tolerance, 1, a, scan.v(0), x);
+  if (x >= b) return piece(b, scan.v(n - 1), b + tolerance, 1, x);
   const std::int64_t f = scan.up(0, n, [&](std::int64_t i) { return x > scan.c0(i); });
-  return cube(scan.c0(f - 1), scan.v(f - 1), scan.c0(f), scan.v(f), x);
+  return piece(scan.c0(f - 1), scan.v(f - 1), scan.c0(f), scan.v(f), x);
+}
+
+}  // namespace
+
+double Weight::cubeSplineAt(const MatrixEvent* p) const {
+  return oneDSpline(*this, myTolerance, p, 1, cube);
 }
 
 double Weight::dCubeSplineAt(const MatrixEvent* p) const {
-  const EventScan scan(*this);
-  const std::int64_t n = scan.count();
-  if (n == 0 || !p) return 0;
-  const double x = p->coordinate(0);
-  const double a = scan.c0(0);
-  const double b = scan.c0(n - 1);
-  const double tol = myTolerance;
-  if (a - tol >= x || x >= b + tol) return 0;
-  if (x <= a) return Dcube(a - tol, 1, a, scan.v(0), x);
-  if (x >= b) return Dcube(b, scan.v(n - 1), b + tol, 1, x);
-  const std::int64_t f = scan.up(0, n, [&](std::int64_t i) { return x > scan.c0(i); });
-  return Dcube(scan.c0(f - 1), scan.v(f - 1), scan.c0(f), scan.v(f), x);
+  return oneDSpline(*this, myTolerance, p, 0, Dcube);
 }
 
 double Weight::twoDSplineAt(const MatrixEvent* p) const {
