@@ -6,11 +6,7 @@
 
 #include "Frameworks/TQFoundation/TQNXCompatibleUnarchiver.h"
 #include "Platform/Foundation/Exception.h"
-
-// Archives may describe reference cycles, which reference counting cannot
-// free (as on the platform), so leaks are not findings here; every other
-// sanitizer check stays on.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "fuzz/NoLeakDetection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
