@@ -24,6 +24,9 @@ bash scripts/build.sh build-asan -DTQ_SANITIZE=ON -DTQ_BENCH=OFF -DCMAKE_BUILD_T
 ctest --test-dir build-asan -j"$jobs" --timeout 900
 
 echo "== fuzz targets"
+# Each target keeps its own sanitizer defaults (leak detection is on unless
+# the target's inputs may describe reference cycles).
+unset ASAN_OPTIONS LSAN_OPTIONS
 cmake -S . -B build-fuzz -G Ninja -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 ninja -C build-fuzz fuzzers
