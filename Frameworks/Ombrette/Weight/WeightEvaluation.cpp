@@ -7,6 +7,7 @@
 // the same indices because the order is by first, then second coordinate.
 
 #include <cmath>
+#include <optional>
 
 #include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
 #include "Frameworks/Ombrette/Weight/Weight.h"
@@ -196,40 +197,48 @@ double Weight::dCubeSplineAt(const MatrixEvent* p) const {
   return oneDSpline(*this, myTolerance, p, 0, Dcube);
 }
 
-double Weight::twoDSplineAt(const MatrixEvent* p) const {
-  const EventScan scan(*this);
+namespace {
+
+// Where a point lies against a two-dimensional weight: its coordinates and
+// its margins in x and y; nothing when the weight is empty or the point lies
+// beyond the tolerance, where the weight has no influence.
+struct TwoDFrame {
+  double x, y;
+  Margin sx, sy;
+};
+
+std::optional<TwoDFrame> twoDFrame(const EventScan& scan, double ymin, double ymax, double tol,
+                                   const MatrixEvent* p) {
   const std::int64_t n = scan.count();
-  if (n == 0 || !p) return 1;
+  if (n == 0 || !p) return std::nullopt;
   const double x = p->coordinate(0);
   const double y = p->coordinate(1);
   const double xmin = scan.c0(0);
   const double xmax = scan.c0(n - 1);
-  const double ymin = minCoordinate(1);
-  const double ymax = maxCoordinate(1);
-  const double tol = myTolerance;
-  if (y >= ymax + tol || y <= ymin - tol || x <= xmin - tol || x >= xmax + tol) return 1;
-  const double r = scan.interior(x, y).value;
-  const Margin sx = margin(xmin, xmax, tol, x);
-  const Margin sy = margin(ymin, ymax, tol, y);
-  if (sx.inside && sy.inside) return r;
-  return 1 + (r - 1) * sx.factor * sy.factor;
+  if (y >= ymax + tol || y <= ymin - tol || x <= xmin - tol || x >= xmax + tol) return std::nullopt;
+  return TwoDFrame{x, y, margin(xmin, xmax, tol, x), margin(ymin, ymax, tol, y)};
+}
+
+}  // namespace
+
+double Weight::twoDSplineAt(const MatrixEvent* p) const {
+  const EventScan scan(*this);
+  const auto f = twoDFrame(scan, minCoordinate(1), maxCoordinate(1), myTolerance, p);
+  if (!f) return 1;
+  const double r = scan.interior(f->x, f->y).value;
+  if (f->sx.inside && f->sy.inside) return r;
+  return 1 + (r - 1) * f->sx.factor * f->sy.factor;
 }
 
 double Weight::partialTwoDSplineAt(std::uint32_t k, const MatrixEvent* p) const {
   if (k != 1 && k != 2) return 0;
   const EventScan scan(*this);
-  const std::int64_t n = scan.count();
-  if (n == 0 || !p) return 0;
-  const double x = p->coordinate(0);
-  const double y = p->coordinate(1);
-  const double xmin = scan.c0(0);
-  const double xmax = scan.c0(n - 1);
-  const double ymin = minCoordinate(1);
-  const double ymax = maxCoordinate(1);
-  const double tol = myTolerance;
-  if (y >= ymax + tol || y <= ymin - tol || x <= xmin - tol || x >= xmax + tol) return 0;
-  const Margin sx = margin(xmin, xmax, tol, x);
-  const Margin sy = margin(ymin, ymax, tol, y);
+  const auto f = twoDFrame(scan, minCoordinate(1), maxCoordinate(1), myTolerance, p);
+  if (!f) return 0;
+  const Margin& sx = f->sx;
+  const Margin& sy = f->sy;
+  const double x = f->x;
+  const double y = f->y;
   const Margin& along = k == 1 ? sx : sy;
   const Margin& other = k == 1 ? sy : sx;
   if (!along.inside) {
