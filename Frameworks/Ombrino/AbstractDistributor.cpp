@@ -325,9 +325,9 @@ Ref<ns::Bundle> AbstractDistributor::companionOf(const ns::Bundle& bundle) {
        {bundle.bundlePath() + ".patch", ns::Bundle::mainBundle().bundlePath() + "/" + name}) {
     Ref<ns::Bundle> companion = ns::Bundle::bundleWithPath(path);
     if (!companion) continue;
-    if (!ns::Bundle::isWritableByOthers(companion->bundlePath())) return companion;
+    if (!companion->codeIsWritableByOthers()) return companion;
     ns::log::error("Not loading " + companion->bundlePath() +
-                   ": it lies in a folder that others can write to");
+                   ": others can write to its code or a folder that holds it");
   }
   return nullptr;
 }
@@ -335,18 +335,26 @@ Ref<ns::Bundle> AbstractDistributor::companionOf(const ns::Bundle& bundle) {
 void AbstractDistributor::loadOmbretteBundle(ns::Bundle* bundle) {
   Ref<ns::Bundle> keep(bundle);
   ns::Dictionary* info = bundle->infoDictionary();
-  if (!bundle->load()) failLoad(bundle->loadError());
+  // A bundle without code of its own may still give drivers (classes loaded
+  // already, or code in its container): its load error counts only when
+  // nothing usable comes of it.
+  const std::string codeError = bundle->load() ? std::string() : bundle->loadError();
+  auto fail = [&](const std::string& reason) {
+    failLoad(codeError.empty() ? reason : reason + " (" + codeError + ")");
+  };
   if (Ref<ns::Bundle> companion = companionOf(*bundle)) companion->principalClass();
-  if (!info) return failLoad("the bundle has no information dictionary");
+  if (!info) return fail("the bundle has no information dictionary");
   ns::Class* cls = nullptr;
   if (auto* name = ns::as<ns::String>(info->objectForKey("OmbretteBundlePrincipalClass")))
     cls = ns::Class::named(name->str());
   if (!cls) cls = bundle->principalClass();
   if (!cls || !cls->conformsToProtocol("OmbretteBundlePrincipalClass") ||
       !cls->respondsToClassOperation("initializeBundle:withDistributor:display:"))
-    return failLoad("its principal class does not conform to <OmbretteBundlePrincipalClass>");
+    return fail("its principal class does not conform to <OmbretteBundlePrincipalClass>");
+  const auto before = keysOf(toolDictionary());
   const Ref<Object> args[] = {Ref<Object>(bundle), Ref<Object>(this), ns::Number::withBool(true)};
   cls->performClassOperation("initializeBundle:withDistributor:display:", args);
+  if (toolsAddedSince(toolDictionary(), before)->count() == 0) fail("no driver signed in");
 }
 
 Ref<ns::Dictionary> AbstractDistributor::newToolsFromLoadingFileName(const std::string& path) {

@@ -181,15 +181,34 @@ std::vector<std::string> Bundle::pathsForResourcesOfType(std::string_view type) 
   return found;
 }
 
+namespace {
+
+bool untrusted(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  if (st.st_uid != 0 && st.st_uid != ::getuid()) return true;
+  return (st.st_mode & S_IWOTH) != 0;
+}
+
+}  // namespace
+
 bool Bundle::isWritableByOthers(const std::string& path) {
-  auto untrusted = [](const std::string& p) {
-    struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) return true;
-    if (st.st_uid != 0 && st.st_uid != ::getuid()) return true;
-    return (st.st_mode & S_IWOTH) != 0;
-  };
   std::string p = canonical(path);
   return untrusted(p) || untrusted(fs::path(p).parent_path().string());
+}
+
+bool Bundle::codeIsWritableByOthers() const {
+  if (isWritableByOthers(path_)) return true;
+  // Down from the bundle to its shared object; a part that does not exist
+  // yet can only be made by whoever may write its folder, checked before it.
+  fs::path at = canonical(path_);
+  std::error_code ec;
+  for (const auto& part : fs::path(executablePath()).lexically_relative(at)) {
+    at /= part;
+    if (!fs::exists(at, ec)) return false;
+    if (untrusted(at.string())) return true;
+  }
+  return false;
 }
 
 }  // namespace ns

@@ -63,6 +63,10 @@ class Bundle : public Object {
   // or belongs to someone other than this user and root: code there is not
   // to be trusted without the user's choice.
   static bool isWritableByOthers(const std::string& path);
+  // Whether anyone but this user or root could swap the bundle's code: the
+  // folder holding the bundle, every folder from the bundle down to its
+  // shared object, and the shared object itself are checked as above.
+  bool codeIsWritableByOthers() const;
 
   explicit Bundle(std::string path);
 

@@ -2,6 +2,9 @@
 // coordinator's activation and inspector rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Platform/Foundation/KeyValueCoding.h"
 #include "Platform/Foundation/Log.h"
@@ -116,9 +119,62 @@ TEST(DistributorLoading, AFailedLoadTheUserChoseIsShownAndLogged) {
   EXPECT_EQ(panels.alerts.size(), 1u);
 }
 
+// A bundle without code of its own whose principal class and drivers are
+// loaded already.
+std::string writeCodelessBundle(const std::string& name, const std::string& drivers) {
+  namespace fs = std::filesystem;
+  const fs::path contents = fs::path(bundles) / (name + ".ombrette") / "Contents";
+  fs::create_directories(contents);
+  std::ofstream(contents / "Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>OmbretteBundlePrincipalClass</key><string>OmbretteBundlePrincipalClass</string>"
+         "<key>OmbretteDriverClasses</key><array>"
+      << drivers << "</array></dict></plist>\n";
+  return contents.parent_path().string();
+}
+
+TEST(DistributorLoading, CodelessBundleAlertsOnlyWhenNoDriverSignsIn) {
+  auto d = ns::make<Distributor>();
+  d->newToolsFromLoadingFileName(bundles + "/TestDrivers.ombrette");
+  ScriptedPanels panels;
+  ns::ScopedPanelService use(panels);
+  const std::size_t before = d->toolDictionary()->count();
+  EXPECT_TRUE(
+      d->loadOmbretteChosenByUser(writeCodelessBundle("Codeless", "<string>TestDriverA</string>")));
+  EXPECT_TRUE(panels.alerts.empty());
+  EXPECT_EQ(d->toolDictionary()->count(), before + 1);
+
+  EXPECT_FALSE(d->loadOmbretteChosenByUser(
+      writeCodelessBundle("Driverless", "<string>NoSuchDriverClass</string>")));
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_NE(panels.alerts[0].message.find("no driver signed in"), std::string::npos);
+}
+
 TEST(DistributorLoading, CodeBesideAFolderOthersCanWriteIsUntrusted) {
   EXPECT_TRUE(ns::Bundle::isWritableByOthers("/tmp/x.ombrette.patch"));
   EXPECT_FALSE(ns::Bundle::isWritableByOthers(bundles + "/TestDrivers.ombrette.patch"));
+}
+
+TEST(DistributorLoading, CompanionCodeOthersCanWriteAnywhereBelowIsUntrusted) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(bundles) / "Untrusted";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::others_write, fs::perm_options::remove);
+  const fs::path copy = dir / "Copy.ombrette.patch";
+  fs::copy(bundles + "/TestDrivers.ombrette.patch", copy, fs::copy_options::recursive);
+  ns::Ref<ns::Bundle> companion = ns::Bundle::bundleWithPath(copy.string());
+  ASSERT_TRUE(companion);
+  EXPECT_FALSE(companion->codeIsWritableByOthers());
+  for (const char* part : {"", "Contents", "Contents/Linux", "Contents/Linux/TestPatch.so"}) {
+    const fs::path p = copy / part;
+    ASSERT_TRUE(fs::exists(p)) << p;
+    fs::permissions(p, fs::perms::others_write, fs::perm_options::add);
+    EXPECT_TRUE(companion->codeIsWritableByOthers()) << part;
+    fs::permissions(p, fs::perms::others_write, fs::perm_options::remove);
+  }
+  EXPECT_FALSE(companion->codeIsWritableByOthers());
+  fs::remove_all(dir);
 }
 
 TEST(DistributorActivation, PrediBaseReachesDriversOnceAndIsWeak) {
