@@ -9,6 +9,7 @@
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Coder.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 NS_REGISTER_CLASS_WITH(CompoundForm, GenericForm, 2, [](ns::Class& c) {
   ns::bindOperation(c, "values", &CompoundForm::values);
@@ -92,11 +93,8 @@ ns::Ref<GenericPredicate> CompoundForm::makePredicate() {
   const bool first = typeIsOneOf(type(), {TypeNames::Predicate, TypeNames::Coproduct});
   if (!all && !first) return nullptr;
 
-  struct Making {
-    explicit Making(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Making() { flag_ = false; }
-    bool& flag_;
-  } making(making_);
+  making_ = true;
+  const auto made = ns::scopeExit([this] { making_ = false; });
 
   auto predicate = ns::make<CompoundPredicate>();
   predicate->setName0(name());

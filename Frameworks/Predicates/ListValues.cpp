@@ -4,6 +4,7 @@
 #include "Frameworks/Predicates/PredicateDelimiter.h"
 #include "Frameworks/Predicates/PredicateSearch.h"
 #include "Frameworks/TQFoundation/StringConverter.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 template <class Base>
 ListValues<Base>::ListValues() : myList_(ns::Array::mutableArray()) {}
@@ -232,11 +233,8 @@ void ListValues<Base>::copyInto(GenericPredicate& copy) const {
 template <class Base>
 void ListValues<Base>::writeNotation(std::string& out, const PredicateDelimiter& delimiters,
                                      std::int32_t indent, bool honourSwitches) const {
-  struct Writing {
-    explicit Writing(bool& flag) : flag_(flag) { flag_ = true; }
-    ~Writing() { flag_ = false; }
-    bool& flag_;
-  } writing(this->myWriting_);
+  this->myWriting_ = true;
+  const auto written = ns::scopeExit([this] { this->myWriting_ = false; });
   this->writeOpening(out, delimiters, indent, honourSwitches);
   if (!honourSwitches || delimiters.hasName()) {
     this->writeField(out, delimiters, this->name()->str());

@@ -9,6 +9,7 @@
 
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 using namespace ns;
 
@@ -66,11 +67,7 @@ Ref<Array> TQLisp2PropertyList::plistForCyclicLispString(std::string_view text) 
   TQLisp2PropertyList* c = globalConverter();
   const bool previous = c->decodeCyclicMacro();
   c->setDecodeCyclicMacro(true);
-  struct Restore {
-    TQLisp2PropertyList* c;
-    bool previous;
-    ~Restore() { c->setDecodeCyclicMacro(previous); }
-  } restore{c, previous};
+  const auto restore = scopeExit([c, previous] { c->setDecodeCyclicMacro(previous); });
   return c->plistForLispString(text);
 }
 

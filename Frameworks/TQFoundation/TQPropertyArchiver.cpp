@@ -1,6 +1,7 @@
 #include "Frameworks/TQFoundation/TQPropertyArchiver.h"
 
 #include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/Value.h"
 
 using namespace ns;
@@ -56,12 +57,14 @@ Ref<Object> TQPropertyArchiver::representationForObjectForceReference(Object* o,
     met_.emplace_back(o);
     // Stored before describing, so that a cycle ends in a reference.
     archivedObjects_->setObjectForKey(dict.get(), id.get());
-    ++archivationDepth_;
-    if (archivationDepth_ != maxArchivationDepth_)
-      addToDictionaryRepresentationForObject(*dict, o);
-    else if (archivationDepth_ > maxArchivedDepth_)
-      maxArchivedDepth_ = archivationDepth_;
-    --archivationDepth_;
+    {
+      ++archivationDepth_;
+      const auto nesting = scopeExit([this] { --archivationDepth_; });
+      if (archivationDepth_ != maxArchivationDepth_)
+        addToDictionaryRepresentationForObject(*dict, o);
+      else if (archivationDepth_ > maxArchivedDepth_)
+        maxArchivedDepth_ = archivationDepth_;
+    }
     if ((maxRepresentationDepth_ != 0 && archivationDepth_ != 0 &&
          archivationDepth_ % maxRepresentationDepth_ == 0) ||
         force) {

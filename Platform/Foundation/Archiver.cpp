@@ -4,6 +4,7 @@
 
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns {
 
@@ -42,14 +43,11 @@ Ref<Data> Archiver::archivedDataWithRootObject(const Object* root) {
 Ref<Data> Archiver::archiverData() const { return make<Data>(out_.data()); }
 
 void Archiver::encodeRootObject(const Object* root) {
-  noting_ = true;
-  try {
+  {
+    noting_ = true;
+    const auto noted = scopeExit([this] { noting_ = false; });
     note(root);
-  } catch (...) {
-    noting_ = false;
-    throw;
   }
-  noting_ = false;
   encodeObject(root);
 }
 

@@ -1,9 +1,12 @@
 #include "Platform/Foundation/CLocale.h"
 
+#include <locale.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
+
+#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns {
 namespace {
@@ -13,22 +16,15 @@ locale_t cLocale() {
   return c;
 }
 
-// Switches the calling thread to the C locale for the guard's lifetime.
-class CLocaleScope {
- public:
-  CLocaleScope() : previous_(uselocale(cLocale())) {}
-  ~CLocaleScope() { uselocale(previous_); }
-  CLocaleScope(const CLocaleScope&) = delete;
-  CLocaleScope& operator=(const CLocaleScope&) = delete;
-
- private:
-  locale_t previous_;
-};
+// Switches the calling thread to the C locale until the answer goes.
+auto inCLocale() {
+  return scopeExit([previous = uselocale(cLocale())] { uselocale(previous); });
+}
 
 }  // namespace
 
 std::string vformat(const char* fmt, va_list args) {
-  CLocaleScope scope;
+  const auto locale = inCLocale();
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, fmt, copy);
@@ -47,7 +43,7 @@ std::string format(const char* fmt, ...) {
 }
 
 int formatInto(char* buffer, std::size_t size, const char* fmt, ...) {
-  CLocaleScope scope;
+  const auto locale = inCLocale();
   va_list args;
   va_start(args, fmt);
   const int n = std::vsnprintf(buffer, size, fmt, args);

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Null.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/Set.h"
 #include "Platform/Foundation/String.h"
 
@@ -118,10 +119,7 @@ Ref<Object> KeyedArchiver::reference(const Object* object) {
 Ref<Dictionary> KeyedArchiver::describe(const Object* object) {
   auto d = Dictionary::mutableDictionary();
   frames_.push_back({d.get()});
-  struct Pop {
-    std::vector<Frame>& frames;
-    ~Pop() { frames.pop_back(); }
-  } pop{frames_};
+  const auto pop = scopeExit([this] { frames_.pop_back(); });
   auto references = [this](const auto& items) {
     auto out = Array::mutableArray();
     for (const auto& item : items) out->addObject(reference(item.get()).get());

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/Null.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/Set.h"
 #include "Platform/Foundation/String.h"
 
@@ -113,15 +114,12 @@ Ref<Object> KeyedUnarchiver::object(std::int64_t uid) {
   if (!d || !d->objectForKey("$class")) return e ? e->copy() : nullptr;  // texts, numbers, data
   if (depth_ >= maxDepth) inconsistent("objects nested too deeply");
   inProgress_.insert(uid);
-  ++depth_;
   Ref<Object> o;
-  try {
+  {
+    ++depth_;
+    const auto nesting = scopeExit([this] { --depth_; });
     o = decodeDescribed(uid, *d);
-  } catch (...) {
-    --depth_;
-    throw;
   }
-  --depth_;
   inProgress_.erase(uid);
   decoded_[uid] = o;
   return o;
@@ -211,10 +209,7 @@ Ref<Object> KeyedUnarchiver::decodeDescribed(std::int64_t uid, const Dictionary&
   Ref<Object> fresh = cls->instantiate();
   decoded_[uid] = fresh;
   frames_.push_back({&d});
-  struct Pop {
-    std::vector<Frame>& frames;
-    ~Pop() { frames.pop_back(); }
-  } pop{frames_};
+  const auto pop = scopeExit([this] { frames_.pop_back(); });
   return fresh->initWithCoder(*this);
 }
 

@@ -66,11 +66,4 @@ void PropertyListBuilder::notAPropertyList(const Object* o) {
                    (o ? o->className() : std::string("nil")) + " is not a property-list object");
 }
 
-PropertyListBuilder::Level::Level(PropertyListBuilder& b, std::size_t offset) : builder_(b) {
-  if (++builder_.depth_ > maxDepth) {
-    --builder_.depth_;
-    builder_.fail(offset, "nested too deeply");
-  }
-}
-
 }  // namespace ns

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Dictionary.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/String.h"
 
 namespace ns {
@@ -46,17 +47,12 @@ class PropertyListBuilder {
   static const String& keyText(const Object* key);
   [[noreturn]] static void notAPropertyList(const Object* o);
 
-  // Counts one level of nesting for its lifetime; raises past maxDepth.
-  class Level {
-   public:
-    Level(PropertyListBuilder& b, std::size_t offset);
-    ~Level() { --builder_.depth_; }
-    Level(const Level&) = delete;
-    Level& operator=(const Level&) = delete;
-
-   private:
-    PropertyListBuilder& builder_;
-  };
+  // Counts one level of nesting until the answer goes; raises past maxDepth.
+  [[nodiscard]] auto nest(std::size_t offset) {
+    if (depth_ >= maxDepth) fail(offset, "nested too deeply");
+    ++depth_;
+    return scopeExit([this] { --depth_; });
+  }
 
  private:
   std::string_view input_;

@@ -55,7 +55,7 @@ class TextReader {
   }
 
   Ref<Object> object() {
-    PropertyListBuilder::Level level(builder_, pos_);
+    const auto level = builder_.nest(pos_);
     skipSpace();
     if (atEnd()) builder_.fail(pos_, "unexpected end of text");
     switch (peek()) {

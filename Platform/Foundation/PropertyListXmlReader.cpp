@@ -131,7 +131,7 @@ class XmlReader {
   }
 
   Ref<Object> object(pugi::xml_node n) {
-    PropertyListBuilder::Level level(builder_, offsetOf(n));
+    const auto level = builder_.nest(offsetOf(n));
     const std::string_view name = n.name();
     if (name == "dict") return dictionary(n);
     if (name == "array") {

@@ -5,6 +5,7 @@
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns {
 
@@ -21,23 +22,6 @@ template <class T>
 void store(unsigned char* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
-
-// Restores the nesting depth however a read ends.
-class DepthGuard {
- public:
-  explicit DepthGuard(int& depth) : depth_(depth) {
-    if (++depth_ > typedstream::MaxObjectDepth) {
-      --depth_;
-      fail("objects nested too deeply");
-    }
-  }
-  ~DepthGuard() { --depth_; }
-  DepthGuard(const DepthGuard&) = delete;
-  DepthGuard& operator=(const DepthGuard&) = delete;
-
- private:
-  int& depth_;
-};
 
 }  // namespace
 
@@ -207,7 +191,9 @@ Ref<Object> Unarchiver::readObject() {
   if (head == TagNil) return nullptr;
   if (head != TagNew) return entryFor(head, Entry::Kind::Object).object;
 
-  DepthGuard guard(depth_);
+  if (depth_ >= typedstream::MaxObjectDepth) fail("objects nested too deeply");
+  ++depth_;
+  const auto nesting = scopeExit([this] { --depth_; });
   const std::size_t index = entries_.size();
   entries_.push_back({Entry::Kind::Object, nullptr, 0, {}});
   const std::int64_t cls = readClass(in_.byte());
