@@ -193,9 +193,13 @@ void ObjectInspectorDriver::loadInspectorFor(Object* object) {
   if (!name.empty()) {
     ns::Bundle& bundle = ns::Bundle::bundleForClass(object->classObject());
     bool absolute = std::filesystem::path(name).is_absolute();
-    if (!loadLayoutFromBundle(name, bundle, this) && !absolute &&
-        !loadLayoutFromBundle(name, ns::Bundle::mainBundle(), this))
-      ns::log::info("Could not find " + name + ". Looked in " + bundle.bundlePath());
+    std::string lookedIn = absolute ? name : bundle.bundlePath();
+    bool loaded = loadLayoutFromBundle(name, bundle, this);
+    if (!loaded && !absolute) {
+      lookedIn += " and " + ns::Bundle::mainBundle().bundlePath();
+      loaded = loadLayoutFromBundle(name, ns::Bundle::mainBundle(), this);
+    }
+    if (!loaded) ns::log::error("Could not find " + name + ". Looked in " + lookedIn);
   }
   if (!objectInspector_) loadDefaultInspector();
   if (objectInspector_) {

@@ -251,7 +251,12 @@ std::int32_t StringConverter::compareToDouble(double v) const { return sign(doub
 
 std::int32_t StringConverter::compareToFloat(float v) const { return sign(floatValue(), v); }
 
-std::int32_t StringConverter::compareToInt(std::int32_t v) const { return sign(intValue(), v); }
+std::int32_t StringConverter::compareToInt(std::int32_t v) const {
+  // The difference itself, as callers may use its size; clamped where 32 bits
+  // would wrap and flip its sign.
+  const std::int64_t difference = std::int64_t(intValue()) - v;
+  return std::int32_t(std::clamp<std::int64_t>(difference, INT32_MIN, INT32_MAX));
+}
 
 std::int32_t StringConverter::compareToBool(bool v) const { return sign<int>(boolValue(), v); }
 

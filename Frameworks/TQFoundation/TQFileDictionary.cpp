@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "Platform/Foundation/Archiver.h"
@@ -196,6 +197,19 @@ Ref<FileWrapper> TQFileDictionary::followLink(const FileWrapper& link) const {
                                  : AtomicFile::folderOf(link.path()) + "/" + destination;
   const auto resolved = canonical(target);
   const auto folder = canonical(directoryWrapper_->path());
+  if (!resolved && folder) {
+    // Nothing to resolve to: say so when the link would stay inside, so the
+    // log does not blame a link that merely dangles or loops.
+    const auto holder = canonical(AtomicFile::folderOf(link.path()));
+    const std::string lexical =
+        destination.starts_with('/') || !holder
+            ? target
+            : std::filesystem::path(*holder + "/" + destination).lexically_normal().string();
+    if (isInside(lexical, *folder)) {
+      log::error("symbolic link " + link.path() + " leads to nothing (dangling or looping)");
+      return nullptr;
+    }
+  }
   if (!resolved || !folder || !isInside(*resolved, *folder)) {
     log::error("symbolic link " + link.path() + " leads outside " + directoryWrapper_->path());
     return nullptr;

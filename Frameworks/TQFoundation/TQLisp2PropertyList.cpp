@@ -5,11 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ScopeExit.h"
+#include "Platform/Foundation/String.h"
 
 using namespace ns;
 
@@ -48,6 +51,29 @@ std::optional<Label> parseLabel(const char* atom) {
   return Label{n, *p};
 }
 
+// The library frees a tree recursively along both links, so a wide or deep
+// text would overflow the stack: detach every node and free them one by one.
+void destroyTree(sexp_t* root) {
+  std::vector<sexp_t*> pending{root};
+  while (!pending.empty()) {
+    sexp_t* node = pending.back();
+    pending.pop_back();
+    if (!node) continue;
+    if (node->ty == SEXP_LIST) pending.push_back(std::exchange(node->list, nullptr));
+    pending.push_back(std::exchange(node->next, nullptr));
+    destroy_sexp(node);
+  }
+}
+
+// Why the text cannot be read as characters, naming the byte; empty when it can.
+std::string byteProblem(std::string_view text) {
+  if (std::size_t at = text.find('\0'); at != std::string_view::npos)
+    return "Lisp text holds a NUL byte at offset " + std::to_string(at) + ".";
+  if (std::size_t at = invalidUtf8Offset(text); at != std::string_view::npos)
+    return "Lisp text is not UTF-8 at offset " + std::to_string(at) + ".";
+  return {};
+}
+
 std::string atomText(const elt* node) {
   return std::string(node->val ? node->val : "", node->val ? std::strlen(node->val) : 0);
 }
@@ -74,10 +100,14 @@ Ref<Array> TQLisp2PropertyList::plistForCyclicLispString(std::string_view text) 
 Ref<Array> TQLisp2PropertyList::plistForLispString(std::string_view text) {
   if (decodeCyclicMacro_) cyclicStructs_->removeAllObjects();
   if (text.empty()) return nullptr;
+  if (std::string problem = byteProblem(text); !problem.empty()) {
+    log::error(problem);
+    return nullptr;
+  }
   std::vector<char> buffer(text.begin(), text.end());
   buffer.push_back('\0');
   std::unique_ptr<sexp_t, void (*)(sexp_t*)> tree(parse_sexp(buffer.data(), text.size()),
-                                                  destroy_sexp);
+                                                  destroyTree);
   if (!tree) return nullptr;
   Ref<Array> out = plistFromSExp(tree->ty == SEXP_LIST ? tree->list : nullptr);
   cyclicStructs_->removeAllObjects();  // the labels hold nothing past the read

@@ -1,6 +1,7 @@
 #include "Frameworks/TQFoundation/TQPropertyArchiver.h"
 
 #include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/Value.h"
 
@@ -54,6 +55,11 @@ Ref<Object> TQPropertyArchiver::representationForObjectForceReference(Object* o,
     dict = representationReplacement_ ? std::move(representationReplacement_)
                                       : Dictionary::mutableDictionary();
     representationReplacement_ = nullptr;
+    // Describing recurses once per level: refuse before the stack runs out.
+    if (archivationDepth_ >= maxNestingDepth())
+      throw Exception("NSInvalidArgumentException",
+                      format("TQPropertyArchiver: the object graph nests deeper than %d levels",
+                             maxNestingDepth()));
     met_.emplace_back(o);
     // Stored before describing, so that a cycle ends in a reference.
     archivedObjects_->setObjectForKey(dict.get(), id.get());

@@ -49,6 +49,10 @@ class TQPropertyArchiver : public ns::Object {
   static const char* idKey() { return "id"; }
   virtual ns::Ref<ns::String> classInfoForObject(ns::Object* o);
 
+  // How deep a graph may nest below the object added: deeper graphs are
+  // refused with an exception rather than described (a run that raised
+  // starts again at depth 0 with the next added object).
+  static constexpr int maxNestingDepth() { return 2000; }
   // The object's dictionary where it is described, its name where it is
   // referenced (see the class comment).
   ns::Ref<ns::Object> representationForObjectForceReference(ns::Object* o, bool force);

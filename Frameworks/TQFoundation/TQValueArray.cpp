@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Frameworks/TQFoundation/TQKVCoding.h"
 #include "Frameworks/TQFoundation/TQMutableValueArray.h"
@@ -35,6 +36,25 @@ NS_REGISTER_CLASS_WITH(TQValueArray, Object, 0, [](Class& c) {
   });
   c.addOperation("kvbAllowsToTakeValueForKey:", [](Object&, Args) { return box(false); });
 })
+
+Ref<Array> TQValueArray::asArray() const {
+  std::vector<Ref<Object>> items;
+  items.reserve(count_);
+  for (std::uint32_t i = 0; i < count_; ++i) items.push_back(objectAtIndex(i));
+  return make<Array>(std::move(items));
+}
+
+std::string TQValueArray::description() const { return asArray()->description(); }
+
+bool TQValueArray::respondsTo(std::string_view selector) const {
+  return Object::respondsTo(selector) || Array::staticClass().findOperation(selector);
+}
+
+Ref<Object> TQValueArray::forwardInvocation(std::string_view selector, Args args) {
+  if (!Array::staticClass().findOperation(selector))
+    return Object::forwardInvocation(selector, args);
+  return asArray()->perform(selector, args);
+}
 
 Ref<Number> TQValueArray::numberWithObjCType(const char* type) {
   const char code = type ? type[0] : '\0';

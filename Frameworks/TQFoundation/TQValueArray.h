@@ -75,6 +75,14 @@ class TQValueArray : public ns::Object {
   bool castValue() const { return castValue_; }
   void setCastValue(bool cast) { castValue_ = cast; }
 
+  // The elements as a platform array. Every array operation the class does
+  // not answer itself is answered by that array, and the description is an
+  // array's, so a value array serves wherever an array is sent messages.
+  ns::Ref<ns::Array> asArray() const;
+  std::string description() const override;
+  bool respondsTo(std::string_view selector) const override;
+  ns::Ref<ns::Object> forwardInvocation(std::string_view selector, ns::Args args) override;
+
  protected:
   struct Prototype {
     std::string type;

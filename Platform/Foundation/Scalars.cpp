@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Scalars.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace ns {
 namespace {
@@ -19,6 +20,13 @@ void storeAs(T v, void* p) {
 
 template <class T>
 T integerOf(const Number& n) {
+  if (n.isReal() && std::is_unsigned_v<T>) {
+    // Truncated to the integer it holds, which then wraps as that integer
+    // would: -3.7 stores what -3 stores.
+    const double d = n.doubleValue();
+    return d >= 0 ? static_cast<T>(clampToInt<std::uint64_t>(d))
+                  : static_cast<T>(clampToInt<std::int64_t>(d));
+  }
   if (n.isReal()) return clampToInt<T>(n.doubleValue());
   return n.kind() == Number::Kind::Unsigned ? static_cast<T>(n.unsignedLongLongValue())
                                             : static_cast<T>(n.longLongValue());

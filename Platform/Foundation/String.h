@@ -66,6 +66,11 @@ std::string elementDescription(const Object& element);
 // Whether a character may stand in a bare (unquoted) old-style text.
 bool isBarePlistCharacter(unsigned char ch);
 
-bool isValidUtf8(std::string_view bytes);
+// The offset of the first byte that does not begin a valid UTF-8 sequence,
+// or npos when every byte does.
+std::size_t invalidUtf8Offset(std::string_view bytes);
+inline bool isValidUtf8(std::string_view bytes) {
+  return invalidUtf8Offset(bytes) == std::string_view::npos;
+}
 
 }  // namespace ns

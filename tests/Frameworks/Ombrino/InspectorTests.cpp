@@ -17,6 +17,7 @@
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Frameworks/Ombrino/TestSupport.h"
 
@@ -265,7 +266,15 @@ TEST_F(Inspector, SelectionLoadsALayoutOnlyWhenTheNameChanges) {
 
 TEST_F(Inspector, AMissingLayoutFallsBackToTheDefaultInspector) {
   auto p = patientNaming("NoSuchInspector");
+  std::vector<std::string> errors;
+  ns::log::ScopedSink sink([&](ns::log::Level l, std::string_view m) {
+    if (l == ns::log::Level::Error) errors.emplace_back(m);
+  });
   driver_->setSelectedObject(p);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Could not find NoSuchInspector. Looked in " +
+                           ns::Bundle::bundleForClass(p->classObject()).bundlePath() + " and " +
+                           ns::Bundle::mainBundle().bundlePath());
   EXPECT_EQ(inspector()->className(), "GenericObjectInspector");
   EXPECT_EQ(inspector()->patient(), p.get());
   EXPECT_EQ(driver_->inspectorPanel()->title(), "Patient");

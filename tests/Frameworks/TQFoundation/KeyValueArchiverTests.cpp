@@ -177,3 +177,21 @@ TEST(TQKeyValueArchiver, SeparateKeysAndSettings) {
   ids->setAddressAsString(false);
   EXPECT_EQ(TQPropertyArchiver::objectForId(ids->nameForObject(a.get()).get()), a.get());
 }
+
+TEST(TQKeyValueArchiver, RefusesGraphsNestedDeeperThanItsBoundAndGoesOn) {
+  const int bound = TQPropertyArchiver::maxNestingDepth();
+  for (int length : {bound, bound + 1, 30000}) {
+    SCOPED_TRACE(length);
+    std::vector<Ref<Node>> nodes = chain(length);
+    auto archiver = make<TQKeyValueArchiver>();
+    if (length <= bound) {
+      archiver->addObjectDuplicates(nodes[0].get(), false);
+      EXPECT_EQ(archiver->archivedObjects()->count(), std::size_t(length));
+    } else {
+      EXPECT_THROW(archiver->addObjectDuplicates(nodes[0].get(), false), Exception);
+      // The next object starts again at the top.
+      archiver->addObjectDuplicates(Node::named("after").get(), false);
+      EXPECT_EQ(text(dict(archiver->topObjects()->lastObject())->objectForKey("name")), "after");
+    }
+  }
+}

@@ -43,8 +43,9 @@ std::optional<std::string> evaluateInEcl(const std::string& program) {
 }  // namespace
 
 TEST(TQLisp2PropertyList, ReadsNestedListsAndLabels) {
+  using namespace std::literals;
   const struct {
-    const char* text;
+    std::string_view text;
     bool labels;
     const char* answer;  // the description of the array, or null
     const char* logged;
@@ -64,6 +65,10 @@ TEST(TQLisp2PropertyList, ReadsNestedListsAndLabels) {
       {"(\"#1#\" #2a(1 2))", true, "(\"#1#\", (1, 2))", nullptr},
       // A list that fails inside fails the whole read.
       {"(a (b #9#) c)", true, nullptr, "Wrong Macro (not yet defined): #9#"},
+      // Bytes that are no characters are refused, naming where they stand.
+      {"(\"a\0b\")"sv, false, nullptr, "Lisp text holds a NUL byte at offset 3."},
+      {"(\"caf\xe9\")", false, nullptr, "Lisp text is not UTF-8 at offset 5."},
+      {"(\"caf\xc3\xa9\")", false, "(\"caf\xc3\xa9\")", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -90,6 +95,15 @@ TEST(TQLisp2PropertyList, SharedConverterRestoresItsSetting) {
   EXPECT_FALSE(TQLisp2PropertyList::globalConverter()->decodeCyclicMacro());
   EXPECT_EQ(TQLisp2PropertyList::sharedPlistForLispString("(#1=(a) #1#)")->count(), 3u);
   EXPECT_EQ(readLisp(std::string(5000, '(') + std::string(5000, ')'), false), nullptr);
+}
+
+TEST(TQLisp2PropertyList, AWideListIsReadAndFreedWithoutRecursion) {
+  std::string text = "(";
+  for (int i = 0; i < 1000000; ++i) text += "a ";
+  text += ")";
+  Ref<Array> a = readLisp(text, false);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->count(), 1000000u);
 }
 
 TEST(TQPropertyList2Lisp, MacroTextIndentsAndEscapes) {

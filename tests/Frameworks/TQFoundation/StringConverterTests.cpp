@@ -316,9 +316,11 @@ TEST(StringConverterCompare, ScalarComparisonsAnswerSigns) {
   EXPECT_EQ(value("TRUE")->compareToBool(false), 1);
   EXPECT_EQ(value("")->compareToBool(true), -1);
 
-  // The difference of the extremes would wrap; the answer is its sign.
-  EXPECT_EQ(value("2147483647")->compareToInt(-2), 1);
-  EXPECT_EQ(value("-2147483648")->compareToInt(1), -1);
+  // The difference itself; where 32 bits would wrap it is clamped, keeping its sign.
+  EXPECT_EQ(value("12")->compareToInt(5), 7);
+  EXPECT_EQ(value("-3")->compareToInt(4), -7);
+  EXPECT_EQ(value("2147483647")->compareToInt(-2), INT32_MAX);
+  EXPECT_EQ(value("-2147483648")->compareToInt(1), INT32_MIN);
   EXPECT_EQ(value("5")->compareToInt(5), 0);
 }
 
@@ -338,6 +340,7 @@ TEST(StringConverterCompare, ObjectComparisonsFallThroughTheKinds) {
   auto seven = value("7");
   EXPECT_EQ(seven->compareToObjectAs(probe, 1), 0);
   EXPECT_EQ(value("8")->compareToObjectAs(probe, 3), 1);
+  EXPECT_EQ(value("10")->compareToObjectAs(probe, 3), 3);
   EXPECT_EQ(value("")->compareToObjectAs(probe, 4), -1);
   EXPECT_EQ(seven->compareToObjectAs(probe, 5), StringConverter::Incomparable);
 

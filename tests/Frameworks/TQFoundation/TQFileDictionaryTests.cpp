@@ -147,14 +147,21 @@ TEST(TQFileDictionary, LinksAreFollowedOnlyInsideTheFolder) {
   fs::create_symlink("../secret", doc.folder.path() / "doc/outer");
   fs::create_symlink(doc.folder / "secret", doc.folder.path() / "doc/absolute");
   fs::create_symlink("loop", doc.folder.path() / "doc/loop");
+  fs::create_symlink("Sub/missing", doc.folder.path() / "doc/dangling");
   CapturedLog log;
   auto d = TQFileDictionary::dictionaryWithContentsOfDirectory(doc.path);
   EXPECT_EQ(text(d->objectForKey("inner")), "alpha");
   EXPECT_EQ(text(d->objectForKey("deeper")), "gamma");
   EXPECT_EQ(text(d->objectForKey("chain")), "alpha");
   EXPECT_TRUE(log.lines.empty());
-  for (const char* k : {"outer", "absolute", "loop"}) EXPECT_EQ(d->objectForKey(k), nullptr) << k;
-  EXPECT_EQ(log.lines.size(), 6u);  // why, and that the coder could not decode
+  for (const char* k : {"outer", "absolute", "loop", "dangling"})
+    EXPECT_EQ(d->objectForKey(k), nullptr) << k;
+  ASSERT_EQ(log.lines.size(), 8u);  // why, and that the coder could not decode
+  // A link that stays inside but leads to nothing is not said to lead outside.
+  for (std::size_t i : {0u, 2u}) EXPECT_NE(log.lines[i].find("leads outside"), std::string::npos);
+  for (std::size_t i : {4u, 6u})
+    EXPECT_NE(log.lines[i].find("leads to nothing (dangling or looping)"), std::string::npos)
+        << log.lines[i];
 }
 
 TEST(TQFileDictionary, FailuresAreLoggedAndLeaveFilesAlone) {

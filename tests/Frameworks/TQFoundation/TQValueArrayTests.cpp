@@ -216,3 +216,31 @@ TEST(TQValueArray, BrowsedLikeArrays) {
   auto immutable = TQValueArray::arrayWithDataPrototype(a->data(), text("S").get());
   EXPECT_FALSE(kvbAllowsToTakeValueForKey(*immutable, text("0").get()));
 }
+
+TEST(TQValueArray, AnswersTheArrayOperationsOfAnArray) {
+  auto a = TQMutableValueArray::arrayWithCapacityPrototype(3, text("i").get());
+  for (int v : {4, 9, 16}) a->addObject(Number::withInt(v).get());
+  EXPECT_EQ(
+      a->description(),
+      Array::with({Number::withInt(4), Number::withInt(9), Number::withInt(16)})->description());
+  EXPECT_TRUE(a->respondsTo("indexOfObject:"));
+  EXPECT_FALSE(a->respondsTo("noSuchOperation"));
+  EXPECT_EQ(a->perform("lastObject")->description(), "16");
+  EXPECT_EQ(as<Number>(a->perform("indexOfObject:", {Number::withInt(9)}).get())->longLongValue(),
+            1);
+  EXPECT_THROW(a->perform("noSuchOperation"), Exception);
+}
+
+TEST(TQValueArray, RealsBecomeUnsignedElementsAsTheirIntegersDo) {
+  const struct {
+    double real;
+    long long integer;
+  } cases[] = {{-3.7, -3}, {-1.0, -1}, {300.9, 300}, {7.5, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.real);
+    auto a = TQMutableValueArray::arrayWithCapacityPrototype(2, text("C").get());
+    a->addObject(Number::withDouble(c.real).get());
+    a->addObject(Number::withLongLong(c.integer).get());
+    EXPECT_EQ(values(*a)[0], values(*a)[1]);
+  }
+}
