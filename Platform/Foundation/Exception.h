@@ -1,9 +1,15 @@
 #pragma once
 // The one exception type of the platform layer: a name (the platform's
-// exception names, "NSRangeException" and so on) and a reason.
+// exception names, "NSRangeException" and so on) and a reason. Raised by a
+// reader of outside bytes, it also carries the byte offset of the fault,
+// which its reason then ends with.
 
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "Platform/Foundation/ReadError.h"
 
 namespace ns {
 
@@ -16,14 +22,20 @@ inline constexpr const char* GenericException = "NSGenericException";
 class Exception : public std::runtime_error {
  public:
   Exception(std::string name, std::string reason);
+  Exception(std::string name, const ReadError& error);
   const std::string& name() const { return name_; }
   const std::string& reason() const { return reason_; }
+  // Where the outside bytes went wrong; none for other failures.
+  const std::optional<std::size_t>& offset() const { return offset_; }
 
   [[noreturn]] static void raise(std::string name, std::string reason);
+  // Raises with the reason and the byte offset of a fault in outside bytes.
+  [[noreturn]] static void raiseAt(std::string name, std::size_t offset, std::string reason);
 
  private:
   std::string name_;
   std::string reason_;
+  std::optional<std::size_t> offset_;
 };
 
 // Raises NSInternalInconsistencyException with
@@ -32,7 +44,7 @@ class Exception : public std::runtime_error {
 
 }  // namespace ns
 
-#define NS_PARAMETER_ASSERT(cond) \
-  do {                            \
+#define NS_PARAMETER_ASSERT(cond)                     \
+  do {                                                \
     if (!(cond)) ::ns::failParameterAssertion(#cond); \
   } while (0)

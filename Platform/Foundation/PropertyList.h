@@ -3,8 +3,8 @@
 // text form: reading either (told apart by how the text begins), writing
 // either, and files written atomically.
 //
-// Malformed input raises ParseErrorException ("NSParseErrorException") whose
-// reason names the form, the line and the byte offset of the fault.
+// Malformed input raises ParseErrorException ("NSParseErrorException") at
+// the byte offset of the fault; its reason names the form and the line.
 
 #include <optional>
 #include <string>

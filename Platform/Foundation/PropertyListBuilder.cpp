@@ -44,8 +44,8 @@ void PropertyListBuilder::fail(std::size_t offset, const std::string& what) cons
   offset = std::min(offset, input_.size());
   const auto line =
       1 + std::count(input_.begin(), input_.begin() + static_cast<long>(offset), '\n');
-  Exception::raise(ParseErrorException, formName_ + ", line " + std::to_string(line) + " (offset " +
-                                            std::to_string(offset) + "): " + what);
+  Exception::raiseAt(ParseErrorException, offset,
+                     formName_ + ", line " + std::to_string(line) + ": " + what);
 }
 
 void PropertyListBuilder::checkWriteDepth(int depth) {

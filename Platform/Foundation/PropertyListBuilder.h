@@ -34,7 +34,8 @@ class PropertyListBuilder {
   // Seals a dictionary filled through dictionary() when containers stay immutable.
   Ref<Object> finish(Ref<Dictionary> d) const;
 
-  // Raises ParseErrorException: "<form> property list, line L (offset O): what".
+  // Raises ParseErrorException at the offset:
+  // "<form> property list, line L: what at byte offset O".
   [[noreturn]] void fail(std::size_t offset, const std::string& what) const;
   void setFormName(std::string name) { formName_ = std::move(name); }
 

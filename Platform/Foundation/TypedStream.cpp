@@ -13,6 +13,10 @@ namespace ns::typedstream {
 
 void fail(const std::string& reason) { Exception::raise(ArchiverArchiveInconsistency, reason); }
 
+void failAt(std::size_t offset, const std::string& reason) {
+  Exception::raiseAt(ArchiverArchiveInconsistency, offset, reason);
+}
+
 namespace {
 
 // Layouts too large for any archive a person would write are refused.
@@ -208,8 +212,8 @@ void Writer::header() {
 
 void Reader::require(std::uint64_t n) const {
   if (n > remaining())
-    fail("archive truncated: " + std::to_string(n) + " bytes needed, " +
-         std::to_string(remaining()) + " left");
+    failAt(pos_, "archive truncated: " + std::to_string(n) + " bytes needed, " +
+                     std::to_string(remaining()) + " left");
 }
 
 std::uint8_t Reader::byte() {
@@ -252,7 +256,8 @@ std::int64_t Reader::integerAfter(std::uint8_t head) {
       return raw<std::int64_t>();
     default:
       if (head >= 0x80 && head <= 0x91)
-        fail("unexpected tag " + std::to_string(head) + " where an integer was expected");
+        failAt(pos_ - 1,
+               "unexpected tag " + std::to_string(head) + " where an integer was expected");
       return static_cast<std::int8_t>(head);
   }
 }
@@ -264,8 +269,9 @@ double Reader::realAfter(std::uint8_t head, bool single) {
 }
 
 std::string Reader::countedAfter(std::uint8_t head) {
+  const std::size_t start = pos_ - 1;
   const std::int64_t n = integerAfter(head);
-  if (n < 0) fail("negative length " + std::to_string(n));
+  if (n < 0) failAt(start, "negative length " + std::to_string(n));
   require(static_cast<std::uint64_t>(n));
   auto s = bytes(static_cast<std::size_t>(n));
   return std::string(reinterpret_cast<const char*>(s.data()), s.size());
@@ -276,14 +282,15 @@ std::string Reader::counted() { return countedAfter(byte()); }
 unsigned Reader::header() {
   const std::int64_t version = integer();
   if (version != StreamerVersion)
-    fail("not a typed stream: streamer version " + std::to_string(version));
+    failAt(0, "not a typed stream: streamer version " + std::to_string(version));
+  const std::size_t signatureAt = pos_;
   const std::string signature = counted();
   if (signature == LittleEndianSignature)
     bigEndian_ = false;
   else if (signature == BigEndianSignature)
     bigEndian_ = true;
   else
-    fail("not a typed stream: signature \"" + signature + "\"");
+    failAt(signatureAt, "not a typed stream: signature \"" + signature + "\"");
   return static_cast<unsigned>(integer());
 }
 

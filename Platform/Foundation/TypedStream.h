@@ -77,7 +77,8 @@ class Writer {
 };
 
 // Reads a typed stream of either byte order; every read past the end or of
-// an unexpected tag raises NSArchiverArchiveInconsistency.
+// an unexpected tag raises NSArchiverArchiveInconsistency with the byte
+// offset of the fault.
 class Reader {
  public:
   Reader() = default;
@@ -89,6 +90,8 @@ class Reader {
   bool bigEndian() const { return bigEndian_; }
 
   std::size_t remaining() const { return data_.size() - pos_; }
+  // Where the next byte is read, from the start of the data.
+  std::size_t offset() const { return pos_; }
   bool atEnd() const { return pos_ == data_.size(); }
   std::uint8_t byte();
   std::uint8_t peek() const;
@@ -111,7 +114,9 @@ class Reader {
   bool bigEndian_ = false;
 };
 
-// Raises NSArchiverArchiveInconsistency with the reason.
+// Raise NSArchiverArchiveInconsistency with the reason, and with the byte
+// offset of the fault when it lies in archive bytes.
 [[noreturn]] void fail(const std::string& reason);
+[[noreturn]] void failAt(std::size_t offset, const std::string& reason);
 
 }  // namespace ns::typedstream

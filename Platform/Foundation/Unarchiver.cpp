@@ -11,7 +11,6 @@ namespace ns {
 
 NS_REGISTER_CLASS_FULL(Unarchiver, "NSUnarchiver", Object, 0, NS_FACTORY(Unarchiver), NS_NO_SETUP)
 
-using typedstream::fail;
 using typedstream::TagEndOfObject;
 using typedstream::TagNew;
 using typedstream::TagNil;
@@ -23,7 +22,23 @@ void store(unsigned char* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// A failure raised without a place (by a class reading its layout, or by a
+// type encoding the archive holds) gets the offset the read had reached.
+template <class Read>
+decltype(auto) placed(const typedstream::Reader& in, Read&& read) {
+  try {
+    return read();
+  } catch (const Exception& e) {
+    if (e.offset()) throw;
+    throw Exception(e.name(), ReadError{in.offset(), e.reason()});
+  }
+}
+
 }  // namespace
+
+void Unarchiver::fail(const std::string& reason) const {
+  typedstream::failAt(in_.offset(), reason);
+}
 
 void Unarchiver::readData(const Data& data) {
   data_ = Ref<Data>(const_cast<Data*>(&data));
@@ -75,13 +90,13 @@ void Unarchiver::decodeValueOfObjCType(const char* type, void* address) {
 }
 
 void Unarchiver::decodeTyped(const char* type, void* address) {
-  const typedstream::Type t = typedstream::parseType(type);
+  const typedstream::Type t = placed(in_, [type] { return typedstream::parseType(type); });
   readGroupType(type);
   readValue(t, static_cast<unsigned char*>(address));
 }
 
 void Unarchiver::decodeValuesOfObjCTypes(const char* types, std::span<void* const> addresses) {
-  const auto ts = typedstream::parseTypes(types);
+  const auto ts = placed(in_, [types] { return typedstream::parseTypes(types); });
   if (ts.size() != addresses.size())
     Exception::raise(InvalidArgumentException, std::string("the types \"") + types + "\" need " +
                                                    std::to_string(ts.size()) + " addresses");
@@ -202,7 +217,7 @@ Ref<Object> Unarchiver::readObject() {
   Ref<Object> object = c->instantiate();
   if (!object) fail("class " + c->name() + " cannot be instantiated");
   entries_[index].object = object;
-  Ref<Object> result = object->initWithCoder(*this);
+  Ref<Object> result = placed(in_, [&] { return object->initWithCoder(*this); });
   entries_[index].object = result;
   if (in_.byte() != TagEndOfObject)
     fail("the data of an object of class " + c->name() + " was not read to its end");

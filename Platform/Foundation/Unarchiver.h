@@ -10,7 +10,8 @@
 // object that initWithCoder replaces by another is replaced wherever it is
 // referenced afterwards. The archive is outside input: every count, length
 // and reference is checked against what the data holds, and every
-// inconsistency raises NSArchiverArchiveInconsistency.
+// inconsistency raises NSArchiverArchiveInconsistency with the byte offset
+// the read had reached.
 
 #include <cstdint>
 #include <string>
@@ -86,6 +87,8 @@ class Unarchiver : public Object, public Coder {
     CString text;
   };
 
+  // Raises NSArchiverArchiveInconsistency at the offset the read has reached.
+  [[noreturn]] void fail(const std::string& reason) const;
   void decodeTyped(const char* type, void* address);
   void readGroupType(std::string_view expected);
   void readValue(const typedstream::Type& type, unsigned char* address);

@@ -2,19 +2,14 @@
 // Why a standard MIDI file was refused, and where: the byte offset from the
 // start of the file at which the fault lies.
 
-#include <cstddef>
 #include <stdexcept>
-#include <string>
+
+#include "Platform/Foundation/ReadError.h"
 
 namespace ns {
 
-struct SmfError {
-  std::size_t offset = 0;
-  std::string reason;
-
-  // "<reason> at byte offset <offset>"
-  std::string message() const;
-};
+// The one error shape of readers of outside bytes.
+using SmfError = ReadError;
 
 // Thrown inside the reader; the sequence's loader turns it into an SmfError.
 class SmfFormatError : public std::runtime_error {

@@ -4,6 +4,7 @@
 // in docs/archives.md.
 
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,6 +61,17 @@ std::string reasonOf(F&& f) {
     return e.name() + ": " + e.reason();
   }
   return "";
+}
+
+// Runs f and answers the ns::Exception it raises, none when it raises none.
+template <class F>
+std::optional<ns::Exception> errorOf(F&& f) {
+  try {
+    f();
+  } catch (const ns::Exception& e) {
+    return e;
+  }
+  return std::nullopt;
 }
 
 }  // namespace archivetest

@@ -357,11 +357,27 @@ TEST(Archive, HostileInputRaisesWithAReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
-    const std::string reason =
-        archivetest::reasonOf([&] { Unarchiver::unarchiveObjectWithData(*streamData(c.bytes)); });
-    EXPECT_NE(reason.find("NSArchiverArchiveInconsistency"), std::string::npos) << reason;
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    const auto data = streamData(c.bytes);
+    const auto error = archivetest::errorOf([&] { Unarchiver::unarchiveObjectWithData(*data); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->name(), "NSArchiverArchiveInconsistency");
+    EXPECT_NE(error->reason().find(c.reason), std::string::npos) << error->reason();
+    // Every failure says where the read stopped, within the data.
+    ASSERT_TRUE(error->offset());
+    EXPECT_LE(*error->offset(), data->length());
+    EXPECT_NE(error->reason().find("at byte offset " + std::to_string(*error->offset())),
+              std::string::npos)
+        << error->reason();
   }
+  // The header takes 16 bytes: the first fault after it lies there, a type
+  // mismatch just past the type string read.
+  EXPECT_EQ(
+      archivetest::errorOf([&] { Unarchiver::unarchiveObjectWithData(*streamData(h)); })->offset(),
+      16u);
+  EXPECT_EQ(archivetest::errorOf([&] {
+              Unarchiver::unarchiveObjectWithData(*streamData(h + "84 01 'i' 05"));
+            })->offset(),
+            19u);
 }
 
 TEST(Archive, DeeplyNestedObjectsAreRefused) {

@@ -44,6 +44,8 @@ void expectParseError(std::string_view input, const std::string& fragment) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.name(), ParseErrorException);
     EXPECT_NE(e.reason().find(fragment), std::string::npos) << e.reason();
+    ASSERT_TRUE(e.offset()) << e.reason();
+    EXPECT_LE(*e.offset(), input.size());
   }
 }
 
