@@ -127,12 +127,14 @@ LocusCoordinates locusOf(int locus) {
 }
 
 int* nollIndex(int vector[TonvelNollMapCount], AffineMap map) {
+  if (!vector) return nullptr;
   for (int i = 0; i < TonvelNollMapCount; ++i)
     vector[i] = nollRow[i].a == map.a && nollRow[i].b == map.b ? 1 : 0;
   return vector;
 }
 
 AffineMap* nollComp(AffineMap* out, int a, int b, int c, int d) {
+  if (!out) return nullptr;
   const std::int64_t a64 = a;
   out->a = mod12(a64 * c);
   out->b = mod12(a64 * d + b);
@@ -140,6 +142,7 @@ AffineMap* nollComp(AffineMap* out, int a, int b, int c, int d) {
 }
 
 AffineMap* nollMorpheme(AffineMap* out, int x, int y, int type) {
+  if (!out) return nullptr;
   const std::int64_t x64 = x, y64 = y;
   switch (type) {
     case 0:

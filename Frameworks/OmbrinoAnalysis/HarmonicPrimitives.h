@@ -76,11 +76,13 @@ const char* pitchClassName(int pitchClass);
 const char* riemannFunctionName(int function);
 LocusCoordinates locusOf(int locus);
 
-// Sets vector[i] to 1 where nollRow[i] equals map and 0 elsewhere.
+// Sets vector[i] to 1 where nollRow[i] equals map and 0 elsewhere; null
+// (nothing written) without a vector.
 int* nollIndex(int vector[TonvelNollMapCount], AffineMap map);
-// out = (x -> a*x + b) after (x -> c*x + d).
+// out = (x -> a*x + b) after (x -> c*x + d); null without out.
 AffineMap* nollComp(AffineMap* out, int a, int b, int c, int d);
-// The morpheme of a type 0..6; null (out untouched) for any other type.
+// The morpheme of a type 0..6; null (out untouched) for any other type, and
+// null without out.
 AffineMap* nollMorpheme(AffineMap* out, int x, int y, int type);
 // Morphemes of the consonances and dissonances of a tonic in fifths order.
 AffineMap* majorCons(AffineMap* out, int tonic, int type);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Exception.h"
 
@@ -181,10 +182,20 @@ Ref<MathMatrix> MathMatrix::newEntry(double value) const {
   return e;
 }
 
+std::uint64_t MathMatrix::entryCountOf(std::uint64_t rows, std::uint64_t columns) {
+  const std::uint64_t size = rows * columns;
+  if (size > MaxEntryCount)
+    ns::Exception::raise(ns::InvalidArgumentException,
+                         ns::format("a matrix of %llu x %llu entries is too large",
+                                    static_cast<unsigned long long>(rows),
+                                    static_cast<unsigned long long>(columns)));
+  return size;
+}
+
 void MathMatrix::convertToRealMatrix() {
   if (hasCoefficients()) return;
   Entries entries;
-  const std::uint64_t size = static_cast<std::uint64_t>(myRows) * myCols;
+  const std::uint64_t size = entryCountOf(myRows, myCols);
   entries.reserve(size);
   for (std::uint64_t k = 0; k < size; ++k) entries.push_back(newEntry(myValue));
   setCoefficients(std::move(entries));

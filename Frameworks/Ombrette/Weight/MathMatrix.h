@@ -68,7 +68,13 @@ class MathMatrix : public TqRefCountObject, public Ordering {
   virtual void setToMatrix(const ns::Object* m);
   virtual void setToCopyOfMatrix(const ns::Object* m);
   // Makes explicit entries, each equal to the value, when there are none.
+  // Raises for a shape of more than MaxEntryCount entries.
   void convertToRealMatrix();
+  // Every entry is an object of its own: a matrix with more entries would
+  // not fit in memory, so making them raises instead.
+  static constexpr std::uint64_t MaxEntryCount = std::uint64_t{1} << 26;
+  // rows x columns, raising when that exceeds MaxEntryCount.
+  static std::uint64_t entryCountOf(std::uint64_t rows, std::uint64_t columns);
   void convertToIdentityMatrixOfWidth(std::int32_t n);
   void convertToElementaryMatrixWithValueAt(double x, std::int32_t i, std::int32_t j);
 

@@ -138,9 +138,10 @@ Ref<MathMatrix> MathMatrix::Xstrip() const { return xResultForMatrix(strip()); }
 
 double MathMatrix::determinant() const {
   if (!isCalculated()) return 0;
+  // Without entries the strip has the receiver's shape: no need to make it.
+  if (!myHasArray) return rows() == 1 && columns() == 1 ? myValue : 0;
   const Ref<MathMatrix> s = strip();
   if (s->rows() != s->columns()) return 0;
-  if (!myHasArray) return rows() == 1 ? myValue : 0;
   if (isNumeric()) {
     double d = 0;
     for (std::uint32_t i = 1; i <= rows(); ++i)

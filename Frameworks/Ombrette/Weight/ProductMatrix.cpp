@@ -17,13 +17,16 @@ BinaryMatrixOperator* ProductMatrix::doCustomCalculation() {
   if (p->columns() == q->rows()) {
     myRows = p->rows();
     myCols = q->columns();
-    myValue = q->doubleValue() * (p->rows() * p->doubleValue());
+    // Without entries the value stands for every entry: a sum over the
+    // inner size. With entries it is carried beside them (an event's weight).
+    const bool plain = !p->hasCoefficients() && !q->hasCoefficients();
+    myValue = q->doubleValue() * ((plain ? p->columns() : p->rows()) * p->doubleValue());
     setCalculated(true);
     if (p->hasCoefficients() || q->hasCoefficients()) {
       const Ref<MathMatrix> pp = p->hasCoefficients() ? p : p->undress();
       const Ref<MathMatrix> qq = q->hasCoefficients() ? q : q->undress();
       Entries products;
-      products.reserve(static_cast<std::size_t>(myRows) * myCols);
+      products.reserve(entryCountOf(myRows, myCols));
       bool failed = false;
       for (std::uint32_t i = 1; i <= myRows && !failed; ++i) {
         for (std::uint32_t j = 1; j <= myCols && !failed; ++j) {

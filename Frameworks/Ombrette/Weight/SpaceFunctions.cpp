@@ -36,6 +36,7 @@ double spline(double y0, double m0, double x0, double y1, double m1, double x1, 
 }
 
 double maxNorm(std::uint32_t count, const double* values) {
+  if (!values) return 0;
   double m = std::fabs(values[0]);
   for (std::uint32_t i = 1; i < count; ++i) m = std::fmax(m, std::fabs(values[i]));
   return m;

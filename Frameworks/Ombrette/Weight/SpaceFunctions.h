@@ -34,7 +34,8 @@ bool isSubspaceFor(std::uint8_t a, std::uint8_t b);
 // Cubic Hermite segment from (x0, y0) with slope m0 to (x1, y1) with slope
 // m1, at the distance t from x0 (not a position).
 double spline(double y0, double m0, double x0, double y1, double m1, double x1, double t);
-// Largest absolute value among the first count values; values[0] is always read.
+// Largest absolute value among the first count values; values[0] is always
+// read (a count of 0 counts as 1). Without values: 0.
 double maxNorm(std::uint32_t count, const double* values);
 // Smooth step from y0 at x0 to y1 at x1, flat at both ends, constant outside.
 double cube(double x0, double y0, double x1, double y1, double x);

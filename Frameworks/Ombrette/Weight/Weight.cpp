@@ -423,23 +423,24 @@ double Weight::meanNormalizedWeight() const {
   return myStartNorm + (myMeanWeight - myMinWeight) * myRange / spread;
 }
 
-const Weight::Bounds& Weight::bounds(std::int32_t position) const {
+Weight::Bounds Weight::bounds(std::int32_t position) const {
   if (!myBoundsValid) {
-    myBounds.clear();
+    // One entry per position that some event has; beyond, every event reads 0.
+    std::uint32_t positions = 0;
+    for (std::uint32_t i = 0; i < count(); ++i) positions = std::max(positions, eventAt(i)->rows());
+    myBounds.assign(positions, Bounds{0, 0});
+    for (std::uint32_t k = 0; k < positions; ++k) {
+      Bounds& b = myBounds[k];
+      for (std::uint32_t i = 0; i < count(); ++i) {
+        const double x = eventAt(i)->doubleValueAt(k);
+        b.min = i == 0 ? x : std::min(b.min, x);
+        b.max = i == 0 ? x : std::max(b.max, x);
+      }
+    }
     myBoundsValid = true;
   }
   const auto p = static_cast<std::size_t>(position);
-  while (myBounds.size() <= p) {
-    const auto k = static_cast<std::uint32_t>(myBounds.size());
-    Bounds b{0, 0};
-    for (std::uint32_t i = 0; i < count(); ++i) {
-      const double x = eventAt(i)->doubleValueAt(k);
-      b.min = i == 0 ? x : std::min(b.min, x);
-      b.max = i == 0 ? x : std::max(b.max, x);
-    }
-    myBounds.push_back(b);
-  }
-  return myBounds[p];
+  return p < myBounds.size() ? myBounds[p] : Bounds{0, 0};
 }
 
 double Weight::minCoordinate(std::int32_t position) const {

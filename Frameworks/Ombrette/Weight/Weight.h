@@ -191,6 +191,12 @@ class Weight : public ns::Object, public SpaceProtocol {
   void recomputeStatistics();
   // The value s of the weight's own spline deformed with strength d at p.
   double deformedValue(double s, double d, const MatrixEvent* p) const;
+  // The strength of a deformation d at p, and its partial by coordinate k.
+  struct Strength {
+    double s;
+    double ds;
+  };
+  Strength strengthAt(const MatrixEvent* p, double d, std::uint32_t k) const;
   StringConverter& converter() const { return *myConverter; }
   // Coordinate bounds per position, cached until the events change (the
   // events are the weight's own: they change through the weight only).
@@ -198,7 +204,7 @@ class Weight : public ns::Object, public SpaceProtocol {
     double min;
     double max;
   };
-  const Bounds& bounds(std::int32_t position) const;
+  Bounds bounds(std::int32_t position) const;
 
   ns::Ref<ns::Dictionary> myParameterTable;
   ns::Ref<ns::Object> myParameterObject;

@@ -7,6 +7,7 @@
 // the same indices because the order is by first, then second coordinate.
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
@@ -184,6 +185,9 @@ double oneDSpline(const Weight& w, double tolerance, const MatrixEvent* p, doubl
   if (x <= a) return piece(a - tolerance, 1, a, scan.v(0), x);
   if (x >= b) return piece(b, scan.v(n - 1), b + tolerance, 1, x);
   const std::int64_t f = scan.up(0, n, [&](std::int64_t i) { return x > scan.c0(i); });
+  // Only an undefined coordinate (of the point or of the first event) leaves
+  // no event below x.
+  if (f == 0) return std::numeric_limits<double>::quiet_NaN();
   return piece(scan.c0(f - 1), scan.v(f - 1), scan.c0(f), scan.v(f), x);
 }
 
@@ -241,15 +245,12 @@ double Weight::partialTwoDSplineAt(std::uint32_t k, const MatrixEvent* p) const 
   const double y = f->y;
   const Margin& along = k == 1 ? sx : sy;
   const Margin& other = k == 1 ? sy : sx;
-  if (!along.inside) {
-    const double v = twoDSplineAt(p);
-    return other.inside ? (v - 1) * along.derivative : (v - 1) * other.factor * along.derivative;
-  }
-  // A single column has no slope in x.
   const Interior in = scan.interior(x, y);
-  double d = k == 1 ? in.dx : in.dy;
-  if (!other.inside) d *= other.factor;
-  return d;
+  // Beyond the events along k the interior value is flat in k: only the
+  // margin factor moves (of 1 + (r - 1) sx sy).
+  if (!along.inside) return (in.value - 1) * along.derivative * other.factor;
+  // A single column has no slope in x.
+  return (k == 1 ? in.dx : in.dy) * other.factor;
 }
 
 double Weight::partialOfSplineAt(std::uint32_t k, const MatrixEvent* p) const {
@@ -260,21 +261,51 @@ double Weight::partialOfSplineAt(std::uint32_t k, const MatrixEvent* p) const {
 
 // ---- deformation and temporary settings
 
+namespace {
+
+// Derivative of tol1Dsupport by x.
+double dTol1Dsupport(double v, double lo, double hi, double tol, double x) {
+  if (hi <= lo || tol == 0 || (lo < x && x < hi)) return 0;
+  if (x <= lo) return Dcube(std::fabs(tol) / (-1000) + lo, 0, lo, 1, x) * v;
+  if (x >= hi) return Dcube(hi, 1, std::fabs(tol) / 1000 + hi, 0, x) * v;
+  return 0;
+}
+
+// Derivative of deform(y, s) by s.
+double dDeformByStrength(double y, double s) {
+  const double e = std::exp(s + s);
+  const double q = (e + y) - e * y;
+  return -2 * e * y * (1 - y) / (q * q);
+}
+
+}  // namespace
+
+Weight::Strength Weight::strengthAt(const MatrixEvent* p, double d, std::uint32_t k) const {
+  // Read by dimension index: the event need not be in the weight's space.
+  const double x1 = p->doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(1)));
+  const double lo1 = minCoordinate(0);
+  const double hi1 = maxCoordinate(0);
+  const double s1 = tol1Dsupport(d, lo1, hi1, myTolerance, x1);
+  const double ds1 = dTol1Dsupport(d, lo1, hi1, myTolerance, x1);
+  if (dimension() == 1) return {s1, ds1};
+  const double x2 = p->doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(2)));
+  const double lo2 = minCoordinate(1);
+  const double hi2 = maxCoordinate(1);
+  const double s2 = tol1Dsupport(d, lo2, hi2, myTolerance, x2);
+  const double ds = k == 1   ? ds1 * s2
+                    : k == 2 ? s1 * dTol1Dsupport(d, lo2, hi2, myTolerance, x2)
+                             : 0;
+  return {s1 * s2, ds};
+}
+
 double Weight::deformedValue(double s, double d, const MatrixEvent* p) const {
   const double low = lowNorm();
   const double width = std::fabs(myRange);
-  const double u = (s - low) / width;
-  const double x1 = p->doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(1)));
-  if (dimension() == 1)
-    return low +
-           width * supported1DDeform(u, d, minCoordinate(0), maxCoordinate(0), myTolerance, x1);
-  const double x2 = p->doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(2)));
-  return low + width * supported2DDeform(u, d, minCoordinate(0), maxCoordinate(0), minCoordinate(1),
-                                         maxCoordinate(1), myTolerance, x1, x2);
+  return low + width * deform((s - low) / width, strengthAt(p, d, 0).s);
 }
 
 double Weight::splineAtDeformation(const MatrixEvent* p, double d) const {
-  if (d == 0) return splineAt(p);
+  if (d == 0 || !p) return splineAt(p);
   switch (dimension()) {
     case 1:
       return deformedValue(cubeSplineAt(p), d, p);
@@ -314,21 +345,20 @@ double Weight::splineAtLowNormHighNormToleranceInversionDeformation(const Matrix
 
 double Weight::partialOfSplineDeformationAt(std::uint32_t k, const MatrixEvent* p, double d) const {
   if (!p) return 0;
-  const double w = splineAtDeformation(p, d);
-  const double s =
-      tol1Dsupport(d, minCoordinate(0), maxCoordinate(0), myTolerance,
-                   p->doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(1))));
-  return partialOfSplineAt(k, p) * derDeform(w, s);
+  const double slope = partialOfSplineAt(k, p);
+  if (d == 0 || (dimension() != 1 && dimension() != 2)) return slope;
+  // The deformed value is low + width * deform(u, s) with u the undeformed
+  // value in units of the interval and s the strength, both moving with k.
+  const double low = lowNorm();
+  const double width = std::fabs(myRange);
+  const double u = (splineAt(p) - low) / width;
+  const Strength s = strengthAt(p, d, k);
+  return derDeform(u, s.s) * slope + width * dDeformByStrength(u, s.s) * s.ds;
 }
 
 double Weight::partialOfSplineAtLowNormHighNormToleranceInversionDeformation(
     std::uint32_t k, const MatrixEvent* p, double lo, double hi, double t, bool inv, double d) {
-  if (!p) return 0;
-  const double w = splineAtLowNormHighNormToleranceInversionDeformation(p, lo, hi, t, inv, d);
-  const double s =
-      tol1Dsupport(d, minCoordinate(0), maxCoordinate(0), myTolerance,
-                   p->doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(1))));
-  return partialOfSplineAt(k, p) * derDeform(w, s);
+  return withSettings(lo, hi, t, inv, [&] { return partialOfSplineDeformationAt(k, p, d); });
 }
 
 // ---- boil-down

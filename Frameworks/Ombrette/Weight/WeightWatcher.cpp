@@ -199,16 +199,20 @@ double WeightWatcher::weightBDSumInAt(std::int64_t index, const MatrixEvent* p) 
 
 double WeightWatcher::partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p) {
   if (k == 0 || count() == 0 || !p) return 0;
+  // k numbers the event's own coordinates; each weight is differentiated by
+  // its coordinate of the same dimension.
+  const std::int64_t index = p->indexOfDimension(k);
+  if (index < 0) return 0;
   const double total = weightSumAt(p);
   double result = 0;
   for (std::size_t i = 0; i < count(); ++i) {
     Weight& w = weight(i);
-    if (!w.isSubspaceFor(p->space()) || !w.spaceAt(k)) continue;
+    if (!w.isSubspaceFor(p->space()) || !w.spaceAt(index)) continue;
     const Settings& s = mySettings[i];
     const Ref<MatrixEvent> q = p->projectTo(w.space());
     const double partial = w.partialOfSplineAtLowNormHighNormToleranceInversionDeformation(
-        static_cast<std::uint32_t>(k), q.get(), s.lowNorm, s.highNorm, s.tolerance, s.inverted,
-        s.deformation);
+        static_cast<std::uint32_t>(w.dimensionOfIndex(index)), q.get(), s.lowNorm, s.highNorm,
+        s.tolerance, s.inverted, s.deformation);
     if (!myProductFlag) {
       result += s.baryWeight * partial;
       continue;
@@ -224,7 +228,7 @@ Ref<MathMatrix> WeightWatcher::gradientAt(const MatrixEvent* p) {
   auto g = ns::make<MathMatrix>();
   g->initRowsColsAndValueWithCoefficients(static_cast<std::int32_t>(p->rows()), 1, 0.0, true);
   for (std::uint32_t r = 1; r <= p->rows(); ++r)
-    g->setDoubleValueAt(partialOfWeightSumAt(p->dimensionOfIndex(r), p), r - 1);
+    g->setDoubleValueAt(partialOfWeightSumAt(static_cast<std::int32_t>(r), p), r - 1);
   return g;
 }
 

@@ -62,8 +62,9 @@ class WeightWatcher : public ns::Object, public SpaceProtocol {
   double weightSumAt(const MatrixEvent* p);
   // The combined boil-down value in the dimension of an index.
   double weightBDSumInAt(std::int64_t index, const MatrixEvent* p);
+  // The partial by the event's coordinate number k (1 = its first).
   double partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p);
-  // A new column of the partials by the event's dimension numbers.
+  // A new column of the partials by each of the event's coordinates.
   ns::Ref<MathMatrix> gradientAt(const MatrixEvent* p);
 
   // Watchers are not copied: raises.

@@ -185,6 +185,13 @@ TEST(NollMaps, CompositionAndIndexVector) {
   for (int x : v) EXPECT_EQ(x, 0);
 }
 
+TEST(NollMaps, WithoutAPlaceForTheResultNothingIsWritten) {
+  EXPECT_EQ(nollIndex(nullptr, {3, 1}), nullptr);
+  EXPECT_EQ(nollComp(nullptr, 3, 1, 5, 2), nullptr);
+  for (int type = -1; type < 8; ++type) EXPECT_EQ(nollMorpheme(nullptr, 1, 2, type), nullptr);
+  EXPECT_EQ(majorCons(nullptr, 0, 0), nullptr);
+}
+
 TEST(NollMaps, ImagesAndClosures) {
   EXPECT_EQ(affBits(setOf({0, 4, 7}), 13), setOf({1, 10}));  // 3x + 1
   EXPECT_EQ(affBits(setOf({0, 1}), 40), setOf({3, 7}));      // 4x + 3

@@ -41,8 +41,18 @@ TEST(MatrixOperators, Products) {
   auto p = col->productWith(row);
   EXPECT_EQ(p->rows(), 2u);
   EXPECT_EQ(p->columns(), 2u);
-  EXPECT_EQ(p->doubleValue(), 12);
   EXPECT_FALSE(p->hasCoefficients());
+  // The value stands for every entry: the same as the product of the
+  // operands made explicit.
+  EXPECT_EQ(p->doubleValue(), 6);
+  col->convertToRealMatrix();
+  row->convertToRealMatrix();
+  EXPECT_EQ(values(*col->productWith(row)), (Rows{{6, 6}, {6, 6}}));
+  auto wide = ns::make<MathMatrix>();
+  wide->initRowsColsAndValueWithCoefficients(1, 3, 2.0, false);
+  auto tall = ns::make<MathMatrix>();
+  tall->initRowsColsAndValueWithCoefficients(3, 1, 3.0, false);
+  EXPECT_EQ(wide->productWith(tall)->doubleValue(), 18);
 }
 
 TEST(MatrixOperators, ScalingCopiesDeeply) {
