@@ -13,6 +13,7 @@
 #include "Platform/Foundation/FileDescriptor.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyListXmlWriter.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 NS_REGISTER_CLASS(TQLogUnarchiver, ns::Unarchiver, 0)
 
@@ -190,9 +191,12 @@ std::string TQLogUnarchiver::internalDTD() const {
          "<!ELEMENT STRING (#PCDATA) >\n"
          "<!ATTLIST STRING ObjCEncoding CDATA #IMPLIED Address CDATA #IMPLIED >\n"
          "<!ELEMENT other EMPTY >\n"
-         "<!ATTLIST other Type CDATA #IMPLIED Address CDATA #IMPLIED Value CDATA #IMPLIED >\n"
-         "\n" +
-         elements();
+         "<!ATTLIST other Type CDATA #IMPLIED Address CDATA #IMPLIED Value CDATA #IMPLIED >\n" +
+         std::string(readStopped ? "<!ELEMENT ReadStopped EMPTY >\n"
+                                   "<!ATTLIST ReadStopped Offset CDATA #IMPLIED Reason CDATA "
+                                   "#IMPLIED >\n"
+                                 : "") +
+         "\n" + elements();
 }
 
 std::string TQLogUnarchiver::logDirectory() {
@@ -217,6 +221,36 @@ std::string TQLogUnarchiver::writeXML() {
 }
 
 // Decoding with logging
+
+void TQLogUnarchiver::noteReadStopped(const ns::Exception& e) {
+  if (readStopped) return;
+  readStopped = true;
+  const std::string offset = e.offset() ? std::to_string(*e.offset()) : std::string("?");
+  const std::string element = "<ReadStopped Offset=\"" + offset + "\" Reason=\"" +
+                              escaped(e.name() + ": " + e.reason()) + "\"/>";
+  if (printinfo) trace(indent, element);
+  if (!makexml) return;
+  xmlchildren += xmlIndent() + element + "\n";
+  subelements = joined(subelements, "ReadStopped");
+}
+
+template <class Decode>
+void TQLogUnarchiver::keepingTheLog(Saved* saved, Decode&& decode) {
+  auto unwind = ns::scopeExit([&] {
+    if (!saved) return;
+    --indent;
+    if (!makexml) return;
+    xmlchildren = saved->xml + xmlchildren;
+    subelements = joined(saved->sequence, subelements);
+  });
+  try {
+    decode();
+  } catch (const ns::Exception& e) {
+    noteReadStopped(e);
+    throw;
+  }
+  unwind.release();
+}
 
 void TQLogUnarchiver::decodeStructured1(Saved& saved, const char* kind) {
   if (printinfo) trace(indent, std::string("<decode") + kind + "/>");
@@ -273,7 +307,8 @@ ns::Ref<ns::Object> TQLogUnarchiver::decodeObject() {
   if (!logging()) return ns::Unarchiver::decodeObject();
   Saved saved;
   decodeStructured1(saved, "Object");
-  ns::Ref<ns::Object> o = ns::Unarchiver::decodeObject();
+  ns::Ref<ns::Object> o;
+  keepingTheLog(&saved, [&] { o = ns::Unarchiver::decodeObject(); });
   // A text met for the first time is written with its text as contents.
   const auto* text = ns::as<ns::String>(o.get());
   const bool inline_ = makexml && text && xmlchildren.empty() && !addresses->containsAddress(text);
@@ -292,7 +327,7 @@ void TQLogUnarchiver::decodeValueOfObjCType(const char* type, void* address) {
     const char* kind = code == '@' ? "id" : (code == '[' ? "array" : "struct");
     Saved saved;
     decodeStructured1(saved, kind);
-    ns::Unarchiver::decodeValueOfObjCType(type, address);
+    keepingTheLog(&saved, [&] { ns::Unarchiver::decodeValueOfObjCType(type, address); });
     std::string tag = kind;
     if (code == '@') {
       const ns::Object* o = static_cast<ns::Ref<ns::Object>*>(address)->get();
@@ -305,7 +340,7 @@ void TQLogUnarchiver::decodeValueOfObjCType(const char* type, void* address) {
   }
   if (printinfo)
     trace(indent, ns::format("<decodeObjC Type=\"%s\" Address=\"", type) + low32(address) + "\"");
-  ns::Unarchiver::decodeValueOfObjCType(type, address);
+  keepingTheLog(nullptr, [&] { ns::Unarchiver::decodeValueOfObjCType(type, address); });
   decodeSimpleValueOfObjCTypeAt(type, address);
 }
 
@@ -314,7 +349,7 @@ void TQLogUnarchiver::decodeValuesOfObjCTypes(const char* types, std::span<void*
   if (!logging()) return ns::Unarchiver::decodeValuesOfObjCTypes(types, addresses);
   Saved saved;
   decodeStructured1(saved, "ObjCValues");
-  ns::Unarchiver::decodeValuesOfObjCTypes(types, addresses);
+  keepingTheLog(&saved, [&] { ns::Unarchiver::decodeValuesOfObjCTypes(types, addresses); });
   const auto parsed = ns::typedstream::parseTypes(types);
   for (std::size_t i = 0; i < parsed.size(); ++i)
     logFields(parsed[i], static_cast<const unsigned char*>(addresses[i]));
@@ -325,7 +360,7 @@ void TQLogUnarchiver::decodeArrayOfObjCType(const char* type, std::size_t count,
   if (!logging()) return ns::Unarchiver::decodeArrayOfObjCType(type, count, address);
   Saved saved;
   decodeStructured1(saved, "array");
-  ns::Unarchiver::decodeArrayOfObjCType(type, count, address);
+  keepingTheLog(&saved, [&] { ns::Unarchiver::decodeArrayOfObjCType(type, count, address); });
   const std::string arrayType = "[" + std::to_string(count) + type + "]";
   logFields(ns::typedstream::parseType(arrayType), static_cast<const unsigned char*>(address));
   decodeStructured2(saved, "array", "array", address, arrayType.c_str(), true);

@@ -14,6 +14,9 @@
 // A child run (made with a parent) shares the parent's address numbers and
 // copies its settings; when it ends its XML and structure records are
 // merged into the parent's.
+//
+// When a read fails, what every level logged so far is kept, and the log
+// ends with a ReadStopped element giving the byte offset and the reason.
 
 #include <string>
 #include <utility>
@@ -67,6 +70,12 @@ class TQLogUnarchiver : public ns::Unarchiver {
     std::string sequence;
   };
   bool logging() const { return printinfo || makexml; }
+  // Runs one decode; when it raises, the innermost failing level notes where
+  // and why, and the level that saved (when given) takes back what its
+  // children logged.
+  template <class Decode>
+  void keepingTheLog(Saved* saved, Decode&& decode);
+  void noteReadStopped(const ns::Exception& e);
   void decodeStructured1(Saved& saved, const char* kind);
   void decodeStructured2(Saved& saved, const char* kind, const std::string& tag,
                          const void* address, const char* objCType, bool visualFormatation);
@@ -83,6 +92,7 @@ class TQLogUnarchiver : public ns::Unarchiver {
   int maxElementLength = 100;
   int maxxmlchildrenlength = 10000;
   bool includeOtherUnArchiver = false;
+  bool readStopped = false;
   ns::Weak<TQLogUnarchiver> parent;
 };
 

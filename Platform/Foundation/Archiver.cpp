@@ -132,20 +132,21 @@ void Archiver::writeScalar(char code, const unsigned char* p) {
       out_.integer(load<std::int16_t>(p));
       break;
     case 'S':
-      out_.integer(load<std::uint16_t>(p));
+      out_.unsignedInteger(load<std::uint16_t>(p));
       break;
     case 'i':
     case 'l':
       out_.integer(load<std::int32_t>(p));
       break;
-    // Unsigned 32-bit values keep their bit pattern, as the platform writes them.
     case 'I':
     case 'L':
-      out_.integer(load<std::int32_t>(p));
+      out_.unsignedInteger(load<std::uint32_t>(p));
       break;
     case 'q':
-    case 'Q':
       out_.integer(load<std::int64_t>(p));
+      break;
+    case 'Q':
+      out_.unsignedInteger(load<std::uint64_t>(p));
       break;
     case 'f':
       out_.real(load<float>(p));
@@ -218,10 +219,16 @@ void Archiver::writeSharedString(const CString& text) {
   out_.counted(*text);
 }
 
-// A C text takes a place of its own among the objects and holds a shared string.
+// A C text takes a place of its own among the objects and holds a shared
+// string; the same text again is a reference to that place.
 void Archiver::writeCString(const CString& text) {
   if (!text) {
     out_.byte(TagNil);
+    return;
+  }
+  auto [it, isNew] = cStrings_.try_emplace(*text, nextObject_);
+  if (!isNew) {
+    out_.integer(it->second + typedstream::ReferenceBase);
     return;
   }
   out_.byte(TagNew);

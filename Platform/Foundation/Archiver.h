@@ -2,9 +2,10 @@
 // The platform's sequential archiver (NSArchiver): writes an object graph as
 // a typed stream in the macOS form ("streamtyped", little-endian), which the
 // platform's own unarchiver reads. Every encode call writes one value group
-// headed by its type string; objects, classes and strings are written once
-// and referenced by number afterwards; each class is written with its chain
-// of superclasses and their versions.
+// headed by its type string; objects, classes, strings and C texts are
+// written once and referenced by number afterwards; each class is written
+// with its chain of superclasses and their versions. Integers take the
+// shortest form, and so do reals whose value is a small whole number.
 //
 // Several root objects may be written in sequence with encodeRootObject; an
 // object encoded conditionally is written only when some root's graph also
@@ -74,7 +75,8 @@ class Archiver : public Object, public Coder {
 
   typedstream::Writer out_;
   std::unordered_map<std::string, std::int64_t> strings_;
-  std::unordered_map<const void*, std::int64_t> objects_;  // objects and classes
+  std::unordered_map<std::string, std::int64_t> cStrings_;  // C texts by their place
+  std::unordered_map<const void*, std::int64_t> objects_;   // objects and classes
   std::int64_t nextObject_ = 0;
   std::unordered_set<const Object*> unconditional_;
   // Objects are told apart by address, so every object met is kept alive

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "Platform/Foundation/Class.h"
@@ -187,12 +188,35 @@ void Writer::integer(std::int64_t v) {
   }
 }
 
+void Writer::unsignedInteger(std::uint64_t v) {
+  if (v <= 127 || (v >= 0x92 && v <= 0xff)) {
+    byte(static_cast<std::uint8_t>(v));
+  } else if (v <= UINT16_MAX) {
+    byte(TagInteger2);
+    raw(static_cast<std::uint16_t>(v));
+  } else if (v <= UINT32_MAX) {
+    byte(TagInteger4);
+    raw(static_cast<std::uint32_t>(v));
+  } else {
+    byte(TagInteger8);
+    raw(v);
+  }
+}
+
+namespace {
+bool smallWholeNumber(double v) {
+  return v >= INT32_MIN && v <= INT32_MAX && v == std::trunc(v) && !(v == 0 && std::signbit(v));
+}
+}  // namespace
+
 void Writer::real(float v) {
+  if (smallWholeNumber(v)) return integer(static_cast<std::int64_t>(v));
   byte(TagReal);
   raw(std::bit_cast<std::uint32_t>(v));
 }
 
 void Writer::real(double v) {
+  if (smallWholeNumber(v)) return integer(static_cast<std::int64_t>(v));
   byte(TagReal);
   raw(std::bit_cast<std::uint64_t>(v));
 }
@@ -246,20 +270,29 @@ T Reader::raw() {
   return v;
 }
 
-std::int64_t Reader::integerAfter(std::uint8_t head) {
+template <class Int2, class Int4, class Int8, class Small>
+Int8 Reader::integerWith(std::uint8_t head) {
   switch (head) {
     case TagInteger2:
-      return raw<std::int16_t>();
+      return raw<Int2>();
     case TagInteger4:
-      return raw<std::int32_t>();
+      return raw<Int4>();
     case TagInteger8:
-      return raw<std::int64_t>();
+      return raw<Int8>();
     default:
       if (head >= 0x80 && head <= 0x91)
         failAt(pos_ - 1,
                "unexpected tag " + std::to_string(head) + " where an integer was expected");
-      return static_cast<std::int8_t>(head);
+      return static_cast<Small>(head);
   }
+}
+
+std::int64_t Reader::integerAfter(std::uint8_t head) {
+  return integerWith<std::int16_t, std::int32_t, std::int64_t, std::int8_t>(head);
+}
+
+std::uint64_t Reader::unsignedInteger() {
+  return integerWith<std::uint16_t, std::uint32_t, std::uint64_t, std::uint8_t>(byte());
 }
 
 double Reader::realAfter(std::uint8_t head, bool single) {

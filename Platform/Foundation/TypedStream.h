@@ -63,6 +63,11 @@ class Writer {
   void bytes(const void* p, std::size_t n);
   // The smallest of the one-byte, two-, four- and eight-byte forms.
   void integer(std::int64_t v);
+  // The same forms read as unsigned: a head byte 0x92..0xff stands for
+  // 146..255, the longer forms' bytes for values up to their width.
+  void unsignedInteger(std::uint64_t v);
+  // A whole number within 32 bits is written as that integer, as the
+  // platform does; -0.0 and every other value as a real.
   void real(float v);
   void real(double v);
   // A length followed by the bytes.
@@ -99,6 +104,8 @@ class Reader {
   // An integer whose head byte has been read already.
   std::int64_t integerAfter(std::uint8_t head);
   std::int64_t integer() { return integerAfter(byte()); }
+  // The same bytes read as unsigned, as public decoders of the format do.
+  std::uint64_t unsignedInteger();
   double realAfter(std::uint8_t head, bool single);
   // A length followed by that many bytes.
   std::string counted();
@@ -109,6 +116,8 @@ class Reader {
  private:
   template <class T>
   T raw();
+  template <class Int2, class Int4, class Int8, class Small>
+  Int8 integerWith(std::uint8_t head);
   std::span<const unsigned char> data_;
   std::size_t pos_ = 0;
   bool bigEndian_ = false;

@@ -151,7 +151,7 @@ void Unarchiver::readScalar(char code, unsigned char* p) {
       store(p, static_cast<std::int16_t>(in_.integer()));
       break;
     case 'S':
-      store(p, static_cast<std::uint16_t>(in_.integer()));
+      store(p, static_cast<std::uint16_t>(in_.unsignedInteger()));
       break;
     case 'i':
     case 'l':
@@ -159,13 +159,13 @@ void Unarchiver::readScalar(char code, unsigned char* p) {
       break;
     case 'I':
     case 'L':
-      store(p, static_cast<std::uint32_t>(in_.integer()));
+      store(p, static_cast<std::uint32_t>(in_.unsignedInteger()));
       break;
     case 'q':
       store(p, in_.integer());
       break;
     case 'Q':
-      store(p, static_cast<std::uint64_t>(in_.integer()));
+      store(p, in_.unsignedInteger());
       break;
     case 'f':
       store(p, static_cast<float>(in_.realAfter(in_.byte(), true)));

@@ -81,10 +81,15 @@ const std::string kOlderCompoundForm =
     "92 84 98 98 06 'STRING' 86 99 01 01 01 9a 00 9a 00 92 84 98 98 00 86 86 "
     "86 86";
 
-// {3, 4, true}: one group "dlc" of the double 3.0, the 32-bit 4 and the flag.
+// {3, 4, true}: one group "dlc" of the double 3.0 (a whole number, written
+// as the integer), the 32-bit 4 and the flag; archives holding the real
+// form read the same.
 const std::string kFract = std::string(MacHeader) +
                            "84 01 '@' 84 84 84 07 'TqFract' 00 84 84 08 'NSObject' 00 85 "
-                           "84 03 'dlc' 83 00 00 00 00 00 00 08 40 04 01 86";
+                           "84 03 'dlc' 03 04 01 86";
+const std::string kFractWithReal = std::string(MacHeader) +
+                                   "84 01 '@' 84 84 84 07 'TqFract' 00 84 84 08 'NSObject' 00 85 "
+                                   "84 03 'dlc' 83 00 00 00 00 00 00 08 40 04 01 86";
 
 // Written under the class name of a simple predicate, with a number where
 // the name belongs.
@@ -208,9 +213,11 @@ TEST(PredicateArchive, OlderCompoundFormHasNoRoles) {
 TEST(PredicateArchive, FractionIsOneDlcGroup) {
   EXPECT_EQ(hex(*ns::Archiver::archivedDataWithRootObject(TqFract::withFract({3, 4, true}).get())),
             hexOf(kFract));
-  auto f = read<TqFract>(kFract);
-  ASSERT_TRUE(f);
-  EXPECT_EQ(f->stringValue()->str(), "3/4");
+  for (const auto& bytes : {kFract, kFractWithReal}) {
+    auto f = read<TqFract>(bytes);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->stringValue()->str(), "3/4");
+  }
 }
 
 TEST(PredicateArchive, DenominatorBeyondThirtyTwoBitsIsClampedAndLogged) {

@@ -152,6 +152,36 @@ TEST_F(LogArchive, GroupsOfMoreThanTenValuesStayInStep) {
   EXPECT_TRUE(traced);
 }
 
+// A read that fails keeps what the outer levels logged and ends the log
+// with where and why it stopped.
+TEST_F(LogArchive, AFailedReadKeepsItsLogAndSaysWhereItStopped) {
+  const std::string whole = archivetest::hex(*Archiver::archivedDataWithRootObject(
+      Array::with({String::with("kept"), String::with("lost")}).get()));
+  // Cut inside the second text's bytes.
+  const std::string cut = whole.substr(0, whole.rfind("6c 6f") + 2);
+  const auto data = archivetest::streamData(cut);
+  std::string path;
+  {
+    auto u = make<TQLogUnarchiver>();
+    u->setMakexml(true);
+    u->initForReadingWithData(*data);
+    const auto error = archivetest::errorOf([&] { u->decodeObject(); });
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(error->offset());
+    const std::string& xml = u->getXMLEncoding();
+    EXPECT_NE(xml.find(">kept<"), std::string::npos) << xml;
+    const std::string stopped = "<ReadStopped Offset=\"" + std::to_string(*error->offset()) + "\"";
+    const std::size_t at = xml.find(stopped);
+    ASSERT_NE(at, std::string::npos) << xml;
+    EXPECT_NE(xml.find("truncated", at), std::string::npos) << xml;
+    EXPECT_EQ(xml.find('<', xml.find("/>", at)), std::string::npos) << xml;  // the last element
+    path = u->writeXML();
+  }
+  const std::string log = contents(path);
+  EXPECT_NE(log.find("<!ELEMENT ReadStopped EMPTY >"), std::string::npos) << log;
+  EXPECT_NE(log.find(">kept<"), std::string::npos) << log;
+}
+
 TEST_F(LogArchive, NestedRunsReportIntoTheirParent) {
   Ref<Data> d = Archiver::archivedDataWithRootObject(String::with("inner"));
   auto parent = make<TQLogUnarchiver>();

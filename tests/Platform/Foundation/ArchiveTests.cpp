@@ -315,6 +315,23 @@ TEST(Archive, ReadsTheBigEndianNeXTSTEPForm) {
   EXPECT_TRUE(u->isAtEnd());
 }
 
+// Archives of the NeXTSTEP system of 1990 record system version 930.
+TEST(Archive, AcceptsTheSystemVersionsOfBothSystems) {
+  const struct {
+    const char* header;
+    unsigned version;
+  } cases[] = {
+      {"04 0b 'typedstream' 81 03 a2", 930},
+      {"04 0b 'typedstream' 52", 82},
+      {"04 0b 'streamtyped' 81 e8 03", 1000},
+  };
+  for (const auto& c : cases) {
+    Ref<Unarchiver> u = reader(*streamData(std::string(c.header) + " 84 01 'i' 05"));
+    EXPECT_EQ(u->systemVersion(), c.version) << c.header;
+    EXPECT_EQ(u->decodeValue<std::int32_t>("i"), 5);
+  }
+}
+
 TEST(Archive, RefusesDataThatIsNotATypedStream) {
   auto u = make<Unarchiver>();
   EXPECT_EQ(u->initForReadingWithData(*streamData("04 0b 'streamtypes' 81 e8 03")), nullptr);
@@ -401,4 +418,82 @@ TEST(Archive, TemporariesEncodedOneAfterAnotherStayDistinct) {
   auto back = as<ArchiveTestTemporaries>(roundTrip(make<ArchiveTestTemporaries>().get()));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->read, (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}));
+}
+
+// The platform's compact forms: a repeated C text is a reference to its
+// first place, a whole-number real is the integer.
+TEST(Archive, RepeatedCTextsAndWholeRealsAreWrittenShort) {
+  const std::string two = std::string(MacHeader) +
+                          "84 01 '@' 84 84 84 07 'NSArray' 00 84 84 08 'NSObject' 00 85 "
+                          "84 01 'i' 02 "
+                          "92 84 84 84 08 'NSNumber' 00 84 84 07 'NSValue' 00 94 "
+                          "84 01 '*' 84 95 95 01 86 "
+                          "92 84 96 98 98 95 02 86 "  // the C text "i" is object 6
+                          "86";
+  auto a = Array::with({Number::withInt(1), Number::withInt(2)});
+  EXPECT_EQ(hex(*Archiver::archivedDataWithRootObject(a.get())), hexOf(two));
+  EXPECT_TRUE(Unarchiver::unarchiveObjectWithData(*streamData(two))->isEqual(a.get()));
+
+  const struct {
+    double value;
+    const char* asDouble;
+    const char* asFloat;
+  } reals[] = {
+      {2.0, "02", "02"},
+      {-3.0, "fd", "fd"},
+      {300.0, "81 2c 01", "81 2c 01"},
+      {-0.0, "83 00 00 00 00 00 00 00 80", "83 00 00 00 80"},
+      {0.5, "83 00 00 00 00 00 00 e0 3f", "83 00 00 00 3f"},
+      // Beyond 32 bits a whole number stays a real.
+      {4294967296.0, "83 00 00 00 00 00 00 f0 41", "83 00 00 80 4f"},
+  };
+  for (const auto& r : reals) {
+    SCOPED_TRACE(r.asDouble);
+    auto w = make<Archiver>();
+    w->encodeValue("d", r.value);
+    w->encodeValue("f", static_cast<float>(r.value));
+    EXPECT_EQ(hex(*w->archiverData()), hexOf(std::string(MacHeader) + "84 01 'd' " + r.asDouble +
+                                             " 84 01 'f' " + r.asFloat));
+    Ref<Unarchiver> u = reader(*w->archiverData());
+    const double back = u->decodeValue<double>("d");
+    EXPECT_EQ(back, r.value);
+    EXPECT_EQ(std::signbit(back), std::signbit(r.value));
+    EXPECT_EQ(u->decodeValue<float>("f"), static_cast<float>(r.value));
+  }
+}
+
+// Unsigned values are read as public decoders of the format read them (a
+// one-byte head as 0..255, the longer forms' bytes as unsigned), and
+// written in the forms that reading gives back.
+TEST(Archive, UnsignedValuesReadAsPublicDecodersReadThem) {
+  const struct {
+    char code;
+    std::uint64_t value;
+    const char* bytes;
+  } cases[] = {
+      {'I', 127, "7f"},
+      {'I', 130, "81 82 00"},  // 0x80..0x91 are tags
+      {'I', 200, "c8"},
+      {'I', 65535, "81 ff ff"},
+      {'I', 0xffffffff, "82 ff ff ff ff"},
+      {'S', 0xfffe, "81 fe ff"},
+      {'Q', 0xffffffff, "82 ff ff ff ff"},
+      {'Q', 0x8000000000000000, "87 00 00 00 00 00 00 00 80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const std::string type(1, c.code);
+    const std::string bytes = std::string(MacHeader) + "84 01 '" + type + "' " + c.bytes;
+    auto w = make<Archiver>();
+    if (c.code == 'S') w->encodeValue("S", static_cast<std::uint16_t>(c.value));
+    if (c.code == 'I') w->encodeValue("I", static_cast<std::uint32_t>(c.value));
+    if (c.code == 'Q') w->encodeValue("Q", c.value);
+    EXPECT_EQ(hex(*w->archiverData()), hexOf(bytes));
+    Ref<Unarchiver> u = reader(*streamData(bytes));
+    std::uint64_t back = 0;
+    if (c.code == 'S') back = u->decodeValue<std::uint16_t>("S");
+    if (c.code == 'I') back = u->decodeValue<std::uint32_t>("I");
+    if (c.code == 'Q') back = u->decodeValue<std::uint64_t>("Q");
+    EXPECT_EQ(back, c.value);
+  }
 }
