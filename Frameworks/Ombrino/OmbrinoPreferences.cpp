@@ -8,6 +8,7 @@
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 NS_REGISTER_CLASS_WITH(OmbrinoPreferences, Preferences, 0, [](ns::Class& c) {
@@ -121,7 +122,5 @@ void OmbrinoPreferences::getFolder(Folder f) {
 }
 
 std::string OmbrinoPreferences::expandingTilde(const std::string& path) {
-  if (path.empty() || path[0] != '~' || (path.size() > 1 && path[1] != '/')) return path;
-  const char* home = std::getenv("HOME");
-  return (home ? std::string(home) : std::string()) + path.substr(1);
+  return ns::expandingTilde(path);
 }

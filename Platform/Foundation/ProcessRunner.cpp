@@ -1,0 +1,174 @@
+#include "Platform/Foundation/ProcessRunner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileDescriptor.h"
+
+extern char** environ;
+
+namespace ns {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Pipe {
+  Pipe(int r, int w) : read(r), write(w) {}
+  FileDescriptor read;
+  FileDescriptor write;
+};
+
+Pipe makePipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    Exception::raise(GenericException,
+                     std::string("could not make a pipe: ") + std::strerror(errno));
+  return Pipe(fds[0], fds[1]);
+}
+
+[[noreturn]] void raiseTimeOut(const std::string& program, std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  Exception::raise(GenericException,
+                   program + " did not finish within " +
+                       (ms % 1000 ? std::to_string(ms) + " ms" : std::to_string(ms / 1000) + " s"));
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// A started child: killed and reaped unless it was waited for.
+class Child {
+ public:
+  explicit Child(pid_t pid) : pid_(pid) {}
+  ~Child() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // The wait status, or nothing when the child is still running.
+  bool reaped(int* status) {
+    const pid_t r = ::waitpid(pid_, status, WNOHANG);
+    if (r == pid_ || (r < 0 && errno != EINTR)) pid_ = 0;
+    return pid_ == 0;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// Writing to a pipe whose reader has gone raises SIGPIPE; it is held back
+// on this thread for the run and discarded, so the write answers EPIPE.
+class HeldBrokenPipe {
+ public:
+  HeldBrokenPipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &previous_);
+  }
+  ~HeldBrokenPipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    const timespec none{0, 0};
+    while (::sigtimedwait(&pipe, nullptr, &none) > 0) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  HeldBrokenPipe(const HeldBrokenPipe&) = delete;
+  HeldBrokenPipe& operator=(const HeldBrokenPipe&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+struct SpawnActions {
+  posix_spawn_file_actions_t actions;
+  SpawnActions() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+}  // namespace
+
+ProcessResult ProcessRunner::run(std::string_view input) const {
+  if (argv_.empty() || argv_[0].empty())
+    Exception::raise(InvalidArgumentException, "no program to start");
+  HeldBrokenPipe held;
+  Pipe in = makePipe();
+  Pipe out = makePipe();
+  SpawnActions spawn;
+  posix_spawn_file_actions_adddup2(&spawn.actions, in.read.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&spawn.actions, out.write.get(), STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& a : argv_) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (const int error = ::posix_spawn(&pid, argv[0], &spawn.actions, nullptr, argv.data(), environ))
+    Exception::raise(InvalidArgumentException,
+                     "could not start " + argv_[0] + ": " + std::strerror(error));
+  Child child(pid);
+  in.read.close();
+  out.write.close();
+  setNonBlocking(in.write.get());
+  setNonBlocking(out.read.get());
+
+  ProcessResult result;
+  const auto deadline = Clock::now() + timeLimit_;
+  std::size_t written = 0;
+  if (input.empty()) in.write.close();
+  char buffer[65536];
+  while (out.read.valid()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) raiseTimeOut(argv_[0], timeLimit_);
+    pollfd fds[2] = {{out.read.get(), POLLIN, 0}, {in.write.get(), POLLOUT, 0}};
+    const nfds_t count = in.write.valid() ? 2 : 1;
+    if (::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
+      if (errno == EINTR) continue;
+      Exception::raise(GenericException, std::string("poll failed: ") + std::strerror(errno));
+    }
+    if (count == 2 && fds[1].revents) {
+      const ssize_t n = ::write(in.write.get(), input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) in.write.close();
+    }
+    if (fds[0].revents) {
+      const ssize_t n = ::read(out.read.get(), buffer, sizeof buffer);
+      if (n > 0) {
+        if (result.output.size() + static_cast<std::size_t>(n) > outputLimit_)
+          Exception::raise(GenericException, argv_[0] + " wrote more than " +
+                                                 std::to_string(outputLimit_) + " bytes");
+        result.output.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        out.read.close();
+      }
+    }
+  }
+  // The output is closed; the child may still linger.
+  int status = 0;
+  while (!child.reaped(&status)) {
+    if (Clock::now() >= deadline) raiseTimeOut(argv_[0], timeLimit_);
+    ::usleep(2000);
+  }
+  if (WIFEXITED(status)) {
+    result.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+  }
+  return result;
+}
+
+}  // namespace ns
