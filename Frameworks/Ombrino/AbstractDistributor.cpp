@@ -20,25 +20,25 @@ NS_REGISTER_ABSTRACT_CLASS(AbstractDistributor, ns::Object, 0, [](ns::Class& c) 
        {"OmbrinoArchivers", "ResourceDirectories", "DistributorAppKit", "OmbretteActivation",
         "AddingTools", "OmbretteLogin", "OmbretteLoading", "Distributor"})
     c.addProtocol(p);
-  ns::bindOperation(c, "defaultLoadBundle:", &AbstractDistributor::defaultLoadBundle);
-  ns::bindOperation(c, "loadBundleContainer:", &AbstractDistributor::loadBundleContainer);
-  ns::bindOperation(c, "loadOmbretteBundle:", &AbstractDistributor::loadOmbretteBundle);
-  ns::bindOperation(c, "loadOmbrette:", &AbstractDistributor::loadOmbrette);
-  ns::bindOperation(c, "loadOmbretteByFilename:", &AbstractDistributor::loadOmbretteByFilename);
-  ns::bindOperation(c, "signInOmbrette:", &AbstractDistributor::signInOmbrette);
-  ns::bindOperation(c, "signOutOmbrette:", &AbstractDistributor::signOutOmbrette);
-  ns::bindOperation(c, "ombretteIsLoaded:", &AbstractDistributor::ombretteIsLoaded);
-  ns::bindOperation(c, "toolForKey:", &AbstractDistributor::toolForKey);
-  ns::bindOperation(c, "ombretteList", &AbstractDistributor::ombretteList);
-  ns::bindOperation(c, "prediBase", &AbstractDistributor::prediBase);
-  ns::bindOperation(c, "setPrediBase:", &AbstractDistributor::setPrediBase);
-  ns::bindOperation(c, "activeOmbrette", &AbstractDistributor::activeOmbrette);
-  ns::bindOperation(c, "setActiveOmbrette:", &AbstractDistributor::setActiveOmbrette);
-  ns::bindOperation(c, "globalInspector", &AbstractDistributor::globalInspector);
-  ns::bindOperation(c, "weightDirectory", &AbstractDistributor::weightDirectory);
-  ns::bindOperation(c, "stemmaDirectory", &AbstractDistributor::stemmaDirectory);
-  ns::bindOperation(c, "ombretteDirectory", &AbstractDistributor::ombretteDirectory);
-  ns::bindOperation(c, "operatorDirectory", &AbstractDistributor::operatorDirectory);
+  NS_OPERATION(c, "defaultLoadBundle:", &AbstractDistributor::defaultLoadBundle);
+  NS_OPERATION(c, "loadBundleContainer:", &AbstractDistributor::loadBundleContainer);
+  NS_OPERATION(c, "loadOmbretteBundle:", &AbstractDistributor::loadOmbretteBundle);
+  NS_OPERATION(c, "loadOmbrette:", &AbstractDistributor::loadOmbrette);
+  NS_OPERATION(c, "loadOmbretteByFilename:", &AbstractDistributor::loadOmbretteByFilename);
+  NS_OPERATION(c, "signInOmbrette:", &AbstractDistributor::signInOmbrette);
+  NS_OPERATION(c, "signOutOmbrette:", &AbstractDistributor::signOutOmbrette);
+  NS_OPERATION(c, "ombretteIsLoaded:", &AbstractDistributor::ombretteIsLoaded);
+  NS_OPERATION(c, "toolForKey:", &AbstractDistributor::toolForKey);
+  NS_OPERATION(c, "ombretteList", &AbstractDistributor::ombretteList);
+  NS_OPERATION(c, "prediBase", &AbstractDistributor::prediBase);
+  NS_OPERATION(c, "setPrediBase:", &AbstractDistributor::setPrediBase);
+  NS_OPERATION(c, "activeOmbrette", &AbstractDistributor::activeOmbrette);
+  NS_OPERATION(c, "setActiveOmbrette:", &AbstractDistributor::setActiveOmbrette);
+  NS_OPERATION(c, "globalInspector", &AbstractDistributor::globalInspector);
+  NS_OPERATION(c, "weightDirectory", &AbstractDistributor::weightDirectory);
+  NS_OPERATION(c, "stemmaDirectory", &AbstractDistributor::stemmaDirectory);
+  NS_OPERATION(c, "ombretteDirectory", &AbstractDistributor::ombretteDirectory);
+  NS_OPERATION(c, "operatorDirectory", &AbstractDistributor::operatorDirectory);
 })
 
 namespace {

@@ -30,34 +30,34 @@ void bringToFront(Object* window) {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "loadBuildInOmbrette:", &Distributor::loadBuildInOmbrette);
-  ns::bindOperation(c, "loadAllBuildInOmbrettes:", &Distributor::loadAllBuildInOmbrettes);
-  ns::bindOperation(c, "allOmbrettesPerform:", &Distributor::allOmbrettesPerform);
-  ns::bindOperation(c, "validateMenuItem:", &Distributor::validateMenuItem);
-  ns::bindOperation(c, "menuActive:", &Distributor::menuActive);
-  ns::bindOperation(c, "createOwnInspector:", &Distributor::createOwnInspector);
-  ns::bindOperation(c, "removeOwnInspector:", &Distributor::removeOwnInspector);
-  ns::bindOperation(c, "unsetInspector:", &Distributor::unsetInspector);
-  ns::bindOperation(c, "toggleOwnInspector:", &Distributor::toggleOwnInspector);
-  ns::bindOperation(
+  NS_OPERATION(c, "loadBuildInOmbrette:", &Distributor::loadBuildInOmbrette);
+  NS_OPERATION(c, "loadAllBuildInOmbrettes:", &Distributor::loadAllBuildInOmbrettes);
+  NS_OPERATION(c, "allOmbrettesPerform:", &Distributor::allOmbrettesPerform);
+  NS_OPERATION(c, "validateMenuItem:", &Distributor::validateMenuItem);
+  NS_OPERATION(c, "menuActive:", &Distributor::menuActive);
+  NS_OPERATION(c, "createOwnInspector:", &Distributor::createOwnInspector);
+  NS_OPERATION(c, "removeOwnInspector:", &Distributor::removeOwnInspector);
+  NS_OPERATION(c, "unsetInspector:", &Distributor::unsetInspector);
+  NS_OPERATION(c, "toggleOwnInspector:", &Distributor::toggleOwnInspector);
+  NS_OPERATION(
       c, "toggleOwnInspectorStateFromSender:", &Distributor::toggleOwnInspectorStateFromSender);
-  ns::bindOperation(c, "showAlertPanel:", &Distributor::showAlertPanel);
-  ns::bindOperation(c, "showInfoPanel:", &Distributor::showInfoPanel);
-  ns::bindOperation(c, "showEditWindow:", &Distributor::showEditWindow);
-  ns::bindOperation(c, "showMakroPalette:", &Distributor::showMakroPalette);
-  ns::bindOperation(c, "showInterpreterWindow:", &Distributor::showInterpreterWindow);
-  ns::bindOperation(c, "showInspector:", &Distributor::showInspector);
-  ns::bindOperation(c, "showPredicateBrowser:", &Distributor::showPredicateBrowser);
-  ns::bindOperation(c, "showPredicateFinder:", &Distributor::showPredicateFinder);
-  ns::bindOperation(c, "showFormBrowser:", &Distributor::showFormBrowser);
-  ns::bindOperation(c, "showHelp:", &Distributor::showHelp);
-  ns::bindOperation(c, "toolDictionary", &Distributor::toolDictionary);
-  ns::bindOperation(c, "globalPreferences", &Distributor::globalPreferences);
-  ns::bindOperation(c, "fileDirectory", &Distributor::fileDirectory);
-  ns::bindOperation(c, "interpreter", &Distributor::interpreter);
-  ns::bindOperation(c, "makeOmbrettesPerformSelector:", &Distributor::makeOmbrettesPerformSelector);
-  ns::bindOperation(c, "makeOmbrettesPerformSelector:withObject:",
-                    &Distributor::makeOmbrettesPerformSelectorWithObject);
+  NS_OPERATION(c, "showAlertPanel:", &Distributor::showAlertPanel);
+  NS_OPERATION(c, "showInfoPanel:", &Distributor::showInfoPanel);
+  NS_OPERATION(c, "showEditWindow:", &Distributor::showEditWindow);
+  NS_OPERATION(c, "showMakroPalette:", &Distributor::showMakroPalette);
+  NS_OPERATION(c, "showInterpreterWindow:", &Distributor::showInterpreterWindow);
+  NS_OPERATION(c, "showInspector:", &Distributor::showInspector);
+  NS_OPERATION(c, "showPredicateBrowser:", &Distributor::showPredicateBrowser);
+  NS_OPERATION(c, "showPredicateFinder:", &Distributor::showPredicateFinder);
+  NS_OPERATION(c, "showFormBrowser:", &Distributor::showFormBrowser);
+  NS_OPERATION(c, "showHelp:", &Distributor::showHelp);
+  NS_OPERATION(c, "toolDictionary", &Distributor::toolDictionary);
+  NS_OPERATION(c, "globalPreferences", &Distributor::globalPreferences);
+  NS_OPERATION(c, "fileDirectory", &Distributor::fileDirectory);
+  NS_OPERATION(c, "interpreter", &Distributor::interpreter);
+  NS_OPERATION(c, "makeOmbrettesPerformSelector:", &Distributor::makeOmbrettesPerformSelector);
+  NS_OPERATION(c, "makeOmbrettesPerformSelector:withObject:",
+               &Distributor::makeOmbrettesPerformSelectorWithObject);
   // Layouts set the outlets with "set<Outlet>:".
   for (const char* outlet : Distributor::outletNames()) {
     std::string name = outlet;
@@ -68,7 +68,7 @@ NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
       return nullptr;
     });
   }
-  ns::bindOperation(c, "preferences", &Distributor::preferences);
+  NS_OPERATION(c, "preferences", &Distributor::preferences);
   // Key-value browsing and archiving ask instances; the list is the class's.
   c.addOperation("toOneRelationshipKeys", [](Object&, ns::Args) -> Ref<Object> {
     return Distributor::toOneRelationshipKeys();

@@ -11,12 +11,12 @@ using ns::Object;
 using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(GenericObjectInspector, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "setValue:", &GenericObjectInspector::setValue);
-  ns::bindOperation(c, "revert:", &GenericObjectInspector::revert);
-  ns::bindOperation(c, "displayPatient:", &GenericObjectInspector::displayPatient);
-  ns::bindOperation(c, "selectInspectorSubview:", &GenericObjectInspector::selectInspectorSubview);
-  ns::bindOperation(c, "showObjectInspector:", &GenericObjectInspector::showObjectInspector);
-  ns::bindOperation(c, "patient", &GenericObjectInspector::patient);
+  NS_OPERATION(c, "setValue:", &GenericObjectInspector::setValue);
+  NS_OPERATION(c, "revert:", &GenericObjectInspector::revert);
+  NS_OPERATION(c, "displayPatient:", &GenericObjectInspector::displayPatient);
+  NS_OPERATION(c, "selectInspectorSubview:", &GenericObjectInspector::selectInspectorSubview);
+  NS_OPERATION(c, "showObjectInspector:", &GenericObjectInspector::showObjectInspector);
+  NS_OPERATION(c, "patient", &GenericObjectInspector::patient);
 })
 
 namespace {

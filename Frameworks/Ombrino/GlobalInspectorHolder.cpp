@@ -3,6 +3,6 @@
 #include "Platform/Foundation/Binding.h"
 
 NS_REGISTER_CLASS_WITH(GlobalInspectorHolder, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "globalInspector", &GlobalInspectorHolder::globalInspector);
-  ns::bindOperation(c, "setGlobalInspector:", &GlobalInspectorHolder::setGlobalInspector);
+  NS_OPERATION(c, "globalInspector", &GlobalInspectorHolder::globalInspector);
+  NS_OPERATION(c, "setGlobalInspector:", &GlobalInspectorHolder::setGlobalInspector);
 })

@@ -16,20 +16,20 @@ using ns::Object;
 using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(ObjectInspectorDriver, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "setSelectedObject:", &ObjectInspectorDriver::setSelectedObject);
-  ns::bindOperation(c, "deselect:", &ObjectInspectorDriver::deselect);
-  ns::bindOperation(c, "displayPatient:", &ObjectInspectorDriver::displayPatient);
-  ns::bindOperation(c, "revert:", &ObjectInspectorDriver::revert);
-  ns::bindOperation(
-      c, "debugSelectInspectorSubview:", &ObjectInspectorDriver::debugSelectInspectorSubview);
-  ns::bindOperation(c, "showInspectorSubview:", &ObjectInspectorDriver::showInspectorSubview);
-  ns::bindOperation(c, "showInspectorPanel:", &ObjectInspectorDriver::showInspectorPanel);
-  ns::bindOperation(c, "windowWillClose:", &ObjectInspectorDriver::windowWillClose);
-  ns::bindOperation(c, "windowShouldClose:", &ObjectInspectorDriver::windowShouldClose);
-  ns::bindOperation(
-      c, "showKVBrowserWithSelection:", &ObjectInspectorDriver::showKVBrowserWithSelection);
-  ns::bindOperation(c, "setShortInfo:", &ObjectInspectorDriver::setShortInfo);
-  ns::bindOperation(c, "setManager:", &ObjectInspectorDriver::setManager);
+  NS_OPERATION(c, "setSelectedObject:", &ObjectInspectorDriver::setSelectedObject);
+  NS_OPERATION(c, "deselect:", &ObjectInspectorDriver::deselect);
+  NS_OPERATION(c, "displayPatient:", &ObjectInspectorDriver::displayPatient);
+  NS_OPERATION(c, "revert:", &ObjectInspectorDriver::revert);
+  NS_OPERATION(c,
+               "debugSelectInspectorSubview:", &ObjectInspectorDriver::debugSelectInspectorSubview);
+  NS_OPERATION(c, "showInspectorSubview:", &ObjectInspectorDriver::showInspectorSubview);
+  NS_OPERATION(c, "showInspectorPanel:", &ObjectInspectorDriver::showInspectorPanel);
+  NS_OPERATION(c, "windowWillClose:", &ObjectInspectorDriver::windowWillClose);
+  NS_OPERATION(c, "windowShouldClose:", &ObjectInspectorDriver::windowShouldClose);
+  NS_OPERATION(c,
+               "showKVBrowserWithSelection:", &ObjectInspectorDriver::showKVBrowserWithSelection);
+  NS_OPERATION(c, "setShortInfo:", &ObjectInspectorDriver::setShortInfo);
+  NS_OPERATION(c, "setManager:", &ObjectInspectorDriver::setManager);
   c.addOperation("emancipatedCopyOfInspector:", [](Object& self, ns::Args) -> Ref<Object> {
     static_cast<ObjectInspectorDriver&>(self).emancipatedCopyOfInspector();
     return nullptr;

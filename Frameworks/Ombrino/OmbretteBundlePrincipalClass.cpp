@@ -8,7 +8,6 @@ NS_REGISTER_CLASS_WITH(OmbretteBundlePrincipalClass, ns::Object, 0, [](ns::Class
   c.addClassOperation(
       "initializeBundle:withDistributor:display:",
       [](ns::Class& cls, ns::Args args) -> ns::Ref<ns::Object> {
-        ns::detail::requireArgs("initializeBundle:withDistributor:display:", args, 3);
         auto* flag = ns::as<ns::Number>(args[2].get());
         OmbretteBundlePrincipalClass::initializeBundleWithDistributorDisplay(
             cls, ns::as<ns::Bundle>(args[0].get()), args[1].get(), flag && flag->boolValue());

@@ -12,11 +12,11 @@
 #include "Platform/Foundation/UserDefaults.h"
 
 NS_REGISTER_CLASS_WITH(OmbrinoPreferences, Preferences, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "getOmbretteDirectory:", &OmbrinoPreferences::getOmbretteDirectory);
-  ns::bindOperation(c, "getOperatorDirectory:", &OmbrinoPreferences::getOperatorDirectory);
-  ns::bindOperation(c, "getStemmaDirectory:", &OmbrinoPreferences::getStemmaDirectory);
-  ns::bindOperation(c, "getWeightDirectory:", &OmbrinoPreferences::getWeightDirectory);
-  ns::bindOperation(c, "getFileDirectory:", &OmbrinoPreferences::getFileDirectory);
+  NS_OPERATION(c, "getOmbretteDirectory:", &OmbrinoPreferences::getOmbretteDirectory);
+  NS_OPERATION(c, "getOperatorDirectory:", &OmbrinoPreferences::getOperatorDirectory);
+  NS_OPERATION(c, "getStemmaDirectory:", &OmbrinoPreferences::getStemmaDirectory);
+  NS_OPERATION(c, "getWeightDirectory:", &OmbrinoPreferences::getWeightDirectory);
+  NS_OPERATION(c, "getFileDirectory:", &OmbrinoPreferences::getFileDirectory);
 })
 
 const std::array<OmbrinoPreferences::Setting, OmbrinoPreferences::FolderCount>&

@@ -16,12 +16,12 @@ using ns::Object;
 using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(Preferences, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "showPrefsPanel:", &Preferences::showPrefsPanel);
-  ns::bindOperation(c, "ok:", &Preferences::ok);
-  ns::bindOperation(c, "reset:", &Preferences::reset);
-  ns::bindOperation(c, "openPrefsFile:", &Preferences::openPrefsFile);
-  ns::bindOperation(c, "savePrefsFile:", &Preferences::savePrefsFile);
-  ns::bindOperation(c, "savePrefsFileAs:", &Preferences::savePrefsFileAs);
+  NS_OPERATION(c, "showPrefsPanel:", &Preferences::showPrefsPanel);
+  NS_OPERATION(c, "ok:", &Preferences::ok);
+  NS_OPERATION(c, "reset:", &Preferences::reset);
+  NS_OPERATION(c, "openPrefsFile:", &Preferences::openPrefsFile);
+  NS_OPERATION(c, "savePrefsFile:", &Preferences::savePrefsFile);
+  NS_OPERATION(c, "savePrefsFileAs:", &Preferences::savePrefsFileAs);
 })
 
 Preferences::Preferences()

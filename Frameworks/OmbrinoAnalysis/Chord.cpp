@@ -18,9 +18,9 @@
 NS_REGISTER_CLASS_WITH(Chord, TqRefCountObject, 3, [](ns::Class& c) {
   c.addProtocol("Ordering");
   c.addProtocol("Inspectable");
-  ns::bindOperation(c, "inspectorNibFile", &Chord::inspectorNibFile);
-  ns::bindOperation(c, "pitchListString", &Chord::pitchListString);
-  ns::bindOperation(c, "invalidate", &Chord::invalidate);
+  NS_OPERATION(c, "inspectorNibFile", &Chord::inspectorNibFile);
+  NS_OPERATION(c, "pitchListString", &Chord::pitchListString);
+  NS_OPERATION(c, "invalidate", &Chord::invalidate);
 })
 
 namespace {

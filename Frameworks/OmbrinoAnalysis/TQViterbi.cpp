@@ -33,22 +33,20 @@ double blockResult(const ns::Ref<ns::Object>& result) {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(TQViterbi, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "viterbiAllocation", &TQViterbi::viterbiAllocation);
-  ns::bindOperation(c, "viterbiAllocateDelta", &TQViterbi::viterbiAllocateDelta);
-  ns::bindOperation(c, "viterbiAlgorithm", &TQViterbi::viterbiAlgorithm);
-  ns::bindOperation(c, "normalizeA", &TQViterbi::normalizeA);
-  ns::bindOperation(c, "normalizeB", &TQViterbi::normalizeB);
-  ns::bindOperation(c, "testViterbi", &TQViterbi::testViterbi);
-  ns::bindClassOperation(c,
-                         "setViterbiStartoverDelta:", &TQViterbi::setDefaultViterbiStartoverDelta);
-  ns::bindClassOperation(c, "setViterbiMinimumDelta:", &TQViterbi::setDefaultViterbiMinimumDelta);
-  ns::bindClassOperation(
-      c, "setViterbiStartoverProduct:", &TQViterbi::setDefaultViterbiStartoverProduct);
-  ns::bindClassOperation(c,
-                         "setViterbiMinimumProduct:", &TQViterbi::setDefaultViterbiMinimumProduct);
-  ns::bindClassOperation(
+  NS_OPERATION(c, "viterbiAllocation", &TQViterbi::viterbiAllocation);
+  NS_OPERATION(c, "viterbiAllocateDelta", &TQViterbi::viterbiAllocateDelta);
+  NS_OPERATION(c, "viterbiAlgorithm", &TQViterbi::viterbiAlgorithm);
+  NS_OPERATION(c, "normalizeA", &TQViterbi::normalizeA);
+  NS_OPERATION(c, "normalizeB", &TQViterbi::normalizeB);
+  NS_OPERATION(c, "testViterbi", &TQViterbi::testViterbi);
+  NS_CLASS_OPERATION(c, "setViterbiStartoverDelta:", &TQViterbi::setDefaultViterbiStartoverDelta);
+  NS_CLASS_OPERATION(c, "setViterbiMinimumDelta:", &TQViterbi::setDefaultViterbiMinimumDelta);
+  NS_CLASS_OPERATION(c,
+                     "setViterbiStartoverProduct:", &TQViterbi::setDefaultViterbiStartoverProduct);
+  NS_CLASS_OPERATION(c, "setViterbiMinimumProduct:", &TQViterbi::setDefaultViterbiMinimumProduct);
+  NS_CLASS_OPERATION(
       c, "setTQViterbiDescriptionMaxLength:", &TQViterbi::setTQViterbiDescriptionMaxLength);
-  ns::bindClassOperation(c, "testViterbi", &TQViterbi::classTestViterbi);
+  NS_CLASS_OPERATION(c, "testViterbi", &TQViterbi::classTestViterbi);
 })
 
 void TQViterbi::setDefaultViterbiStartoverDelta(bool on) { defaults().startoverDelta = on; }

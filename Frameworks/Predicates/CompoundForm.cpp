@@ -12,14 +12,14 @@
 #include "Platform/Foundation/ScopeExit.h"
 
 NS_REGISTER_CLASS_WITH(CompoundForm, GenericForm, 2, [](ns::Class& c) {
-  ns::bindOperation(c, "values", &CompoundForm::values);
-  ns::bindOperation(c, "addValue:", &CompoundForm::addValue);
-  ns::bindOperation(
+  NS_OPERATION(c, "values", &CompoundForm::values);
+  NS_OPERATION(c, "addValue:", &CompoundForm::addValue);
+  NS_OPERATION(
       c, "makeString:withDelimiters:andIndent:", &CompoundForm::makeStringWithDelimitersAndIndent);
-  ns::bindOperation(c, "setRoleOfIndex:to:", &CompoundForm::setRoleOfIndexTo);
-  ns::bindOperation(c, "roleAtIndex:", &CompoundForm::roleAtIndex);
-  ns::bindClassOperation(c, "listForm", &CompoundForm::listForm);
-  ns::bindClassOperation(c, "roleWithoutFather", &CompoundForm::roleWithoutFather);
+  NS_OPERATION(c, "setRoleOfIndex:to:", &CompoundForm::setRoleOfIndexTo);
+  NS_OPERATION(c, "roleAtIndex:", &CompoundForm::roleAtIndex);
+  NS_CLASS_OPERATION(c, "listForm", &CompoundForm::listForm);
+  NS_CLASS_OPERATION(c, "roleWithoutFather", &CompoundForm::roleWithoutFather);
 })
 
 namespace {

@@ -10,10 +10,10 @@
 #include "Platform/Foundation/Coder.h"
 
 NS_REGISTER_CLASS_WITH(CompoundPredicate, GenericPredicate, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "values", &CompoundPredicate::values);
-  ns::bindOperation(c, "addValue:", &CompoundPredicate::addValue);
-  ns::bindOperation(c, "makeString:withDelimiters:andIndent:",
-                    &CompoundPredicate::makeStringWithDelimitersAndIndent);
+  NS_OPERATION(c, "values", &CompoundPredicate::values);
+  NS_OPERATION(c, "addValue:", &CompoundPredicate::addValue);
+  NS_OPERATION(c, "makeString:withDelimiters:andIndent:",
+               &CompoundPredicate::makeStringWithDelimitersAndIndent);
 })
 
 namespace {

@@ -7,20 +7,20 @@
 
 NS_REGISTER_CLASS_WITH(GenericForm, GenericPredicate, 2, [](ns::Class& c) {
   using F = GenericForm;
-  ns::bindOperation(c, "setAllowsToChangeName:Type:Value:", &F::setAllowsToChangeNameTypeValue);
-  ns::bindOperation(c, "setAllowsToChangeName:", &F::setAllowsToChangeName);
-  ns::bindOperation(c, "setAllowsToChangeType:", &F::setAllowsToChangeType);
-  ns::bindOperation(c, "setAllowsToChangeValue:", &F::setAllowsToChangeValue);
-  ns::bindOperation(c, "setNeedsUniqueName:", &F::setNeedsUniqueName);
-  ns::bindOperation(c, "setLocked:", &F::setLocked);
-  ns::bindOperation(c, "allowsToChangeName", &F::allowsToChangeName);
-  ns::bindOperation(c, "allowsToChangeType", &F::allowsToChangeType);
-  ns::bindOperation(c, "allowsToChangeValue", &F::allowsToChangeValue);
-  ns::bindOperation(c, "needsUniqueName", &F::needsUniqueName);
-  ns::bindOperation(c, "isLocked", &F::isLocked);
-  ns::bindOperation(c, "allowsTo:", &F::allowsTo);
-  ns::bindOperation(c, "setType0:", &F::setType0);
-  ns::bindOperation(c, "makePredicate", &F::makePredicate);
+  NS_OPERATION(c, "setAllowsToChangeName:Type:Value:", &F::setAllowsToChangeNameTypeValue);
+  NS_OPERATION(c, "setAllowsToChangeName:", &F::setAllowsToChangeName);
+  NS_OPERATION(c, "setAllowsToChangeType:", &F::setAllowsToChangeType);
+  NS_OPERATION(c, "setAllowsToChangeValue:", &F::setAllowsToChangeValue);
+  NS_OPERATION(c, "setNeedsUniqueName:", &F::setNeedsUniqueName);
+  NS_OPERATION(c, "setLocked:", &F::setLocked);
+  NS_OPERATION(c, "allowsToChangeName", &F::allowsToChangeName);
+  NS_OPERATION(c, "allowsToChangeType", &F::allowsToChangeType);
+  NS_OPERATION(c, "allowsToChangeValue", &F::allowsToChangeValue);
+  NS_OPERATION(c, "needsUniqueName", &F::needsUniqueName);
+  NS_OPERATION(c, "isLocked", &F::isLocked);
+  NS_OPERATION(c, "allowsTo:", &F::allowsTo);
+  NS_OPERATION(c, "setType0:", &F::setType0);
+  NS_OPERATION(c, "makePredicate", &F::makePredicate);
   c.addOperation("makePredicateFromZone:", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
     return dynamic_cast<GenericForm&>(self).makePredicate();
   });

@@ -10,11 +10,11 @@
 #include "Platform/Foundation/Coder.h"
 
 NS_REGISTER_CLASS_WITH(SimpleForm, GenericForm, 2, [](ns::Class& c) {
-  ns::bindOperation(c, "myValue", &SimpleForm::value);
-  ns::bindOperation(c, "value", &SimpleForm::value);
-  ns::bindOperation(
+  NS_OPERATION(c, "myValue", &SimpleForm::value);
+  NS_OPERATION(c, "value", &SimpleForm::value);
+  NS_OPERATION(
       c, "makeString:withDelimiters:andIndent:", &SimpleForm::makeStringWithDelimitersAndIndent);
-  ns::bindClassOperation(c, "valueForm", &SimpleForm::valueForm);
+  NS_CLASS_OPERATION(c, "valueForm", &SimpleForm::valueForm);
 })
 
 namespace {

@@ -11,10 +11,10 @@
 #include "Platform/Foundation/Coder.h"
 
 NS_REGISTER_CLASS_WITH(SimplePredicate, GenericPredicate, 2, [](ns::Class& c) {
-  ns::bindOperation(c, "myValue", &SimplePredicate::value);
-  ns::bindOperation(c, "value", &SimplePredicate::value);
-  ns::bindOperation(c, "makeString:withDelimiters:andIndent:",
-                    &SimplePredicate::makeStringWithDelimitersAndIndent);
+  NS_OPERATION(c, "myValue", &SimplePredicate::value);
+  NS_OPERATION(c, "value", &SimplePredicate::value);
+  NS_OPERATION(c, "makeString:withDelimiters:andIndent:",
+               &SimplePredicate::makeStringWithDelimitersAndIndent);
 })
 
 namespace {

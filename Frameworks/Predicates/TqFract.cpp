@@ -9,14 +9,14 @@
 #include "Platform/Foundation/Log.h"
 
 NS_REGISTER_CLASS_WITH(TqFract, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "type", &TqFract::type);
-  ns::bindOperation(c, "stringValue", &TqFract::stringValue);
-  ns::bindOperation(c, "doubleValue", &TqFract::doubleValue);
-  ns::bindOperation(c, "intValue", &TqFract::intValue);
-  ns::bindOperation(c, "floatValue", &TqFract::floatValue);
-  ns::bindOperation(c, "boolValue", &TqFract::boolValue);
-  ns::bindOperation(c, "fractValue", &TqFract::fractValue);
-  ns::bindOperation(c, "setFract:", &TqFract::setFract);
+  NS_OPERATION(c, "type", &TqFract::type);
+  NS_OPERATION(c, "stringValue", &TqFract::stringValue);
+  NS_OPERATION(c, "doubleValue", &TqFract::doubleValue);
+  NS_OPERATION(c, "intValue", &TqFract::intValue);
+  NS_OPERATION(c, "floatValue", &TqFract::floatValue);
+  NS_OPERATION(c, "boolValue", &TqFract::boolValue);
+  NS_OPERATION(c, "fractValue", &TqFract::fractValue);
+  NS_OPERATION(c, "setFract:", &TqFract::setFract);
 })
 
 const char* TqFract::type() const { return TypeNames::Fraction; }

@@ -4,7 +4,7 @@
 #include "Platform/Foundation/Binding.h"
 
 NS_REGISTER_CLASS_WITH(NSBundleTq, ns::Object, 0, [](ns::Class& c) {
-  ns::bindClassOperation(c, "tqLoadNibNamed:owner:", &NSBundleTq::tqLoadNibNamedOwner);
+  NS_CLASS_OPERATION(c, "tqLoadNibNamed:owner:", &NSBundleTq::tqLoadNibNamedOwner);
 })
 
 bool tqLoadNibNamedFu(const char* nibName, ns::Object* owner) {

@@ -10,7 +10,7 @@ namespace {
 // registered its classes) before this one.
 const bool registered = [] {
   ns::Class* bundle = ns::Class::named("NSBundle");
-  if (bundle) ns::bindClassOperation(*bundle, "tqLoadNibNamed:owner:", &tqLoadNibNamedFu);
+  if (bundle) NS_CLASS_OPERATION(*bundle, "tqLoadNibNamed:owner:", &tqLoadNibNamedFu);
   return bundle != nullptr;
 }();
 

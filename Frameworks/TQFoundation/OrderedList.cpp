@@ -19,30 +19,30 @@ void trace(const char* what, const ns::Object* o) {
 
 NS_REGISTER_CLASS_WITH(OrderedList, TqRefCountObject, 2, [](ns::Class& c) {
   using L = OrderedList;
-  ns::bindOperation(c, "sort", &L::sort);
-  ns::bindOperation(c, "sortDone", &L::sortDone);
-  ns::bindOperation(c, "isSorted", &L::isSorted);
-  ns::bindOperation(c, "sortAndClean", &L::sortAndClean);
-  ns::bindOperation(c, "lessThan::", &L::lessThan);
+  NS_OPERATION(c, "sort", &L::sort);
+  NS_OPERATION(c, "sortDone", &L::sortDone);
+  NS_OPERATION(c, "isSorted", &L::isSorted);
+  NS_OPERATION(c, "sortAndClean", &L::sortAndClean);
+  NS_OPERATION(c, "lessThan::", &L::lessThan);
   c.addOperation("sortedCopyWithZone:", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
     return dynamic_cast<L&>(self).sortedCopy();
   });
-  ns::bindOperation(c, "count", &L::count);
-  ns::bindOperation(c, "objectAt:", &L::objectAt);
-  ns::bindOperation(c, "objectAtIndex:", &L::objectAtIndex);
-  ns::bindOperation(c, "indexOfObject:", &L::indexOfObject);
-  ns::bindOperation(c, "nx_addObject:", &L::nx_addObject);
-  ns::bindOperation(c, "addObject:", &L::addObject);
-  ns::bindOperation(c, "addObjectIfAbsent:", &L::addObjectIfAbsent);
-  ns::bindOperation(c, "insertObject:at:", &L::insertObjectAt);
-  ns::bindOperation(c, "replaceObjectAt:with:", &L::replaceObjectAtWith);
-  ns::bindOperation(c, "replaceObject:with:", &L::replaceObjectWith);
-  ns::bindOperation(c, "removeAllObjects", &L::removeAllObjects);
-  ns::bindOperation(c, "removeLastObject", &L::removeLastObject);
-  ns::bindOperation(c, "removeObjectAtIndex:", &L::removeObjectAtIndex);
-  ns::bindOperation(c, "makeObjectsPerformSelector:", &L::makeObjectsPerformSelector);
-  ns::bindOperation(
-      c, "makeObjectsPerformSelector:withObject:", &L::makeObjectsPerformSelectorWithObject);
+  NS_OPERATION(c, "count", &L::count);
+  NS_OPERATION(c, "objectAt:", &L::objectAt);
+  NS_OPERATION(c, "objectAtIndex:", &L::objectAtIndex);
+  NS_OPERATION(c, "indexOfObject:", &L::indexOfObject);
+  NS_OPERATION(c, "nx_addObject:", &L::nx_addObject);
+  NS_OPERATION(c, "addObject:", &L::addObject);
+  NS_OPERATION(c, "addObjectIfAbsent:", &L::addObjectIfAbsent);
+  NS_OPERATION(c, "insertObject:at:", &L::insertObjectAt);
+  NS_OPERATION(c, "replaceObjectAt:with:", &L::replaceObjectAtWith);
+  NS_OPERATION(c, "replaceObject:with:", &L::replaceObjectWith);
+  NS_OPERATION(c, "removeAllObjects", &L::removeAllObjects);
+  NS_OPERATION(c, "removeLastObject", &L::removeLastObject);
+  NS_OPERATION(c, "removeObjectAtIndex:", &L::removeObjectAtIndex);
+  NS_OPERATION(c, "makeObjectsPerformSelector:", &L::makeObjectsPerformSelector);
+  NS_OPERATION(c,
+               "makeObjectsPerformSelector:withObject:", &L::makeObjectsPerformSelectorWithObject);
 })
 
 OrderedList::OrderedList() : mysuper_(ns::Array::mutableArray()) {}

@@ -13,26 +13,26 @@
 
 NS_REGISTER_CLASS_WITH(StringConverter, ns::Object, 0, [](ns::Class& c) {
   c.addProtocol("Ordering");
-  ns::bindOperation(c, "UTF8String", &StringConverter::UTF8String);
-  ns::bindOperation(c, "stringValue", &StringConverter::stringValue);
-  ns::bindOperation(c, "doubleValue", &StringConverter::doubleValue);
-  ns::bindOperation(c, "floatValue", &StringConverter::floatValue);
-  ns::bindOperation(c, "intValue", &StringConverter::intValue);
-  ns::bindOperation(c, "boolValue", &StringConverter::boolValue);
-  ns::bindOperation(c, "length", &StringConverter::length);
-  ns::bindOperation(c, "setCStringValue:", &StringConverter::setCStringValue);
-  ns::bindOperation(c, "setStringValue:", &StringConverter::setStringValue);
-  ns::bindOperation(c, "setDoubleValue:", &StringConverter::setDoubleValue);
-  ns::bindOperation(c, "setFloatValue:", &StringConverter::setFloatValue);
-  ns::bindOperation(c, "setIntValue:", &StringConverter::setIntValue);
-  ns::bindOperation(c, "setBoolValue:", &StringConverter::setBoolValue);
-  ns::bindOperation(c, "takeDoubleValueFrom:", &StringConverter::takeDoubleValueFrom);
-  ns::bindOperation(c, "takeFloatValueFrom:", &StringConverter::takeFloatValueFrom);
-  ns::bindOperation(c, "takeIntValueFrom:", &StringConverter::takeIntValueFrom);
-  ns::bindOperation(c, "takeBoolValueFrom:", &StringConverter::takeBoolValueFrom);
-  ns::bindOperation(c, "takeStringValueFrom:", &StringConverter::takeStringValueFrom);
-  ns::bindOperation(c, "concat:", &StringConverter::concat);
-  ns::bindOperation(c, "concatWith:", &StringConverter::concatWith);
+  NS_OPERATION(c, "UTF8String", &StringConverter::UTF8String);
+  NS_OPERATION(c, "stringValue", &StringConverter::stringValue);
+  NS_OPERATION(c, "doubleValue", &StringConverter::doubleValue);
+  NS_OPERATION(c, "floatValue", &StringConverter::floatValue);
+  NS_OPERATION(c, "intValue", &StringConverter::intValue);
+  NS_OPERATION(c, "boolValue", &StringConverter::boolValue);
+  NS_OPERATION(c, "length", &StringConverter::length);
+  NS_OPERATION(c, "setCStringValue:", &StringConverter::setCStringValue);
+  NS_OPERATION(c, "setStringValue:", &StringConverter::setStringValue);
+  NS_OPERATION(c, "setDoubleValue:", &StringConverter::setDoubleValue);
+  NS_OPERATION(c, "setFloatValue:", &StringConverter::setFloatValue);
+  NS_OPERATION(c, "setIntValue:", &StringConverter::setIntValue);
+  NS_OPERATION(c, "setBoolValue:", &StringConverter::setBoolValue);
+  NS_OPERATION(c, "takeDoubleValueFrom:", &StringConverter::takeDoubleValueFrom);
+  NS_OPERATION(c, "takeFloatValueFrom:", &StringConverter::takeFloatValueFrom);
+  NS_OPERATION(c, "takeIntValueFrom:", &StringConverter::takeIntValueFrom);
+  NS_OPERATION(c, "takeBoolValueFrom:", &StringConverter::takeBoolValueFrom);
+  NS_OPERATION(c, "takeStringValueFrom:", &StringConverter::takeStringValueFrom);
+  NS_OPERATION(c, "concat:", &StringConverter::concat);
+  NS_OPERATION(c, "concatWith:", &StringConverter::concatWith);
 })
 
 namespace {

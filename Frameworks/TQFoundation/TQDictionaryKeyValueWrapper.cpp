@@ -6,9 +6,9 @@
 
 NS_REGISTER_CLASS_WITH(TQDictionaryKeyValueWrapper, TQKeyValueWrapper, 0, [](ns::Class& c) {
   using W = TQDictionaryKeyValueWrapper;
-  ns::bindOperation(c, "attributeKeys", &W::attributeKeys);
-  ns::bindOperation(c, "toOneRelationshipKeys", &W::toOneRelationshipKeys);
-  ns::bindOperation(c, "toManyRelationshipKeys", &W::toManyRelationshipKeys);
+  NS_OPERATION(c, "attributeKeys", &W::attributeKeys);
+  NS_OPERATION(c, "toOneRelationshipKeys", &W::toOneRelationshipKeys);
+  NS_OPERATION(c, "toManyRelationshipKeys", &W::toManyRelationshipKeys);
 })
 
 namespace {

@@ -18,10 +18,9 @@ using namespace ns;
 
 NS_REGISTER_CLASS_WITH(TQFileDictionary, Object, 0, [](Class& c) {
   c.addProtocol("TQFileWrapperCoder");
-  bindClassOperation(
-      c, "toBeDecoded", +[] { return TQFileDictionary::toBeDecoded(); });
-  bindOperation(c, "count", &TQFileDictionary::count);
-  bindOperation(c, "keyEnumerator", &TQFileDictionary::keyEnumerator);
+  NS_CLASS_OPERATION(c, "toBeDecoded", &TQFileDictionary::toBeDecoded);
+  NS_OPERATION(c, "count", &TQFileDictionary::count);
+  NS_OPERATION(c, "keyEnumerator", &TQFileDictionary::keyEnumerator);
   c.addOperation("objectForKey:", [](Object& self, Args a) -> Ref<Object> {
     const auto* key = a.empty() ? nullptr : as<String>(a[0].get());
     return key ? Ref<Object>(dynamic_cast<TQFileDictionary&>(self).objectForKey(key->str()))

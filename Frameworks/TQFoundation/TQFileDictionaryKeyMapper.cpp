@@ -6,8 +6,8 @@
 using namespace ns;
 
 NS_REGISTER_CLASS_WITH(TQFileDictionaryKeyMapper, Object, 0, [](Class& c) {
-  bindOperation(c, "setFileSuffix:", &TQFileDictionaryKeyMapper::setFileSuffix);
-  bindOperation(c, "setIgnoredFilePrefix:", &TQFileDictionaryKeyMapper::setIgnoredFilePrefix);
+  NS_OPERATION(c, "setFileSuffix:", &TQFileDictionaryKeyMapper::setFileSuffix);
+  NS_OPERATION(c, "setIgnoredFilePrefix:", &TQFileDictionaryKeyMapper::setIgnoredFilePrefix);
 })
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Platform/Foundation/KeyValueCoding.h"
 
 NS_REGISTER_CLASS_WITH(TQKeyValueWrapper, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "valueForKey:", &TQKeyValueWrapper::valueForKey);
+  NS_OPERATION(c, "valueForKey:", &TQKeyValueWrapper::valueForKey);
 })
 
 TQKeyValueWrapper* TQKeyValueWrapper::initWithObjectProxyPool(ns::Object* object,

@@ -17,17 +17,12 @@
 using namespace ns;
 
 NS_REGISTER_CLASS_WITH(TQLisp2PropertyList, Object, 0, [](Class& c) {
-  bindClassOperation(
-      c, "plistForLispString:", +[](std::string text) {
-        return TQLisp2PropertyList::sharedPlistForLispString(text);
-      });
-  bindClassOperation(
-      c, "plistForCyclicLispString:", +[](std::string text) {
-        return TQLisp2PropertyList::plistForCyclicLispString(text);
-      });
-  bindOperation(c, "plistForLispString:", &TQLisp2PropertyList::plistForLispString);
-  bindOperation(c, "setDecodeCyclicMacro:", &TQLisp2PropertyList::setDecodeCyclicMacro);
-  bindOperation(c, "decodeCyclicMacro", &TQLisp2PropertyList::decodeCyclicMacro);
+  NS_CLASS_OPERATION(c, "plistForLispString:", &TQLisp2PropertyList::sharedPlistForLispString);
+  NS_CLASS_OPERATION(c,
+                     "plistForCyclicLispString:", &TQLisp2PropertyList::plistForCyclicLispString);
+  NS_OPERATION(c, "plistForLispString:", &TQLisp2PropertyList::plistForLispString);
+  NS_OPERATION(c, "setDecodeCyclicMacro:", &TQLisp2PropertyList::setDecodeCyclicMacro);
+  NS_OPERATION(c, "decodeCyclicMacro", &TQLisp2PropertyList::decodeCyclicMacro);
 })
 
 namespace {

@@ -4,7 +4,7 @@
 #include "Platform/Foundation/KeyValueCoding.h"
 
 NS_REGISTER_CLASS_WITH(TQMutableKeyValueWrapper, TQKeyValueWrapper, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "takeValue:forKey:", &TQMutableKeyValueWrapper::takeValueForKey);
+  NS_OPERATION(c, "takeValue:forKey:", &TQMutableKeyValueWrapper::takeValueForKey);
 })
 
 void TQMutableKeyValueWrapper::takeValueForKey(ns::Object* value, ns::String* key) {

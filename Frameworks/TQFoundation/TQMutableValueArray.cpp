@@ -13,13 +13,13 @@ using namespace ns;
 using namespace tqvaluearray;
 
 NS_REGISTER_CLASS_WITH(TQMutableValueArray, TQValueArray, 0, [](Class& c) {
-  bindOperation(c, "addObject:", &TQMutableValueArray::addObject);
-  bindOperation(c, "insertObject:atIndex:", &TQMutableValueArray::insertObjectAtIndex);
-  bindOperation(c, "removeLastObject", &TQMutableValueArray::removeLastObject);
-  bindOperation(c, "removeObjectAtIndex:", &TQMutableValueArray::removeObjectAtIndex);
-  bindOperation(
+  NS_OPERATION(c, "addObject:", &TQMutableValueArray::addObject);
+  NS_OPERATION(c, "insertObject:atIndex:", &TQMutableValueArray::insertObjectAtIndex);
+  NS_OPERATION(c, "removeLastObject", &TQMutableValueArray::removeLastObject);
+  NS_OPERATION(c, "removeObjectAtIndex:", &TQMutableValueArray::removeObjectAtIndex);
+  NS_OPERATION(
       c, "replaceObjectAtIndex:withObject:", &TQMutableValueArray::replaceObjectAtIndexWithObject);
-  bindOperation(c, "setAllValues:", &TQMutableValueArray::setAllValues);
+  NS_OPERATION(c, "setAllValues:", &TQMutableValueArray::setAllValues);
   c.addOperation("kvbTakeValue:forKey:", [](Object& self, Args a) -> Ref<Object> {
     auto& array = dynamic_cast<TQMutableValueArray&>(self);
     NS_PARAMETER_ASSERT(kvbIsIndexKey(kvbArgument(a, 1), array.count()));

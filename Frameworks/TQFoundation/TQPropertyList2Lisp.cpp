@@ -16,21 +16,13 @@
 using namespace ns;
 
 NS_REGISTER_CLASS_WITH(TQPropertyList2Lisp, Object, 0, [](Class& c) {
-  bindClassOperation(
-      c, "macroStringForArrays:", +[](Object* plist) {
-        return TQPropertyList2Lisp::macroStringForArraysOf(plist);
-      });
-  bindClassOperation(
-      c, "stringFromPropertyList:", +[](Object* plist) {
-        return TQPropertyList2Lisp::stringFromPropertyListOf(plist);
-      });
-  bindClassOperation(
-      c, "stringFromPropertyList:vectorString:", +[](Object* plist, std::string word) {
-        return TQPropertyList2Lisp::stringFromPropertyListVectorString(plist, word);
-      });
-  bindClassOperation(c, "lisp_defines", &TQPropertyList2Lisp::lisp_defines);
-  bindClassOperation(c, "setNewLine:", &TQPropertyList2Lisp::setNewLine);
-  bindClassOperation(c, "setUseLocalFunctions:", &TQPropertyList2Lisp::setUseLocalFunctions);
+  NS_CLASS_OPERATION(c, "macroStringForArrays:", &TQPropertyList2Lisp::macroStringForArraysOf);
+  NS_CLASS_OPERATION(c, "stringFromPropertyList:", &TQPropertyList2Lisp::stringFromPropertyListOf);
+  NS_CLASS_OPERATION(c, "stringFromPropertyList:vectorString:",
+                     &TQPropertyList2Lisp::stringFromPropertyListVectorString);
+  NS_CLASS_OPERATION(c, "lisp_defines", &TQPropertyList2Lisp::lisp_defines);
+  NS_CLASS_OPERATION(c, "setNewLine:", &TQPropertyList2Lisp::setNewLine);
+  NS_CLASS_OPERATION(c, "setUseLocalFunctions:", &TQPropertyList2Lisp::setUseLocalFunctions);
 })
 
 namespace {

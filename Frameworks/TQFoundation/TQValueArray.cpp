@@ -16,12 +16,12 @@ using namespace ns;
 using namespace tqvaluearray;
 
 NS_REGISTER_CLASS_WITH(TQValueArray, Object, 0, [](Class& c) {
-  bindOperation(c, "count", &TQValueArray::count);
-  bindOperation(c, "objectAtIndex:", &TQValueArray::objectAtIndex);
-  bindOperation(c, "elementSize", &TQValueArray::elementSize);
-  bindOperation(c, "elementType", &TQValueArray::elementType);
-  bindOperation(c, "castValue", &TQValueArray::castValue);
-  bindOperation(c, "setCastValue:", &TQValueArray::setCastValue);
+  NS_OPERATION(c, "count", &TQValueArray::count);
+  NS_OPERATION(c, "objectAtIndex:", &TQValueArray::objectAtIndex);
+  NS_OPERATION(c, "elementSize", &TQValueArray::elementSize);
+  NS_OPERATION(c, "elementType", &TQValueArray::elementType);
+  NS_OPERATION(c, "castValue", &TQValueArray::castValue);
+  NS_OPERATION(c, "setCastValue:", &TQValueArray::setCastValue);
   // Browsed like an array: by index keys, never written.
   c.addOperation("kvbUnclassifiedRelationshipKeys", [](Object& self, Args) {
     return Ref<Object>(kvbIndexKeys(dynamic_cast<TQValueArray&>(self).count()));

@@ -4,6 +4,6 @@
 
 // Layout loading connects the outlet by name.
 NS_REGISTER_CLASS_WITH(TqOwner, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "property", &TqOwner::property);
-  ns::bindOperation(c, "setProperty:", &TqOwner::setProperty);
+  NS_OPERATION(c, "property", &TqOwner::property);
+  NS_OPERATION(c, "setProperty:", &TqOwner::setProperty);
 })

@@ -4,7 +4,7 @@
 
 NS_REGISTER_CLASS_WITH(TqRefCountObject, ns::Object, 0, [](ns::Class& c) {
   c.addProtocol("RefCounting");
-  ns::bindOperation(c, "ref", &TqRefCountObject::ref);
-  ns::bindOperation(c, "deRef", &TqRefCountObject::deRef);
-  ns::bindOperation(c, "nxrelease", &TqRefCountObject::nxrelease);
+  NS_OPERATION(c, "ref", &TqRefCountObject::ref);
+  NS_OPERATION(c, "deRef", &TqRefCountObject::deRef);
+  NS_OPERATION(c, "nxrelease", &TqRefCountObject::nxrelease);
 })

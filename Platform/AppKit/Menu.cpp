@@ -7,8 +7,8 @@
 namespace ns {
 
 NS_REGISTER_CLASS_WITH(Menu, Object, 0, [](Class& c) {
-  bindOperation(c, "title", &Menu::title);
-  bindOperation(c, "numberOfItems", &Menu::numberOfItems);
+  NS_OPERATION(c, "title", &Menu::title);
+  NS_OPERATION(c, "numberOfItems", &Menu::numberOfItems);
 })
 
 MenuItem* Menu::itemWithTag(std::int64_t tag) const {

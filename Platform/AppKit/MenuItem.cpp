@@ -6,11 +6,11 @@
 namespace ns {
 
 NS_REGISTER_CLASS_WITH(MenuItem, Object, 0, [](Class& c) {
-  bindOperation(c, "title", &MenuItem::title);
-  bindOperation(c, "tag", &MenuItem::tag);
-  bindOperation(c, "state", &MenuItem::state);
-  bindOperation(c, "representedObject", &MenuItem::representedObject);
-  bindOperation(c, "submenu", &MenuItem::submenu);
+  NS_OPERATION(c, "title", &MenuItem::title);
+  NS_OPERATION(c, "tag", &MenuItem::tag);
+  NS_OPERATION(c, "state", &MenuItem::state);
+  NS_OPERATION(c, "representedObject", &MenuItem::representedObject);
+  NS_OPERATION(c, "submenu", &MenuItem::submenu);
 })
 
 MenuItem::MenuItem() = default;

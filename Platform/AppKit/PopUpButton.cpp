@@ -7,9 +7,9 @@
 namespace ns {
 
 NS_REGISTER_CLASS_WITH(PopUpButton, Object, 0, [](Class& c) {
-  bindOperation(c, "selectedItem", &PopUpButton::selectedItem);
-  bindOperation(c, "indexOfSelectedItem", &PopUpButton::indexOfSelectedItem);
-  bindOperation(c, "title", &PopUpButton::title);
+  NS_OPERATION(c, "selectedItem", &PopUpButton::selectedItem);
+  NS_OPERATION(c, "indexOfSelectedItem", &PopUpButton::indexOfSelectedItem);
+  NS_OPERATION(c, "title", &PopUpButton::title);
 })
 
 PopUpButton::PopUpButton() : menu_(Menu::withTitle("")), box_(new QComboBox) {

@@ -17,10 +17,27 @@ Registry& registry() {
   return *r;
 }
 
+// Wraps an operation so that a wrong number of arguments is refused by name.
+template <class Op>
+Op checkingArity(std::string selector, Op op) {
+  const auto arity = static_cast<std::size_t>(std::ranges::count(selector, ':'));
+  return [selector = std::move(selector), arity, op = std::move(op)](auto& receiver, Args args) {
+    if (args.size() != arity)
+      Exception::raise(InvalidArgumentException,
+                       selector + " takes " + std::to_string(arity) +
+                           (arity == 1 ? " argument, not " : " arguments, not ") +
+                           std::to_string(args.size()));
+    return op(receiver, args);
+  };
+}
+
 }  // namespace
 
 Class::Class(std::string name, Class* superclass, int version, Factory factory)
-    : name_(std::move(name)), superclass_(superclass), version_(version), factory_(std::move(factory)) {}
+    : name_(std::move(name)),
+      superclass_(superclass),
+      version_(version),
+      factory_(std::move(factory)) {}
 
 Class& Class::registerClass(std::string name, Class* superclass, int version, Factory factory) {
   auto& r = registry();
@@ -61,8 +78,25 @@ bool Class::conformsToProtocol(std::string_view protocol) const {
   return false;
 }
 
+void Class::forEach(const std::function<void(Class&)>& visit) {
+  // A visit may register classes (a factory loading a library): walk a snapshot.
+  std::vector<Class*> all;
+  for (const auto& c : registry().all) all.push_back(c.get());
+  for (Class* c : all) visit(*c);
+}
+
 void Class::addOperation(std::string selector, Operation op) {
-  operations_[std::move(selector)] = std::move(op);
+  operations_[selector] = checkingArity(selector, std::move(op));
+}
+
+void Class::forEachOperation(
+    const std::function<void(const std::string&, const Operation&)>& visit) const {
+  for (const auto& [selector, op] : operations_) visit(selector, op);
+}
+
+void Class::forEachClassOperation(
+    const std::function<void(const std::string&, const ClassOperation&)>& visit) const {
+  for (const auto& [selector, op] : classOperations_) visit(selector, op);
 }
 
 const Class::Operation* Class::findOperation(std::string_view selector) const {
@@ -74,7 +108,7 @@ const Class::Operation* Class::findOperation(std::string_view selector) const {
 }
 
 void Class::addClassOperation(std::string selector, ClassOperation op) {
-  classOperations_[std::move(selector)] = std::move(op);
+  classOperations_[selector] = checkingArity(selector, std::move(op));
 }
 
 const Class::ClassOperation* Class::findClassOperation(std::string_view selector) const {

@@ -55,15 +55,26 @@ class Class {
   void addProtocol(std::string protocol);
   bool conformsToProtocol(std::string_view protocol) const;
 
+  // Every class ever registered, replaced ones included, in registration order.
+  static void forEach(const std::function<void(Class&)>& visit);
+
+  // Operations take exactly as many arguments as their selector has colons;
+  // any other count is refused before the operation runs.
   void addOperation(std::string selector, Operation op);
   // The operation of this class or the nearest superclass that has one.
   const Operation* findOperation(std::string_view selector) const;
+
+  // The operations this class itself declares (not its superclasses').
+  void forEachOperation(
+      const std::function<void(const std::string&, const Operation&)>& visit) const;
 
   void addClassOperation(std::string selector, ClassOperation op);
   const ClassOperation* findClassOperation(std::string_view selector) const;
   bool respondsToClassOperation(std::string_view selector) const {
     return findClassOperation(selector) != nullptr;
   }
+  void forEachClassOperation(
+      const std::function<void(const std::string&, const ClassOperation&)>& visit) const;
   Ref<Object> performClassOperation(std::string_view selector, Args args = {});
 
  private:
@@ -93,25 +104,24 @@ struct ClassRegistrar {
 }  // namespace ns
 
 // In a class body: declares the class object accessors.
-#define NS_CLASS(Type)                  \
- public:                                \
-  static ::ns::Class& staticClass();    \
+#define NS_CLASS(Type)               \
+ public:                             \
+  static ::ns::Class& staticClass(); \
   ::ns::Class& classObject() const override;
 
 // In the class's source file: registers the class under a name with its
 // superclass and version. Setup is a callable taking ns::Class& that adds
 // protocols and operations (NS_REGISTER_CLASS has none).
-#define NS_REGISTER_CLASS_FULL(Type, Name, Super, Version, Factory, Setup)              \
-  ::ns::Class& Type::staticClass() {                                                   \
-    static ::ns::Class& c = []() -> ::ns::Class& {                                                  \
-      ::ns::Class& k = ::ns::Class::registerClass(Name, &Super::staticClass(), Version, \
-                                                  Factory);                            \
-      Setup(k);                                                                        \
-      return k;                                                                        \
-    }();                                                                               \
-    return c;                                                                          \
-  }                                                                                    \
-  ::ns::Class& Type::classObject() const { return staticClass(); }                     \
+#define NS_REGISTER_CLASS_FULL(Type, Name, Super, Version, Factory, Setup)                        \
+  ::ns::Class& Type::staticClass() {                                                              \
+    static ::ns::Class& c = []() -> ::ns::Class& {                                                \
+      ::ns::Class& k = ::ns::Class::registerClass(Name, &Super::staticClass(), Version, Factory); \
+      Setup(k);                                                                                   \
+      return k;                                                                                   \
+    }();                                                                                          \
+    return c;                                                                                     \
+  }                                                                                               \
+  ::ns::Class& Type::classObject() const { return staticClass(); }                                \
   static const ::ns::ClassRegistrar nsRegistrar_##Type{&Type::staticClass};
 
 #define NS_FACTORY(Type) [] { return ::ns::Ref<::ns::Object>(::ns::make<Type>()); }

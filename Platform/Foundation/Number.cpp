@@ -11,11 +11,11 @@ namespace ns {
 // The getters answer by name too: text values and controls ask a sender
 // whether it answers doubleValue and the like before sending it.
 NS_REGISTER_CLASS_FULL(Number, "NSNumber", Object, 0, NS_FACTORY(Number), [](Class& c) {
-  bindOperation(c, "doubleValue", &Number::doubleValue);
-  bindOperation(c, "floatValue", &Number::floatValue);
-  bindOperation(c, "intValue", &Number::intValue);
-  bindOperation(c, "boolValue", &Number::boolValue);
-  bindOperation(c, "stringValue", &Number::description);
+  NS_OPERATION(c, "doubleValue", &Number::doubleValue);
+  NS_OPERATION(c, "floatValue", &Number::floatValue);
+  NS_OPERATION(c, "intValue", &Number::intValue);
+  NS_OPERATION(c, "boolValue", &Number::boolValue);
+  NS_OPERATION(c, "stringValue", &Number::description);
 })
 
 Ref<Number> Number::withSigned(char type, std::int64_t v) {
@@ -53,36 +53,48 @@ Ref<Number> Number::withDouble(double v) { return withReal('d', v); }
 
 bool Number::boolValue() const {
   switch (kind_) {
-    case Kind::Signed: return v_.s != 0;
-    case Kind::Unsigned: return v_.u != 0;
-    case Kind::Real: return v_.d != 0.0;
+    case Kind::Signed:
+      return v_.s != 0;
+    case Kind::Unsigned:
+      return v_.u != 0;
+    case Kind::Real:
+      return v_.d != 0.0;
   }
   return false;
 }
 
 std::int64_t Number::longLongValue() const {
   switch (kind_) {
-    case Kind::Signed: return v_.s;
-    case Kind::Unsigned: return static_cast<std::int64_t>(v_.u);
-    case Kind::Real: return clampToInt<std::int64_t>(v_.d);
+    case Kind::Signed:
+      return v_.s;
+    case Kind::Unsigned:
+      return static_cast<std::int64_t>(v_.u);
+    case Kind::Real:
+      return clampToInt<std::int64_t>(v_.d);
   }
   return 0;
 }
 
 std::uint64_t Number::unsignedLongLongValue() const {
   switch (kind_) {
-    case Kind::Signed: return static_cast<std::uint64_t>(v_.s);
-    case Kind::Unsigned: return v_.u;
-    case Kind::Real: return clampToInt<std::uint64_t>(v_.d);
+    case Kind::Signed:
+      return static_cast<std::uint64_t>(v_.s);
+    case Kind::Unsigned:
+      return v_.u;
+    case Kind::Real:
+      return clampToInt<std::uint64_t>(v_.d);
   }
   return 0;
 }
 
 double Number::doubleValue() const {
   switch (kind_) {
-    case Kind::Signed: return static_cast<double>(v_.s);
-    case Kind::Unsigned: return static_cast<double>(v_.u);
-    case Kind::Real: return v_.d;
+    case Kind::Signed:
+      return static_cast<double>(v_.s);
+    case Kind::Unsigned:
+      return static_cast<double>(v_.u);
+    case Kind::Real:
+      return v_.d;
   }
   return 0;
 }
@@ -120,8 +132,12 @@ std::string Number::description() const {
   char buf[64];
   std::to_chars_result r{};
   switch (kind_) {
-    case Kind::Signed: r = std::to_chars(buf, buf + sizeof buf, v_.s); break;
-    case Kind::Unsigned: r = std::to_chars(buf, buf + sizeof buf, v_.u); break;
+    case Kind::Signed:
+      r = std::to_chars(buf, buf + sizeof buf, v_.s);
+      break;
+    case Kind::Unsigned:
+      r = std::to_chars(buf, buf + sizeof buf, v_.u);
+      break;
     case Kind::Real:
       r = type_ == 'f' ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v_.d))
                        : std::to_chars(buf, buf + sizeof buf, v_.d);

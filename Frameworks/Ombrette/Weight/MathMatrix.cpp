@@ -33,17 +33,17 @@ Ref<ns::Array> keyList(std::initializer_list<const char*> keys) {
 
 NS_REGISTER_CLASS_WITH(MathMatrix, TqRefCountObject, 2, [](ns::Class& c) {
   c.addProtocol("Ordering");
-  ns::bindOperation(c, "rows", &MathMatrix::rows);
-  ns::bindOperation(c, "columns", &MathMatrix::columns);
-  ns::bindOperation(c, "isTransposed", &MathMatrix::isTransposed);
-  ns::bindOperation(c, "isRegular", &MathMatrix::isRegular);
-  ns::bindOperation(c, "doubleValue", &MathMatrix::doubleValue);
-  ns::bindOperation(c, "setDoubleValue:", &MathMatrix::setDoubleValue);
-  ns::bindOperation(c, "coefficients", &MathMatrix::coefficients);
-  ns::bindOperation(c, "numberAt::", &MathMatrix::numberAt);
-  ns::bindOperation(c, "setDoubleValue:at::",
-                    static_cast<void (MathMatrix::*)(double, std::int32_t, std::int32_t)>(
-                        &MathMatrix::setDoubleValueAt));
+  NS_OPERATION(c, "rows", &MathMatrix::rows);
+  NS_OPERATION(c, "columns", &MathMatrix::columns);
+  NS_OPERATION(c, "isTransposed", &MathMatrix::isTransposed);
+  NS_OPERATION(c, "isRegular", &MathMatrix::isRegular);
+  NS_OPERATION(c, "doubleValue", &MathMatrix::doubleValue);
+  NS_OPERATION(c, "setDoubleValue:", &MathMatrix::setDoubleValue);
+  NS_OPERATION(c, "coefficients", &MathMatrix::coefficients);
+  NS_OPERATION(c, "numberAt::", &MathMatrix::numberAt);
+  NS_OPERATION(c, "setDoubleValue:at::",
+               static_cast<void (MathMatrix::*)(double, std::int32_t, std::int32_t)>(
+                   &MathMatrix::setDoubleValueAt));
   c.addOperation("attributeKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
     static const Ref<ns::Array> keys =
         keyList({"rows", "columns", "isTransposed", "isRegular", "doubleValue"});

@@ -10,10 +10,10 @@ using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(MatrixEvent, MathMatrix, 0, [](ns::Class& c) {
   c.addProtocol("SpaceProtocol");
-  ns::bindOperation(c, "space", &MatrixEvent::space);
-  ns::bindOperation(c, "doubleValueAtIndex:", &MatrixEvent::doubleValueAtIndex);
-  ns::bindOperation(c, "setDoubleValue:atIndex:", &MatrixEvent::setDoubleValueAtIndex);
-  ns::bindOperation(c, "satellites", &MatrixEvent::satellites);
+  NS_OPERATION(c, "space", &MatrixEvent::space);
+  NS_OPERATION(c, "doubleValueAtIndex:", &MatrixEvent::doubleValueAtIndex);
+  NS_OPERATION(c, "setDoubleValue:atIndex:", &MatrixEvent::setDoubleValueAtIndex);
+  NS_OPERATION(c, "satellites", &MatrixEvent::satellites);
 })
 
 MatrixEvent::MatrixEvent() {

@@ -12,11 +12,11 @@ using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(WeightWatcher, ns::Object, 5, [](ns::Class& c) {
   c.addProtocol("SpaceProtocol");
-  ns::bindOperation(c, "setOwnerLG:", &WeightWatcher::setOwnerLG);
-  ns::bindOperation(c, "ownerLG", &WeightWatcher::ownerLG);
-  ns::bindOperation(c, "addWeightObject:", &WeightWatcher::addWeightObject);
-  ns::bindOperation(c, "count", &WeightWatcher::count);
-  ns::bindOperation(c, "space", &WeightWatcher::space);
+  NS_OPERATION(c, "setOwnerLG:", &WeightWatcher::setOwnerLG);
+  NS_OPERATION(c, "ownerLG", &WeightWatcher::ownerLG);
+  NS_OPERATION(c, "addWeightObject:", &WeightWatcher::addWeightObject);
+  NS_OPERATION(c, "count", &WeightWatcher::count);
+  NS_OPERATION(c, "space", &WeightWatcher::space);
 })
 
 WeightWatcher::WeightWatcher() : myWatchList(ns::Array::mutableArray()) {}

@@ -25,7 +25,7 @@ class EditedDocument : public ns::Object {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(EditedDocument, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "isDocumentEdited", &EditedDocument::isDocumentEdited);
+  NS_OPERATION(c, "isDocumentEdited", &EditedDocument::isDocumentEdited);
 })
 
 namespace {

@@ -64,13 +64,13 @@ class KVBrowserStandIn : public ns::Object {
 };
 
 NS_REGISTER_CLASS_WITH(Patient, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "inspectorNibFile", &Patient::inspectorNibFile);
-  ns::bindOperation(c, "nameString", &Patient::nameString);
-  ns::bindOperation(c, "setNameString:", &Patient::setNameString);
+  NS_OPERATION(c, "inspectorNibFile", &Patient::inspectorNibFile);
+  NS_OPERATION(c, "nameString", &Patient::nameString);
+  NS_OPERATION(c, "setNameString:", &Patient::setNameString);
 })
 NS_REGISTER_CLASS_WITH(Manager, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "setDocumentEdited:", &Manager::setDocumentEdited);
-  ns::bindOperation(c, "invalidate", &Manager::invalidate);
+  NS_OPERATION(c, "setDocumentEdited:", &Manager::setDocumentEdited);
+  NS_OPERATION(c, "invalidate", &Manager::invalidate);
 })
 NS_REGISTER_CLASS(PagedInspector, GenericObjectInspector, 0)
 namespace {

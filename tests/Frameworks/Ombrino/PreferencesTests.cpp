@@ -132,10 +132,10 @@ class MathMatrix : public ns::Object {
 };
 
 NS_REGISTER_CLASS_WITH(MathMatrix, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "rows", &MathMatrix::rows);
-  ns::bindOperation(c, "columns", &MathMatrix::columns);
-  ns::bindOperation(c, "numberAt::", &MathMatrix::numberAt);
-  ns::bindOperation(c, "setDoubleValue:at::", &MathMatrix::setDoubleValueAt);
+  NS_OPERATION(c, "rows", &MathMatrix::rows);
+  NS_OPERATION(c, "columns", &MathMatrix::columns);
+  NS_OPERATION(c, "numberAt::", &MathMatrix::numberAt);
+  NS_OPERATION(c, "setDoubleValue:at::", &MathMatrix::setDoubleValueAt);
 })
 
 namespace {

@@ -19,7 +19,7 @@ class ScoreFileReader : public ns::Object {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(ScoreFileReader, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "setFormManager:", &ScoreFileReader::setFormManager);
+  NS_OPERATION(c, "setFormManager:", &ScoreFileReader::setFormManager);
 })
 
 TEST(FormManagerHook, FirstCallAsksTheReaderOnceAndTheManagerIsNotOwned) {

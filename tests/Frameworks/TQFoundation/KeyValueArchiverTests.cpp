@@ -32,10 +32,10 @@ class Node : public Object {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(Node, Object, 0, [](Class& c) {
-  bindOperation(c, "name", &Node::name);
-  bindOperation(c, "next", &Node::next);
-  bindOperation(c, "parts", &Node::parts);
-  bindOperation(c, "entityName", &Node::entityName);
+  NS_OPERATION(c, "name", &Node::name);
+  NS_OPERATION(c, "next", &Node::next);
+  NS_OPERATION(c, "parts", &Node::parts);
+  NS_OPERATION(c, "entityName", &Node::entityName);
   c.addOperation("attributeKeys",
                  [](Object&, Args) -> Ref<Object> { return Array::with({String::with("name")}); });
   c.addOperation("toOneRelationshipKeys",

@@ -37,8 +37,8 @@ class Probe : public ns::Object {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(Probe, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "intValue", &Probe::intValue);
-  ns::bindOperation(c, "boolValue", &Probe::boolValue);
+  NS_OPERATION(c, "intValue", &Probe::intValue);
+  NS_OPERATION(c, "boolValue", &Probe::boolValue);
 })
 
 namespace {

@@ -23,11 +23,11 @@ class Browsed : public Object {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(Browsed, Object, 0, [](Class& c) {
-  bindOperation(c, "name", &Browsed::name);
-  bindOperation(c, "setName:", &Browsed::setName);
-  bindOperation(c, "isDone", &Browsed::isDone);
-  bindOperation(c, "attributeKeys", &Browsed::attributeKeys);
-  bindOperation(c, "toManyRelationshipKeys", &Browsed::toManyRelationshipKeys);
+  NS_OPERATION(c, "name", &Browsed::name);
+  NS_OPERATION(c, "setName:", &Browsed::setName);
+  NS_OPERATION(c, "isDone", &Browsed::isDone);
+  NS_OPERATION(c, "attributeKeys", &Browsed::attributeKeys);
+  NS_OPERATION(c, "toManyRelationshipKeys", &Browsed::toManyRelationshipKeys);
 })
 
 namespace {

@@ -21,7 +21,7 @@ class Holder : public Object {
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(Holder, Object, 0,
-                       [](Class& c) { bindOperation(c, "setOutlet:", &Holder::setOutlet); })
+                       [](Class& c) { NS_OPERATION(c, "setOutlet:", &Holder::setOutlet); })
 
 namespace {
 

@@ -34,11 +34,11 @@ class Forwarder : public Object {
 
 NS_REGISTER_CLASS_WITH(Probe, Object, 7, [](Class& c) {
   c.addProtocol("Probing");
-  bindOperation(c, "twice:", &Probe::twice);
-  bindOperation(c, "same:", &Probe::same);
-  bindOperation(c, "sameUnsigned:", &Probe::sameUnsigned);
-  bindOperation(c, "greet:", &Probe::greet);
-  bindOperation(c, "store:", &Probe::store);
+  NS_OPERATION(c, "twice:", &Probe::twice);
+  NS_OPERATION(c, "same:", &Probe::same);
+  NS_OPERATION(c, "sameUnsigned:", &Probe::sameUnsigned);
+  NS_OPERATION(c, "greet:", &Probe::greet);
+  NS_OPERATION(c, "store:", &Probe::store);
 })
 NS_REGISTER_CLASS(Forwarder, Object, 0)
 

@@ -16,7 +16,7 @@ class LocalGestura : public ns::Object {
   Ref<ns::Object> initWithCoder(ns::Coder&) override { return Ref<ns::Object>(this); }
 };
 NS_REGISTER_CLASS_WITH(LocalGestura, ns::Object, 0, [](ns::Class& c) {
-  ns::bindOperation(c, "weightWatcherChanged", &LocalGestura::weightWatcherChanged);
+  NS_OPERATION(c, "weightWatcherChanged", &LocalGestura::weightWatcherChanged);
 })
 
 namespace {

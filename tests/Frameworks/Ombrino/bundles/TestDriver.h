@@ -41,12 +41,12 @@ class TestDriverBase : public ns::Object, public OmbretteDriverProtocol {
   template <class Driver>
   static void setUp(ns::Class& c) {
     c.addProtocol("OmbretteDriver");
-    ns::bindOperation(c, "showWindow:", &TestDriverBase::showWindow);
-    ns::bindOperation(c, "hideWindow:", &TestDriverBase::hideWindow);
-    ns::bindOperation(c, "closeOmbrette", &TestDriverBase::closeOmbrette);
-    ns::bindOperation(c, "toolMenuItem", &TestDriverBase::toolMenuItem);
-    ns::bindOperation(c, "isShown", &TestDriverBase::isShown);
-    ns::bindOperation(c, "sawPatch", &TestDriverBase::sawPatch);
+    NS_OPERATION(c, "showWindow:", &TestDriverBase::showWindow);
+    NS_OPERATION(c, "hideWindow:", &TestDriverBase::hideWindow);
+    NS_OPERATION(c, "closeOmbrette", &TestDriverBase::closeOmbrette);
+    NS_OPERATION(c, "toolMenuItem", &TestDriverBase::toolMenuItem);
+    NS_OPERATION(c, "isShown", &TestDriverBase::isShown);
+    NS_OPERATION(c, "sawPatch", &TestDriverBase::sawPatch);
     c.addClassOperation("initializeBundle:withDistributor:display:",
                         [](ns::Class&, ns::Args args) -> ns::Ref<ns::Object> {
                           auto driver = ns::make<Driver>();
