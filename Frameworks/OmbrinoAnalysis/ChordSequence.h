@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Frameworks/OmbrinoAnalysis/HarmonicPrimitives.h"
-#include "Frameworks/OmbrinoAnalysis/ScriptBlock.h"
+#include "Platform/Foundation/ScriptBlock.h"
 #include "Frameworks/TQFoundation/TqRefCountObject.h"
 #include "Platform/Foundation/Dictionary.h"
 

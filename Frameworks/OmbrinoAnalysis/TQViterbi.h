@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "Frameworks/OmbrinoAnalysis/ScriptBlock.h"
+#include "Platform/Foundation/ScriptBlock.h"
 #include "Frameworks/OmbrinoAnalysis/ViterbiBuffer.h"
 #include "Platform/Foundation/Array.h"
 

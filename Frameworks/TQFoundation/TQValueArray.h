@@ -33,7 +33,7 @@ class TQValueArray : public ns::Object {
     ReturnsScriptNumbers = 2
   };
   // The class name under which the script interpreter's numbers are found.
-  static constexpr const char* scriptNumberClassName = "ScriptNumber";
+  static constexpr const char* scriptNumberClassName = "Number";
 
   // Element types.
   static ns::Ref<ns::Number> numberWithObjCType(const char* type);

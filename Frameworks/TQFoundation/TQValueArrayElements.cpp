@@ -186,7 +186,7 @@ std::string typeOf(const Object* o) {
 }
 
 double scriptNumberValue(Object* o) {
-  const auto* n = as<Number>(o->perform("doubleValue").get());
+  const Ref<Number> n = as<Number>(o->perform("doubleValue"));
   return n ? n->doubleValue() : 0.0;
 }
 

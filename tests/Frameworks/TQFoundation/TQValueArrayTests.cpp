@@ -6,6 +6,7 @@
 #include "Frameworks/TQFoundation/TQKVCoding.h"
 #include "Frameworks/TQFoundation/TQMutableValueArray.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Scripting/ScriptNumber.h"
 
 using namespace ns;
 
@@ -243,4 +244,16 @@ TEST(TQValueArray, RealsBecomeUnsignedElementsAsTheirIntegersDo) {
     a->addObject(Number::withLongLong(c.integer).get());
     EXPECT_EQ(values(*a)[0], values(*a)[1]);
   }
+}
+
+TEST(TQValueArray, TheInterpretersNumbersServeAsPrototypeAndValues) {
+  auto prototype = script::ScriptNumber::numberWithDouble(1.5);
+  EXPECT_TRUE(TQValueArray::isScriptNumber(prototype.get()));
+  EXPECT_FALSE(TQValueArray::isScriptNumber(Number::withDouble(1.5).get()));
+  auto a = TQMutableValueArray::arrayWithLengthPrototype(2, prototype.get());
+  EXPECT_EQ(a->elementSize(), 8u);
+  a->replaceObjectAtIndexWithObject(1, script::ScriptNumber::numberWithDouble(-4).get());
+  for (std::uint32_t i = 0; i < 2; ++i) EXPECT_EQ(a->objectAtIndex(i)->className(), "Number");
+  EXPECT_EQ(a->objectAtIndex(0)->description(), "1.5");
+  EXPECT_EQ(a->objectAtIndex(1)->description(), "-4");
 }

@@ -1,4 +1,4 @@
-#include "Frameworks/OmbrinoAnalysis/ScriptBlock.h"
+#include "Platform/Foundation/ScriptBlock.h"
 
 #include "Platform/Foundation/Number.h"
 

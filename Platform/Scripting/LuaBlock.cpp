@@ -1,0 +1,74 @@
+#include "Platform/Scripting/LuaBlock.h"
+
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
+#include "Platform/Scripting/ScriptBridge.h"
+
+namespace ns::script {
+
+NS_REGISTER_CLASS_WITH(LuaBlock, ScriptBlock, 0, [](Class& c) {
+  bindOperation(c, "numArgs", &LuaBlock::numArgs);
+  c.addOperation("value:", [](Object& self, Args a) {
+    return static_cast<LuaBlock&>(self).evaluate(a.first(1));
+  });
+  c.addOperation("value:value:", [](Object& self, Args a) {
+    return static_cast<LuaBlock&>(self).evaluate(a.first(2));
+  });
+  c.addOperation("value:value:value:", [](Object& self, Args a) {
+    return static_cast<LuaBlock&>(self).evaluate(a.first(3));
+  });
+  bindOperation(c, "guardedValue:", &LuaBlock::guardedValue);
+})
+
+LuaBlock::LuaBlock(ScriptInterpreter& interpreter, int numArgs)
+    : link_(interpreter.link()), numArgs_(numArgs) {
+  lua_State* L = interpreter.state();
+  LuaState::Uncapped uncapped(L);
+  reference_ = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+LuaBlock::~LuaBlock() {
+  if (ScriptInterpreter* interpreter = link_ ? link_->interpreter : nullptr)
+    luaL_unref(interpreter->state(), LUA_REGISTRYINDEX, reference_);
+}
+
+bool LuaBlock::pushFunction(lua_State* L) const {
+  ScriptInterpreter* interpreter = link_ ? link_->interpreter : nullptr;
+  if (!interpreter || &ScriptInterpreter::of(L) != interpreter) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, reference_);
+  return true;
+}
+
+Ref<Object> LuaBlock::evaluate(Args args) {
+  ScriptInterpreter* interpreter = link_ ? link_->interpreter : nullptr;
+  if (!interpreter) {
+    log::error("A script block was called after its interpreter had gone; it answers nothing.");
+    return nullptr;
+  }
+  lua_State* L = interpreter->state();
+  {
+    LuaState::Uncapped uncapped(L);
+    if (!lua_checkstack(L, int(args.size()) + 2))
+      Exception::raise("ScriptError", "too many arguments for a script block");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, reference_);
+    for (const Ref<Object>& a : args) push(L, a.get());
+  }
+  interpreter->call(int(args.size()));
+  LuaState::Uncapped uncapped(L);
+  const auto pop = scopeExit([L] { lua_pop(L, 1); });
+  return toObject(L, -1);
+}
+
+Ref<Object> LuaBlock::guardedValue(Object* argument) {
+  try {
+    const Ref<Object> args[] = {Ref<Object>(argument)};
+    return evaluate(args);
+  } catch (const Exception& e) {
+    if (ScriptInterpreter* interpreter = link_ ? link_->interpreter : nullptr)
+      interpreter->write(e.reason() + "\n");
+    return nullptr;
+  }
+}
+
+}  // namespace ns::script

@@ -1,0 +1,193 @@
+#include "Platform/Scripting/ScriptInterpreter.h"
+
+#include <chrono>
+
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
+#include "Platform/Scripting/ScriptBridge.h"
+#include "Platform/Scripting/ScriptError.h"
+#include "Platform/Scripting/ScriptSystem.h"
+
+namespace ns::script {
+
+NS_REGISTER_CLASS_WITH(ScriptInterpreter, Object, 0, [](Class& c) {
+  bindOperation(c, "setShouldJournal:", &ScriptInterpreter::setShouldJournal);
+  bindOperation(c, "shouldJournal", &ScriptInterpreter::shouldJournal);
+  bindOperation(c, "setObject:forIdentifier:", &ScriptInterpreter::setObjectForIdentifier);
+  // The found flag is an out-parameter of the platform; by name it is ignored.
+  c.addOperation("objectForIdentifier:found:", [](Object& self, Args a) {
+    auto* identifier = a.empty() ? nullptr : as<String>(a[0].get());
+    if (!identifier) return Ref<Object>();
+    return static_cast<ScriptInterpreter&>(self).objectForIdentifierFound(identifier->str());
+  });
+  c.addOperation("execute:", [](Object& self, Args a) {
+    auto* text = a.empty() ? nullptr : as<String>(a[0].get());
+    return static_cast<ScriptInterpreter&>(self).execute(text ? text->str() : std::string());
+  });
+  bindOperation(c, "requestStop", &ScriptInterpreter::requestStop);
+})
+
+namespace {
+
+// Instructions between two looks at the stop request.
+constexpr int hookInterval = 1000;
+// The interface repaints at most this often while a script runs.
+constexpr std::int64_t pauseIntervalMs = 30;
+
+std::int64_t nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The message handler of every protected call: the message followed by the
+// call stack.
+int addTraceback(lua_State* L) {
+  const char* message = lua_tostring(L, 1);
+  if (!message) message = luaL_tolstring(L, 1, nullptr);
+  luaL_traceback(L, L, message, 1);
+  return 1;
+}
+
+void pauseOrStop(lua_State* L, lua_Debug*) {
+  bool stop = false;
+  {
+    ScriptInterpreter& interpreter = ScriptInterpreter::of(L);
+    try {
+      interpreter.pause();
+    } catch (...) {
+      // Repainting must not end the script.
+    }
+    stop = interpreter.stopRequested();
+  }
+  if (!stop) return;
+  lua_pushstring(L, "interrupted");
+  luaL_where(L, 0);
+  lua_insert(L, -2);
+  lua_concat(L, 2);
+  lua_error(L);
+}
+
+}  // namespace
+
+ScriptInterpreter::ScriptInterpreter(std::size_t memoryCap)
+    : lua_(memoryCap), link_(std::make_shared<InterpreterLink>(InterpreterLink{this})) {
+  *static_cast<ScriptInterpreter**>(lua_getextraspace(lua_.get())) = this;
+  installBridge(lua_.get());
+  system_ = make<ScriptSystem>(link_);
+  setObjectForIdentifier(system_.get(), "sys");
+}
+
+ScriptInterpreter::~ScriptInterpreter() {
+  // Blocks and system objects that outlive the interpreter must not reach
+  // the state, which closes with the members.
+  link_->interpreter = nullptr;
+}
+
+ScriptInterpreter& ScriptInterpreter::of(lua_State* L) {
+  return **static_cast<ScriptInterpreter**>(lua_getextraspace(L));
+}
+
+void ScriptInterpreter::setObjectForIdentifier(Object* object, const std::string& identifier) {
+  if (identifier.empty()) return;
+  if (object)
+    identifiers_->setObjectForKey(object, identifier);
+  else
+    identifiers_->removeObjectForKey(String::with(identifier).get());
+  lua_State* L = state();
+  LuaState::Uncapped uncapped(L);
+  push(L, object);
+  lua_setglobal(L, identifier.c_str());
+}
+
+Ref<Object> ScriptInterpreter::objectForIdentifierFound(const std::string& identifier,
+                                                        bool* found) {
+  Object* o = identifiers_->objectForKey(identifier);
+  if (found) *found = o != nullptr;
+  return Ref<Object>(o);
+}
+
+void ScriptInterpreter::write(std::string_view text) const {
+  if (output_)
+    output_(text);
+  else
+    log::info(std::string(text));
+}
+
+void ScriptInterpreter::pause() {
+  if (!pause_) return;
+  const std::int64_t now = nowMs();
+  if (now - lastPause_ < pauseIntervalMs) return;
+  lastPause_ = now;
+  pause_();
+}
+
+bool ScriptInterpreter::protectedCall(int nargs, Failure& failure) {
+  lua_State* L = state();
+  const int base = lua_gettop(L) - nargs;  // the function's place
+  {
+    LuaState::Uncapped uncapped(L);
+    lua_pushcfunction(L, addTraceback);
+    lua_insert(L, base);
+  }
+  if (runDepth_++ == 0) {
+    stopRequested_ = false;
+    lastPause_ = nowMs();
+    lua_sethook(L, pauseOrStop, LUA_MASKCOUNT, hookInterval);
+  }
+  const auto unwind = scopeExit([this, L] {
+    if (--runDepth_ == 0) {
+      lua_sethook(L, nullptr, 0, 0);
+      stopRequested_ = false;
+    }
+  });
+  const int status = lua_pcall(L, nargs, 1, base);
+  LuaState::Uncapped uncapped(L);
+  lua_remove(L, base);  // the handler
+  if (status == LUA_OK) return true;
+  // A memory error skips the handler: its value is Lua's bare text.
+  if (status == LUA_ERRMEM) {
+    failure.message = "not enough memory for the script";
+  } else {
+    const char* text = lua_tostring(L, -1);
+    failure.traceback = text ? text : "";
+    failure.message = failure.traceback.substr(0, failure.traceback.find("\nstack traceback:"));
+  }
+  lua_pop(L, 1);
+  return false;
+}
+
+void ScriptInterpreter::call(int nargs) {
+  Failure failure;
+  if (!protectedCall(nargs, failure)) Exception::raise("ScriptError", failure.message);
+}
+
+void ScriptInterpreter::load(std::string_view text, const char* name) {
+  lua_State* L = state();
+  LuaState::Uncapped uncapped(L);
+  if (luaL_loadbufferx(L, text.data(), text.size(), name, "t") == LUA_OK) return;
+  std::string message = lua_tostring(L, -1);
+  lua_pop(L, 1);
+  Exception::raise("ScriptError", message);
+}
+
+Ref<Object> ScriptInterpreter::execute(std::string_view text) {
+  lua_State* L = state();
+  const int top = lua_gettop(L);
+  Failure failure;
+  try {
+    load(text, "=script");
+  } catch (const Exception& e) {
+    failure.message = e.reason();
+  }
+  if (failure.message.empty() && protectedCall(0, failure)) {
+    LuaState::Uncapped uncapped(L);
+    const auto pop = scopeExit([L, top] { lua_settop(L, top); });
+    return toObject(L, -1);
+  }
+  write(failure.traceback.empty() ? failure.message + "\n" : failure.traceback + "\n");
+  return make<ScriptError>(failure.message, failure.traceback);
+}
+
+}  // namespace ns::script

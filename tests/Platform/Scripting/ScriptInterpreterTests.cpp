@@ -1,0 +1,225 @@
+// The interpreter through its operations: conversions, sends, the sandbox,
+// interruption, memory, blocks and the number class.
+#include <gtest/gtest.h>
+
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/Scripting/LuaBlock.h"
+#include "Platform/Scripting/ScriptError.h"
+#include "Platform/Scripting/ScriptInterpreter.h"
+#include "Platform/Scripting/ScriptNumber.h"
+#include "Platform/Scripting/ScriptSystem.h"
+
+using namespace ns;
+using namespace ns::script;
+
+namespace {
+
+struct Console {
+  std::string text;
+  void attach(ScriptInterpreter& i) {
+    i.setOutput([this](std::string_view t) { text += t; });
+  }
+};
+
+// The error a script ends with, or "" when it succeeded.
+std::string errorOf(const Ref<Object>& result) {
+  auto* e = as<ScriptError>(result.get());
+  return e ? e->message() : "";
+}
+
+std::string describe(const Ref<Object>& o) { return o ? o->description() : "nil"; }
+
+}  // namespace
+
+TEST(ScriptInterpreter, ConvertsValuesBothWays) {
+  auto interpreter = make<ScriptInterpreter>();
+  auto box = Array::mutableArray();
+  interpreter->setObjectForIdentifier(box.get(), "box");
+  const struct {
+    const char* lua;        // a Lua value
+    const char* className;  // what it becomes
+    const char* text;       // its description
+    const char* typeInLua;  // what Lua sees when it comes back
+  } cases[] = {
+      {"true", "NSNumber", "1", "boolean"},
+      {"false", "NSNumber", "0", "boolean"},
+      {"42", "NSNumber", "42", "number"},
+      {"2.5", "NSNumber", "2.5", "number"},
+      {"'caf\xc3\xa9'", "NSString", "caf\xc3\xa9", "string"},
+      {"{1, 'two', 3}", "NSMutableArray", "(1, two, 3)", "userdata"},
+      {"{a = 1}", "NSMutableDictionary", "{a = 1; }", "userdata"},
+      {"function(a, b) end", "LuaBlock", "", "function"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lua);
+    box->removeAllObjects();
+    Ref<Object> r = interpreter->execute(std::string("box:addObject_(") + c.lua + ")");
+    ASSERT_EQ(errorOf(r), "");
+    ASSERT_EQ(box->count(), 1u);
+    EXPECT_EQ(box->objectAtIndex(0)->className(), c.className);
+    if (*c.text) EXPECT_EQ(box->objectAtIndex(0)->description(), c.text);
+    EXPECT_EQ(describe(interpreter->execute("return type(box[1])")), c.typeInLua);
+  }
+  // nil crosses as nothing; null comes back as nil.
+  EXPECT_EQ(interpreter->execute("return nil"), nullptr);
+  box->removeAllObjects();
+  box->addObject(Null::null());
+  EXPECT_EQ(describe(interpreter->execute("return box[1] == nil")), "1");
+  // A shared table stays one object; a cycle ends.
+  Ref<Object> shared = interpreter->execute("local t = {} ; t.me = t ; return {t, t}");
+  auto* pair = as<Array>(shared.get());
+  ASSERT_TRUE(pair);
+  EXPECT_EQ(pair->objectAtIndex(0), pair->objectAtIndex(1));
+  auto* cyclic = as<Dictionary>(pair->objectAtIndex(0));
+  ASSERT_TRUE(cyclic);
+  EXPECT_EQ(cyclic->objectForKey("me"), cyclic);
+  cyclic->removeAllObjects();  // free the cycle
+}
+
+TEST(ScriptInterpreter, SendsNamedOperationsAndReportsWhereTheyFail) {
+  auto interpreter = make<ScriptInterpreter>();
+  Console console;
+  console.attach(*interpreter);
+  auto d = Dictionary::mutableDictionary();
+  interpreter->setObjectForIdentifier(d.get(), "d");
+  EXPECT_EQ(errorOf(interpreter->execute("d:setObject_forKey_({3, 4}, 'list')")), "");
+  EXPECT_EQ(describe(d->objectForKey("list")), "(3, 4)");
+  EXPECT_EQ(describe(interpreter->execute("local l = d.list ; return l[2] + #l + d:count()")), "7");
+  EXPECT_EQ(describe(interpreter->execute("return perform(d, 'objectForKey:', 'list')[1]")), "3");
+  EXPECT_EQ(describe(interpreter->execute("return respondsTo(d, 'count')")), "1");
+  EXPECT_EQ(describe(interpreter->execute("return respondsTo(d, 'noSuch:')")), "0");
+  EXPECT_EQ(describe(interpreter->execute("return class('NSMutableArray'):new():count()")), "0");
+
+  const struct {
+    const char* script;
+    const char* error;
+  } failures[] = {
+      {"local x = 1\nd:noSuchOperation()",
+       "script:2: NSInvalidArgumentException: -[NSMutableDictionary noSuchOperation]: "
+       "unrecognized selector sent to instance"},
+      {"d:setObject_forKey_(1)",
+       "script:1: NSInvalidArgumentException: setObject:forKey: takes 2 arguments, 1 given"},
+      {"\n\nlocal a = d.list\nreturn a:objectAtIndex_(9)", "script:4: NSRangeException"},
+      {"return class('NoSuchClass'):new()", "script:1: attempt to index a nil value"},
+      {"error('boom')", "script:1: boom"},
+      {"return 1 +", "script:1: unexpected symbol near <eof>"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.script);
+    console.text.clear();
+    Ref<Object> r = interpreter->execute(f.script);
+    auto* e = as<ScriptError>(r.get());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->message().rfind(f.error, 0), 0u) << e->message();
+    EXPECT_EQ(e->chunkName(), "script");
+    EXPECT_NE(console.text.find(e->message()), std::string::npos);
+  }
+  // The interpreter goes on after every failure.
+  EXPECT_EQ(describe(interpreter->execute("return d:count()")), "1");
+}
+
+TEST(ScriptInterpreter, ScriptsGetNoFilesProcessesModulesOrBinaryChunks) {
+  auto interpreter = make<ScriptInterpreter>();
+  for (const char* escape :
+       {"io.open('/etc/passwd')", "os.execute('true')", "require('os')", "dofile('/etc/passwd')",
+        "loadfile('/etc/passwd')", "debug.getinfo(1)", "package.loadlib('x', 'y')",
+        "string.dump(print)", "assert(load('\\27Lua'))()",
+        "assert(load(function() return nil end))"}) {
+    SCOPED_TRACE(escape);
+    EXPECT_NE(errorOf(interpreter->execute(escape)), "");
+  }
+  EXPECT_EQ(describe(interpreter->execute("return load('return 6 * 7')()")), "42");
+}
+
+TEST(ScriptInterpreter, AStopRequestEndsARunawayLoopAtItsLine) {
+  auto interpreter = make<ScriptInterpreter>();
+  int pauses = 0;
+  interpreter->setPauseHook([&] {
+    if (++pauses == 2) interpreter->requestStop();
+  });
+  Ref<Object> r = interpreter->execute("local n = 0\nwhile true do n = n + 1 end");
+  EXPECT_EQ(errorOf(r), "script:2: interrupted");
+  EXPECT_GE(pauses, 2);
+  EXPECT_FALSE(interpreter->isRunning());
+  // The next run starts without the old request.
+  EXPECT_EQ(describe(interpreter->execute("return 1")), "1");
+}
+
+TEST(ScriptInterpreter, RunawayMemoryIsAScriptError) {
+  auto interpreter = make<ScriptInterpreter>(std::size_t(8) << 20);
+  Ref<Object> r = interpreter->execute("local t = {} for i = 1, 1e9 do t[i] = {} end");
+  EXPECT_EQ(errorOf(r), "not enough memory for the script");
+  EXPECT_EQ(describe(interpreter->execute("return 'still here'")), "still here");
+}
+
+TEST(ScriptInterpreter, IdentifiersAndTheSystemObject) {
+  auto interpreter = make<ScriptInterpreter>();
+  interpreter->setShouldJournal(false);
+  EXPECT_FALSE(interpreter->shouldJournal());
+  auto driver = String::with("the driver");
+  interpreter->perform("setObject:forIdentifier:", {driver, String::with("ombretteDriver")});
+  bool found = false;
+  EXPECT_EQ(interpreter->objectForIdentifierFound("ombretteDriver", &found).get(), driver.get());
+  EXPECT_TRUE(found);
+  interpreter->objectForIdentifierFound("distributor", &found);
+  EXPECT_FALSE(found);
+  Ref<Object> sys = interpreter->perform("objectForIdentifier:found:", {String::with("sys")});
+  EXPECT_EQ(sys->className(), "ScriptSystem");
+  EXPECT_EQ(describe(interpreter->perform("execute:", {String::with("return ombretteDriver")})),
+            "the driver");
+}
+
+TEST(ScriptBlocks, RunWithTheirArgumentsAndRaiseTheirErrors) {
+  auto interpreter = make<ScriptInterpreter>();
+  Console console;
+  console.attach(*interpreter);
+  Ref<LuaBlock> file =
+      interpreter->system().blockFromString("local path = ...\nreturn path .. '!'");
+  EXPECT_EQ(file->numArgs(), 1);
+  EXPECT_EQ(describe(file->perform("value:", {String::with("a.lua")})), "a.lua!");
+
+  Ref<Object> made = interpreter->execute("return function(a, b) return a * b end");
+  Ref<LuaBlock> keep(as<LuaBlock>(made.get()));
+  ASSERT_TRUE(keep);
+  EXPECT_EQ(keep->numArgs(), 2);
+  EXPECT_EQ(describe(keep->value({Number::withInt(6), Number::withDouble(0.5)})), "3");
+
+  Ref<LuaBlock> failing =
+      interpreter->system().blockFromString("local x = ...\nerror('bad ' .. x)");
+  try {
+    failing->value({String::with("input")});
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.name(), "ScriptError");
+    EXPECT_EQ(e.reason(), "block:2: bad input");
+  }
+  EXPECT_EQ(failing->guardedValue(String::with("again").get()), nullptr);
+  EXPECT_NE(console.text.find("block:2: bad again"), std::string::npos);
+  EXPECT_THROW(interpreter->system().blockFromString("return +"), Exception);
+
+  // A block outliving its interpreter answers nothing.
+  std::vector<std::string> logged;
+  log::ScopedSink sink([&](log::Level, std::string_view m) { logged.emplace_back(m); });
+  interpreter = nullptr;
+  EXPECT_EQ(keep->value({Number::withInt(1), Number::withInt(2)}), nullptr);
+  EXPECT_EQ(logged.size(), 1u);
+}
+
+TEST(ScriptNumbers, AreTheInterpretersOwnNumbers) {
+  Class* number = Class::named("Number");
+  ASSERT_TRUE(number);
+  const Ref<Object> value[] = {Number::withDouble(2.5)};
+  Ref<Object> n = number->performClassOperation("numberWithDouble:", value);
+  EXPECT_EQ(n->className(), "Number");
+  EXPECT_EQ(as<Number>(n.get()), nullptr);  // not a platform number
+  EXPECT_EQ(describe(n->perform("doubleValue")), "2.5");
+  EXPECT_EQ(Class::named("Array")->instantiate()->className(), "Array");
+
+  auto interpreter = make<ScriptInterpreter>();
+  interpreter->setObjectForIdentifier(n.get(), "n");
+  EXPECT_EQ(describe(interpreter->execute("return n * 2 + 1")), "6");
+  EXPECT_EQ(describe(interpreter->execute("return n < 3 and -n == -2.5")), "1");
+  EXPECT_EQ(describe(interpreter->execute("return class('Number'):numberWithDouble_(4) >= n")),
+            "1");
+  EXPECT_NE(errorOf(interpreter->execute("return {} + n")), "");
+}
