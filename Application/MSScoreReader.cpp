@@ -8,6 +8,7 @@
 #include "Frameworks/Predicates/SimpleForm.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/String.h"
 
@@ -56,11 +57,11 @@ MSScoreReader::~MSScoreReader() = default;
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceDataWithName(
     std::span<const std::uint8_t> bytes, const char* name) {
   ns::MusicSequence sequence;
-  if (const auto error = sequence.loadSMFData(
-          bytes, static_cast<ns::MusicSequenceLoadFlags>(musicSequenceFlags))) {
+  try {
+    sequence.loadSMFData(bytes, static_cast<ns::MusicSequenceLoadFlags>(musicSequenceFlags));
+  } catch (const ns::Exception&) {
     ns::log::error("Cannot load SMF data into music sequence.");
-    ns::log::error(error->message());
-    return nullptr;
+    throw;
   }
   return makePredFromMusicSequenceWithName(sequence, name);
 }

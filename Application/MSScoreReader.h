@@ -38,8 +38,10 @@ class MSScoreReader {
   // Onsets and durations in beats are divided by it (1.0 at first).
   void setBeatDivident(double divident) { beatDivident = divident; }
 
-  // The score of the file, or null when the file cannot be read; the log
-  // then says "Cannot load SMF data into music sequence." and why.
+  // The score of the file. A file that cannot be read logs "Cannot load SMF
+  // data into music sequence." and raises the reader's ns::Exception
+  // (ParseErrorException), whose reason says what is wrong and at which
+  // byte offset, for the caller to show.
   ns::Ref<CompoundPredicate> makePredFromMusicSequenceDataWithName(
       std::span<const std::uint8_t> bytes, const char* name);
   // The score of a sequence (always named "Score"; the name is not used), or

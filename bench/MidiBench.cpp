@@ -40,7 +40,8 @@ void BM_ReadSequence(benchmark::State& state) {
   const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     ns::MusicSequence sequence;
-    benchmark::DoNotOptimize(sequence.loadSMFData(bytes));
+    sequence.loadSMFData(bytes);
+    benchmark::DoNotOptimize(sequence);
   }
   perNote(state);
 }

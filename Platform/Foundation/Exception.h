@@ -18,6 +18,8 @@ inline constexpr const char* RangeException = "NSRangeException";
 inline constexpr const char* InternalInconsistencyException = "NSInternalInconsistencyException";
 inline constexpr const char* ArchiverArchiveInconsistency = "NSArchiverArchiveInconsistency";
 inline constexpr const char* GenericException = "NSGenericException";
+// Malformed outside bytes: a property list, an archive, a MIDI file.
+inline constexpr const char* ParseErrorException = "NSParseErrorException";
 
 class Exception : public std::runtime_error {
  public:

@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "Platform/Foundation/Dictionary.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/String.h"
 
 namespace ns {
-
-// The exception name of a malformed property list.
-inline constexpr const char* ParseErrorException = "NSParseErrorException";
 
 enum class PropertyListMutability { Immutable, MutableContainers, MutableContainersAndLeaves };
 

@@ -10,12 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "Platform/MusicSequence/MusicTrack.h"
-#include "Platform/MusicSequence/SmfError.h"
 
 namespace ns {
 
@@ -24,11 +22,12 @@ inline constexpr MusicSequenceLoadFlags MusicSequenceLoadDefaults = 0;
 
 class MusicSequence {
  public:
-  // Replaces the sequence's tracks by those of the file. On an error the
-  // sequence is left as it was and the error says what is wrong and where.
-  // Only the default load flags are known; others are refused.
-  std::optional<SmfError> loadSMFData(std::span<const std::uint8_t> bytes,
-                                      MusicSequenceLoadFlags flags = MusicSequenceLoadDefaults);
+  // Replaces the sequence's tracks by those of the file. A malformed file
+  // raises ns::Exception (ParseErrorException) saying what is wrong and at
+  // which byte offset, and leaves the sequence as it was. Only the default
+  // load flags are known; others raise InvalidArgumentException.
+  void loadSMFData(std::span<const std::uint8_t> bytes,
+                   MusicSequenceLoadFlags flags = MusicSequenceLoadDefaults);
 
   std::size_t trackCount() const { return tracks_.size(); }
   // The ordinary track of that index, or null past the last one.

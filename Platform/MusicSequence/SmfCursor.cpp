@@ -3,12 +3,12 @@
 #include <string>
 
 #include "Platform/Foundation/CLocale.h"
-#include "Platform/MusicSequence/SmfError.h"
+#include "Platform/Foundation/Exception.h"
 
 namespace ns {
 
 void SmfCursor::failAt(std::size_t offset, std::string_view reason) {
-  throw SmfFormatError(SmfError{offset, std::string(reason)});
+  Exception::raiseAt(ParseErrorException, offset, std::string(reason));
 }
 
 void SmfCursor::require(std::size_t count, std::string_view what) const {

@@ -1,8 +1,8 @@
 #pragma once
 // Bounds-checked reading of a standard MIDI file's bytes: big-endian numbers,
 // variable-length numbers and byte runs. Every read that would pass the end
-// of the cursor's range throws SmfFormatError naming what was being read and
-// the byte offset in the file where it starts.
+// of the cursor's range raises ns::Exception (ParseErrorException) naming what
+// was being read and the byte offset in the file where it starts.
 
 #include <cstddef>
 #include <cstdint>

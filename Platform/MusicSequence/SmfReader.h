@@ -15,7 +15,8 @@ namespace ns {
 
 class SmfReader {
  public:
-  // Throws SmfFormatError naming the fault and its byte offset.
+  // Raises ns::Exception (ParseErrorException) naming the fault and its byte
+  // offset.
   static MusicSequence read(std::span<const std::uint8_t> bytes);
 };
 

@@ -19,8 +19,8 @@ struct SmfTempoChange {
 
 class SmfTimeMap {
  public:
-  // Checks the header's division word; throws SmfFormatError at the given
-  // offset (that of the division in the file) when it cannot be used.
+  // Checks the header's division word; raises ParseErrorException at the
+  // given offset (that of the division in the file) when it cannot be used.
   SmfTimeMap(std::uint16_t division, std::size_t divisionOffset);
 
   bool isSmpte() const { return ticksPerSecond_ != 0; }

@@ -31,7 +31,8 @@ struct SmfParsedTrack {
 
 class SmfTrackParser {
  public:
-  // Throws SmfFormatError for a malformed or truncated track.
+  // Raises ns::Exception (ParseErrorException) for a malformed or truncated
+  // track.
   static SmfParsedTrack parse(SmfCursor body);
 };
 

@@ -12,6 +12,7 @@
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Number.h"
 #include "tests/Platform/MusicSequence/SmfBytes.h"
@@ -200,15 +201,21 @@ TEST(MSScoreReader, ASequenceWithoutTracksGivesScoreInfoOnly) {
   EXPECT_EQ(namesOf(*score), (std::vector<std::string>{"Score Info"}));
 }
 
-TEST(MSScoreReader, ABadFileGivesNoScoreAndLogsWhyAndWhere) {
+TEST(MSScoreReader, ABadFileRaisesWhyAndWhereForTheCaller) {
   std::vector<std::string> lines;
   log::ScopedSink sink([&](log::Level, std::string_view m) { lines.emplace_back(m); });
   smf::Bytes bytes = smf::header(0, 1, 96);
   smf::append(bytes, smf::chunk("MTrk", {0x00, 0x90, 60, 1, 0x00, 0x3C}));  // truncated
-  EXPECT_FALSE(import(bytes));
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "Cannot load SMF data into music sequence.");
-  EXPECT_EQ(lines[1], "truncated channel message data: 1 bytes needed, 0 left at byte offset 28");
+  try {
+    import(bytes);
+    FAIL() << "imported";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.name(), ParseErrorException);
+    EXPECT_EQ(e.reason(),
+              "truncated channel message data: 1 bytes needed, 0 left at byte offset 28");
+    EXPECT_EQ(e.offset(), 28u);
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Cannot load SMF data into music sequence."}));
 }
 
 TEST(MSScoreReader, ImportsTheExampleScore) {

@@ -17,8 +17,7 @@ namespace {
 
 MusicSequence load(const smf::Bytes& bytes) {
   MusicSequence s;
-  const auto error = s.loadSMFData(bytes);
-  EXPECT_FALSE(error) << error->message();
+  EXPECT_NO_THROW(s.loadSMFData(bytes));
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/Foundation/Exception.h"
 #include "Platform/MusicSequence/MusicSequence.h"
 #include "tests/Platform/MusicSequence/SmfBytes.h"
 
@@ -20,6 +21,17 @@ smf::Bytes withTrackBody(const smf::Bytes& body) {
 smf::Bytes concat(smf::Bytes a, const smf::Bytes& b) {
   smf::append(a, b);
   return a;
+}
+
+// The refusal of the bytes; fails the test when they load.
+Exception refusalOf(MusicSequence& s, const smf::Bytes& bytes, MusicSequenceLoadFlags flags = 0) {
+  try {
+    s.loadSMFData(bytes, flags);
+  } catch (const Exception& e) {
+    return e;
+  }
+  ADD_FAILURE() << "loaded";
+  return Exception("", "");
 }
 
 struct BadFile {
@@ -71,12 +83,11 @@ TEST(SmfErrors, NameTheFaultAndItsByteOffset) {
   for (const BadFile& f : badFiles) {
     SCOPED_TRACE(f.what);
     MusicSequence s;
-    const auto error = s.loadSMFData(f.bytes);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->offset, f.offset) << error->message();
-    EXPECT_NE(error->reason.find(f.reason), std::string::npos) << error->message();
-    EXPECT_NE(error->message().find("at byte offset " + std::to_string(f.offset)),
-              std::string::npos);
+    const Exception e = refusalOf(s, f.bytes);
+    EXPECT_EQ(e.name(), ParseErrorException);
+    EXPECT_EQ(e.offset(), f.offset) << e.reason();
+    EXPECT_NE(e.reason().find(f.reason), std::string::npos) << e.reason();
+    EXPECT_TRUE(e.reason().ends_with(" at byte offset " + std::to_string(f.offset))) << e.reason();
   }
 }
 
@@ -84,16 +95,17 @@ TEST(SmfErrors, AFailedLoadLeavesTheSequenceAsItWas) {
   const smf::Bytes good =
       withTrackBody({0x00, 0x90, 60, 1, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0});
   MusicSequence s;
-  ASSERT_FALSE(s.loadSMFData(good));
+  ASSERT_NO_THROW(s.loadSMFData(good));
   // The first of two tracks is well formed, the second not: nothing of it is taken.
   smf::Bytes bad = smf::header(1, 2, 96);
   smf::append(bad, smf::chunk("MTrk", {0x00, 0x90, 61, 1}));
   smf::append(bad, smf::chunk("MTrk", {0x00, 0x3C}));
-  EXPECT_TRUE(s.loadSMFData(bad));
+  refusalOf(s, bad);
   ASSERT_EQ(s.trackCount(), 1u);
   EXPECT_EQ(s.track(0)->events()[0].as<MIDINoteMessage>()->note, 60);
 
-  const auto flags = s.loadSMFData(good, 1);
-  ASSERT_TRUE(flags);
-  EXPECT_NE(flags->reason.find("unsupported load flags"), std::string::npos);
+  const Exception flags = refusalOf(s, good, 1);
+  EXPECT_EQ(flags.name(), InvalidArgumentException);
+  EXPECT_EQ(flags.reason(), "unsupported load flags 0x1");
+  EXPECT_FALSE(flags.offset());
 }
