@@ -1,8 +1,23 @@
-// MIDI import: reading a standard MIDI file into a sequence alone, and the
-// whole import into the predicate tree, for files of 10^3 to 10^5 notes.
-// The counter per_note is the time of one iteration divided by the notes.
+// MIDI import on the same bytes in memory, for files of 10^3 to 10^6 notes
+// in sixteen tracks and a conductor track: a C MIDI library's parse alone
+// (libsmf), our reader alone, and our whole import into the predicate tree.
+//
+// Counters: per_note is the time of one iteration per note; vs_smf is
+// libsmf's time on the same bytes (best of five, taken in the same run)
+// over ours, so above 1 means faster than libsmf. The import also reports
+// the tree's bytes per note (heap in use while the tree lives), the peak
+// resident memory of one import per note, and the time to free the tree
+// (free_ms) and its share of the import time (free_share).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <smf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "Application/MSScoreReader.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
@@ -11,16 +26,20 @@
 
 namespace {
 
-// Four tracks of eighth notes, a few of them sounding together, with
-// note-offs in running status as files commonly write them.
+constexpr int kTracks = 16;
+
+// Eighth notes in every track, a few of them sounding together, each track
+// on its own channel with a program change and a controller, and note-offs
+// in running status as files commonly write them.
 smf::Bytes fileOf(int notes) {
-  constexpr int tracks = 4;
-  smf::Bytes out = smf::header(1, tracks + 1, 480);
+  smf::Bytes out = smf::header(1, kTracks + 1, 480);
   smf::append(out, smf::Track().tempo(0, 500000).meta(0, 0x58, {3, 2, 24, 8}).end().chunk());
-  for (int t = 0; t < tracks; ++t) {
+  for (int t = 0; t < kTracks; ++t) {
     smf::Track track;
-    track.meta(0, 0x03, {'V', std::uint8_t('1' + t)});
-    for (int i = t; i < notes; i += tracks) {
+    track.meta(0, 0x03, {'V', std::uint8_t('A' + t)});
+    track.event(0, {std::uint8_t(0xC0 | t), std::uint8_t(t)});
+    track.event(0, {std::uint8_t(0xB0 | t), 7, 100});
+    for (int i = t; i < notes; i += kTracks) {
       const auto key = std::uint8_t(48 + (i * 7) % 36);
       track.event(0, {std::uint8_t(0x90 | t), key, std::uint8_t(40 + i % 80)});
       track.event(240, {key, 0});
@@ -30,32 +49,136 @@ smf::Bytes fileOf(int notes) {
   return out;
 }
 
-void perNote(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double bestOfFive(F&& f) {
+  double best = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  return best;
+}
+
+smf_t* smfLoad(const smf::Bytes& bytes) {
+  smf_t* smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
+  if (!smf) std::abort();
+  return smf;
+}
+
+// smf_delete looks every event up in its track before freeing it, which
+// costs time quadratic in a track's length; the events are freed here
+// directly (the library allocates them and their bytes with malloc).
+void smfFree(smf_t* smf) {
+  for (int t = 1; t <= smf->number_of_tracks; ++t) {
+    smf_track_t* track = smf_get_track_by_number(smf, t);
+    GPtrArray* events = track->events_array;
+    for (guint i = 0; i < events->len; ++i) {
+      auto* e = static_cast<smf_event_t*>(g_ptr_array_index(events, i));
+      std::free(e->midi_buffer);
+      std::free(e);
+    }
+    g_ptr_array_set_size(events, 0);
+    track->number_of_events = 0;
+  }
+  smf_delete(smf);
+}
+
+// libsmf's parse alone, without freeing what it made.
+double smfSeconds(const smf::Bytes& bytes) {
+  double best = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = Clock::now();
+    smf_t* smf = smfLoad(bytes);
+    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    smfFree(smf);
+  }
+  return best;
+}
+
+// The counters every benchmark reports: per_note, and vs_smf against
+// libsmf's parse of the same bytes measured now.
+void report(benchmark::State& state, const smf::Bytes& bytes, double ourSeconds) {
+  const auto notes = static_cast<double>(state.range(0));
   state.counters["per_note"] = benchmark::Counter(
-      static_cast<double>(state.range(0)),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      notes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["vs_smf"] = smfSeconds(bytes) / ourSeconds;
+}
+
+std::size_t heapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+long statusKilobytes(const char* field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return 0;
+}
+
+// Resident bytes at the peak of f, above those before it.
+template <class F>
+double peakBytesOf(F&& f) {
+  std::ofstream("/proc/self/clear_refs") << "5";  // restarts the high-water mark
+  const long before = statusKilobytes("VmRSS:");
+  f();
+  return 1024.0 * static_cast<double>(statusKilobytes("VmHWM:") - before);
+}
+
+ns::Ref<CompoundPredicate> import(const smf::Bytes& bytes) {
+  MSScoreReader reader;
+  return reader.makePredFromMusicSequenceDataWithName(bytes, nullptr);
+}
+
+void BM_SmfLoad(benchmark::State& state) {
+  const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    smf_t* smf = smfLoad(bytes);
+    state.PauseTiming();
+    smfFree(smf);
+    state.ResumeTiming();
+  }
+  report(state, bytes, smfSeconds(bytes));
 }
 
 void BM_ReadSequence(benchmark::State& state) {
   const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
+  const auto read = [&] {
     ns::MusicSequence sequence;
     sequence.loadSMFData(bytes);
     benchmark::DoNotOptimize(sequence);
-  }
-  perNote(state);
+  };
+  for (auto _ : state) read();
+  report(state, bytes, bestOfFive(read));
 }
 
 void BM_ImportScore(benchmark::State& state) {
   const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    MSScoreReader reader;
-    benchmark::DoNotOptimize(reader.makePredFromMusicSequenceDataWithName(bytes, nullptr));
-  }
-  perNote(state);
+  const auto once = [&] { benchmark::DoNotOptimize(import(bytes)); };
+  for (auto _ : state) once();
+  const double seconds = bestOfFive(once);
+  report(state, bytes, seconds);
+
+  const auto notes = static_cast<double>(state.range(0));
+  const std::size_t heapBefore = heapInUse();
+  ns::Ref<CompoundPredicate> tree = import(bytes);
+  state.counters["tree_per_note"] = static_cast<double>(heapInUse() - heapBefore) / notes;
+  const auto start = Clock::now();
+  tree = nullptr;
+  const double freeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  state.counters["free_ms"] = 1e3 * freeSeconds;
+  state.counters["free_share"] = freeSeconds / seconds;
+  state.counters["peak_per_note"] = peakBytesOf(once) / notes;
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReadSequence)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportScore)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmfLoad)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSequence)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportScore)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,9 @@ namespace ns {
 void MusicSequence::loadSMFData(std::span<const std::uint8_t> bytes, MusicSequenceLoadFlags flags) {
   if (flags != MusicSequenceLoadDefaults)
     Exception::raise(InvalidArgumentException, format("unsupported load flags 0x%x", flags));
-  *this = SmfReader::read(bytes);
+  MusicSequence read = SmfReader::read(bytes, eventLimit_);
+  tempoTrack_ = std::move(read.tempoTrack_);
+  tracks_ = std::move(read.tracks_);
 }
 
 }  // namespace ns

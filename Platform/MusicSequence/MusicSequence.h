@@ -29,6 +29,12 @@ class MusicSequence {
   void loadSMFData(std::span<const std::uint8_t> bytes,
                    MusicSequenceLoadFlags flags = MusicSequenceLoadDefaults);
 
+  // A file of more events than this (in all its tracks) is refused before
+  // memory is taken for them; no real file comes near the default.
+  static constexpr std::size_t defaultEventLimit = 20'000'000;
+  void setEventLimit(std::size_t limit) { eventLimit_ = limit; }
+  std::size_t eventLimit() const { return eventLimit_; }
+
   std::size_t trackCount() const { return tracks_.size(); }
   // The ordinary track of that index, or null past the last one.
   const MusicTrack* track(std::size_t index) const {
@@ -43,6 +49,7 @@ class MusicSequence {
  private:
   MusicTrack tempoTrack_;
   std::vector<MusicTrack> tracks_;
+  std::size_t eventLimit_ = defaultEventLimit;
 };
 
 }  // namespace ns

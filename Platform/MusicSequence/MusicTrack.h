@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Platform/MusicSequence/MusicEvent.h"
@@ -12,6 +13,10 @@ namespace ns {
 
 class MusicTrack {
  public:
+  MusicTrack() = default;
+  // A track of events already in playing order.
+  explicit MusicTrack(std::vector<MusicEvent> inOrder) : events_(std::move(inOrder)) {}
+
   std::span<const MusicEvent> events() const { return events_; }
   std::size_t size() const { return events_.size(); }
 

@@ -11,22 +11,9 @@ void SmfCursor::failAt(std::size_t offset, std::string_view reason) {
   Exception::raiseAt(ParseErrorException, offset, std::string(reason));
 }
 
-void SmfCursor::require(std::size_t count, std::string_view what) const {
-  if (count > remaining()) {
-    const std::string w(what);
-    fail(format("truncated %s: %zu bytes needed, %zu left", w.c_str(), count, remaining()));
-  }
-}
-
-std::uint8_t SmfCursor::peek(std::string_view what) const {
-  require(1, what);
-  return bytes_[pos_];
-}
-
-std::uint8_t SmfCursor::byte(std::string_view what) {
-  const std::uint8_t b = peek(what);
-  ++pos_;
-  return b;
+void SmfCursor::truncated(std::size_t count, std::string_view what) const {
+  const std::string w(what);
+  fail(format("truncated %s: %zu bytes needed, %zu left", w.c_str(), count, remaining()));
 }
 
 std::uint16_t SmfCursor::uint16(std::string_view what) {
@@ -39,29 +26,17 @@ std::uint32_t SmfCursor::uint32(std::string_view what) {
   return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
 }
 
-std::uint32_t SmfCursor::varLen(std::string_view what) {
+std::uint32_t SmfCursor::varLenNearEnd(std::string_view what) {
   const std::size_t start = offset();
-  const std::string w(what);
   std::uint32_t value = 0;
   for (int i = 0; i < 4; ++i) {
-    if (atEnd()) failAt(start, format("truncated %s", w.c_str()));
+    if (atEnd()) failAt(start, format("truncated %s", std::string(what).c_str()));
     const std::uint8_t b = bytes_[pos_++];
     value = value << 7 | (b & 0x7F);
     if (!(b & 0x80)) return value;
   }
-  failAt(start, format("bad variable-length number (%s): longer than four bytes", w.c_str()));
-}
-
-std::span<const std::uint8_t> SmfCursor::take(std::size_t count, std::string_view what) {
-  require(count, what);
-  const auto run = bytes_.subspan(pos_, count);
-  pos_ += count;
-  return run;
-}
-
-SmfCursor SmfCursor::sub(std::size_t count, std::string_view what) {
-  const std::size_t at = offset();
-  return SmfCursor(take(count, what), at);
+  failAt(start, format("bad variable-length number (%s): longer than four bytes",
+                       std::string(what).c_str()));
 }
 
 }  // namespace ns

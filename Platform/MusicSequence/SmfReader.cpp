@@ -48,7 +48,8 @@ bool isChunkType(std::span<const std::uint8_t> type) {
                      [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
 }
 
-std::vector<SmfParsedTrack> readTracks(SmfCursor& file, const Header& h) {
+std::vector<SmfParsedTrack> readTracks(SmfCursor& file, const Header& h, std::size_t eventLimit) {
+  SmfTrackParser parser(eventLimit);
   std::vector<SmfParsedTrack> tracks;
   while (tracks.size() < h.trackCount) {
     const std::size_t start = file.offset();
@@ -65,19 +66,21 @@ std::vector<SmfParsedTrack> readTracks(SmfCursor& file, const Header& h) {
                                       "(%zu bytes left)",
                                       name.c_str(), length, file.remaining()));
     SmfCursor body = file.sub(length, "chunk");
-    if (name == "MTrk") tracks.push_back(SmfTrackParser::parse(body));
+    if (name == "MTrk") tracks.push_back(parser.parse(body));
   }
   return tracks;
 }
 
-// Stamps a parsed track's events in beats and moves them into the track.
+// Stamps a parsed track's events in beats and makes them the track's.
 void fill(MusicTrack& track, SmfParsedTrack& parsed, const SmfTimeMap& map) {
-  for (SmfTickedEvent& e : parsed.events) {
-    e.event.timeStamp = map.beats(e.tick);
-    if (auto* note = std::get_if<MIDINoteMessage>(&e.event.data))
-      note->duration = map.beats(e.endTick) - e.event.timeStamp;
-    track.add(std::move(e.event));
+  for (std::size_t i = 0; i < parsed.events.size(); ++i)
+    parsed.events[i].timeStamp = map.beats(parsed.ticks[i]);
+  for (const SmfParsedTrack::NoteEnd& end : parsed.noteEnds) {
+    MusicEvent& e = parsed.events[end.event];
+    std::get<MIDINoteMessage>(e.data).duration = map.beats(end.tick) - e.timeStamp;
   }
+  // Ticks only grow along a track, so the events are in playing order.
+  track = MusicTrack(std::move(parsed.events));
 }
 
 struct TempoEvent {
@@ -92,11 +95,11 @@ void addTempi(std::vector<TempoEvent>& out, const SmfParsedTrack& parsed, const 
 
 }  // namespace
 
-MusicSequence SmfReader::read(std::span<const std::uint8_t> bytes) {
+MusicSequence SmfReader::read(std::span<const std::uint8_t> bytes, std::size_t eventLimit) {
   SmfCursor file(bytes);
   const Header header = readHeader(file);
   SmfTimeMap shared(header.division, header.divisionOffset);
-  std::vector<SmfParsedTrack> parsed = readTracks(file, header);
+  std::vector<SmfParsedTrack> parsed = readTracks(file, header, eventLimit);
 
   const bool patterns = header.format == 2;
   if (!patterns) {

@@ -6,6 +6,7 @@
 // is ignored. Files of format 0 and 1 share one tempo map; in format 2 every
 // track is an independent pattern with a tempo map of its own.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -16,8 +17,8 @@ namespace ns {
 class SmfReader {
  public:
   // Raises ns::Exception (ParseErrorException) naming the fault and its byte
-  // offset.
-  static MusicSequence read(std::span<const std::uint8_t> bytes);
+  // offset, also for a file of more events than the limit.
+  static MusicSequence read(std::span<const std::uint8_t> bytes, std::size_t eventLimit);
 };
 
 }  // namespace ns

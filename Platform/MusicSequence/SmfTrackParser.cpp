@@ -1,7 +1,6 @@
 #include "Platform/MusicSequence/SmfTrackParser.h"
 
-#include <deque>
-#include <map>
+#include <algorithm>
 
 #include "Platform/Foundation/CLocale.h"
 
@@ -20,32 +19,56 @@ bool hasTwoDataBytes(std::uint8_t status) {
   return kind != 0xC0 && kind != 0xD0;
 }
 
-class TrackWalk {
+// What a typical note takes in a file (note-on and note-off in running
+// status): the event arrays are reserved by it, never past the event limit.
+constexpr std::size_t bytesPerNoteTypically = 6;
+
+}  // namespace
+
+class SmfTrackWalk {
  public:
-  explicit TrackWalk(SmfCursor body) : in_(body) {}
+  SmfTrackWalk(SmfTrackParser& parser, SmfCursor body) : p_(parser), in_(body) {
+    const std::size_t left = p_.eventLimit_ - p_.events_;
+    const std::size_t expected = body.remaining() / bytesPerNoteTypically + 4;
+    const std::size_t reserve = std::min(expected, left);
+    out_.events.reserve(reserve);
+    out_.ticks.reserve(reserve);
+    out_.noteEnds.reserve(reserve);
+  }
 
   SmfParsedTrack run() {
     while (!in_.atEnd()) {
+      eventStart_ = in_.offset();
       tick_ += in_.varLen("delta time");
       const std::uint8_t b = in_.peek("event");
-      if (b == metaStatus) {
+      if (b < 0xF0) {
+        channelMessage(b);
+      } else if (b == metaStatus) {
         if (!meta()) break;
       } else if (b == 0xF0 || b == 0xF7) {
         sysex();
-      } else if (b > 0xF0) {
-        in_.fail(format("unexpected status byte 0x%02x", b));
       } else {
-        channelMessage();
+        in_.fail(format("unexpected status byte 0x%02x", b));
       }
     }
-    for (auto& [key, notes] : sounding_)
-      for (std::size_t i : notes) out_.events[i].endTick = tick_;
+    for (std::uint16_t key : p_.touched_) {
+      SmfTrackParser::Sounding& s = p_.sounding_[key];
+      for (std::size_t i = s.head; i < s.notes.size(); ++i) out_.noteEnds[s.notes[i]].tick = tick_;
+      s.notes.clear();
+      s.head = 0;
+      s.touched = false;
+    }
+    p_.touched_.clear();
     return std::move(out_);
   }
 
  private:
-  void add(MusicEvent::Data data) {
-    out_.events.push_back({tick_, tick_, MusicEvent{0, std::move(data)}});
+  void add(MusicEvent::Data&& data) {
+    if (++p_.events_ > p_.eventLimit_)
+      SmfCursor::failAt(eventStart_, format("more than %zu events: the file passes the event limit",
+                                            p_.eventLimit_));
+    out_.events.push_back(MusicEvent{0, std::move(data)});
+    out_.ticks.push_back(tick_);
   }
 
   // Answers false at the end of the track.
@@ -67,6 +90,7 @@ class TrackWalk {
     const std::uint32_t length = in_.varLen("system-exclusive length");
     const auto bytes = in_.take(length, "system-exclusive data");
     MIDIRawData raw;
+    raw.data.reserve(length + 1);
     if (status == 0xF0) raw.data.push_back(status);
     raw.data.insert(raw.data.end(), bytes.begin(), bytes.end());
     add(std::move(raw));
@@ -79,8 +103,7 @@ class TrackWalk {
     return in_.byte("channel message data");
   }
 
-  void channelMessage() {
-    const std::uint8_t first = in_.peek("channel message");
+  void channelMessage(std::uint8_t first) {
     if (first & 0x80) {
       running_ = in_.byte("channel message");
     } else if (!running_) {
@@ -92,7 +115,7 @@ class TrackWalk {
     const std::uint8_t kind = status & 0xF0;
     const std::uint8_t channel = status & 0x0F;
     if (kind == 0x90 && d2 != 0) {
-      sounding_[key(channel, d1)].push_back(out_.events.size());
+      startNote(channel, d1);
       add(MIDINoteMessage{channel, d1, d2, 0, 0});
       return;
     }
@@ -100,27 +123,44 @@ class TrackWalk {
     add(MIDIChannelMessage{status, d1, d2});
   }
 
+  void startNote(std::uint8_t channel, std::uint8_t note) {
+    SmfTrackParser::Sounding& s = p_.sounding_[key(channel, note)];
+    if (!s.touched) {
+      s.touched = true;
+      p_.touched_.push_back(key(channel, note));
+    }
+    s.notes.push_back(static_cast<std::uint32_t>(out_.noteEnds.size()));
+    // The note's event is the next one added; a note lasts to the end of the
+    // track until its note-off comes.
+    out_.noteEnds.push_back({static_cast<std::uint32_t>(out_.events.size()), 0});
+  }
+
   bool endNote(std::uint8_t channel, std::uint8_t note, std::uint8_t releaseVelocity) {
-    auto it = sounding_.find(key(channel, note));
-    if (it == sounding_.end() || it->second.empty()) return false;
-    SmfTickedEvent& on = out_.events[it->second.front()];
-    it->second.pop_front();
-    on.endTick = tick_;
-    std::get<MIDINoteMessage>(on.event.data).releaseVelocity = releaseVelocity;
+    SmfTrackParser::Sounding& s = p_.sounding_[key(channel, note)];
+    if (s.head == s.notes.size()) return false;
+    SmfParsedTrack::NoteEnd& end = out_.noteEnds[s.notes[s.head++]];
+    // The list of a key empties as often as all its notes have ended.
+    if (s.head == s.notes.size()) {
+      s.notes.clear();
+      s.head = 0;
+    }
+    end.tick = tick_;
+    std::get<MIDINoteMessage>(out_.events[end.event].data).releaseVelocity = releaseVelocity;
     return true;
   }
 
-  static unsigned key(std::uint8_t channel, std::uint8_t note) { return channel << 7 | note; }
+  static std::uint16_t key(std::uint8_t channel, std::uint8_t note) {
+    return static_cast<std::uint16_t>(channel << 7 | note);
+  }
 
+  SmfTrackParser& p_;
   SmfCursor in_;
   SmfParsedTrack out_;
   std::uint64_t tick_ = 0;
+  std::size_t eventStart_ = 0;
   std::uint8_t running_ = 0;
-  std::map<unsigned, std::deque<std::size_t>> sounding_;  // event indices of sounding notes
 };
 
-}  // namespace
-
-SmfParsedTrack SmfTrackParser::parse(SmfCursor body) { return TrackWalk(body).run(); }
+SmfParsedTrack SmfTrackParser::parse(SmfCursor body) { return SmfTrackWalk(*this, body).run(); }
 
 }  // namespace ns

@@ -109,3 +109,32 @@ TEST(SmfErrors, AFailedLoadLeavesTheSequenceAsItWas) {
   EXPECT_EQ(flags.reason(), "unsupported load flags 0x1");
   EXPECT_FALSE(flags.offset());
 }
+
+// Running-status program changes: the most events a byte can carry.
+smf::Bytes programChanges(int events) {
+  smf::Bytes body{0x00, 0xC0, 0x05};
+  for (int i = 1; i < events; ++i) smf::append(body, {0x00, 0x05});
+  return withTrackBody(body);
+}
+
+TEST(SmfErrors, AFileOfMoreEventsThanTheLimitIsRefusedAtTheEventThatPassesIt) {
+  MusicSequence s;
+  EXPECT_EQ(s.eventLimit(), MusicSequence::defaultEventLimit);
+  s.setEventLimit(1000);
+  ASSERT_NO_THROW(s.loadSMFData(programChanges(1000)));
+  EXPECT_EQ(s.track(0)->size(), 1000u);
+
+  const Exception e = refusalOf(s, programChanges(1001));
+  EXPECT_EQ(e.reason(),
+            "more than 1000 events: the file passes the event limit at byte offset 2023");
+  EXPECT_EQ(s.track(0)->size(), 1000u);  // the sequence as it was
+
+  // The limit counts the events of every track together.
+  smf::Bytes two = smf::header(1, 2, 96);
+  for (int t = 0; t < 2; ++t) {
+    smf::Track track;
+    for (int i = 0; i < 501; ++i) track.event(0, {0xC0, 1});
+    smf::append(two, track.chunk());
+  }
+  EXPECT_NE(refusalOf(s, two).reason().find("passes the event limit"), std::string::npos);
+}
