@@ -1,7 +1,10 @@
 // The XML property-list reader on arbitrary bytes. What it accepts must
-// write back in both forms and read again without error.
+// write back in both forms and read again without error; only a text that
+// XML cannot carry (read from a character reference) may be refused by the
+// XML writer, and then clearly.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/PropertyListTextWriter.h"
@@ -16,7 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } catch (const ns::Exception&) {
     return 0;
   }
-  ns::PropertyListXmlReader::read(ns::PropertyListXmlWriter::write(plist.get()));
   ns::PropertyListTextWriter::write(plist.get());
+  std::string xml;
+  try {
+    xml = ns::PropertyListXmlWriter::write(plist.get());
+  } catch (const ns::Exception& e) {
+    if (e.name() != ns::InvalidArgumentException ||
+        e.reason().find("cannot carry") == std::string::npos)
+      std::abort();
+    return 0;
+  }
+  ns::PropertyListXmlReader::read(xml);
   return 0;
 }

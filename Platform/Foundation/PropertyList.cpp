@@ -1,6 +1,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include "Platform/Foundation/AtomicFile.h"
+#include "Platform/Foundation/PropertyListEncoding.h"
 #include "Platform/Foundation/PropertyListTextReader.h"
 #include "Platform/Foundation/PropertyListTextWriter.h"
 #include "Platform/Foundation/PropertyListXmlReader.h"
@@ -20,7 +21,10 @@ PropertyListFormat PropertyList::detectFormat(std::string_view bytes) {
 
 Ref<Object> PropertyList::read(std::string_view bytes, PropertyListMutability mutability,
                                PropertyListFormat* format) {
-  const PropertyListFormat f = detectFormat(bytes);
+  // Each reader decodes the bytes itself: a converted text would still
+  // carry the declaration of its former encoding.
+  std::string storage;
+  const PropertyListFormat f = detectFormat(PropertyListEncoding::utf8(bytes, storage));
   if (format) *format = f;
   return f == PropertyListFormat::Xml ? PropertyListXmlReader::read(bytes, mutability)
                                       : PropertyListTextReader::read(bytes, mutability);

@@ -18,8 +18,9 @@ enum class PropertyListFormat { Xml, OpenStep };
 
 class PropertyList {
  public:
-  // The form the bytes are in: XML when, after blanks and a byte-order
-  // mark, they begin with '<' followed by '?', '!' or "plist".
+  // The form a UTF-8 text is in: XML when, after blanks and a byte-order
+  // mark, it begins with '<' followed by '?', '!' or "plist". read() takes
+  // the encodings of PropertyListEncoding.h.
   static PropertyListFormat detectFormat(std::string_view bytes);
 
   static Ref<Object> read(std::string_view bytes,

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/PropertyListTextReader.h"
 
 #include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/PropertyListEncoding.h"
 
 namespace ns {
 namespace {
@@ -19,6 +20,7 @@ class TextReader {
   }
 
   Ref<Object> read() {
+    if (in_.starts_with("\xEF\xBB\xBF")) pos_ = 3;  // a UTF-8 byte-order mark
     skipSpace();
     if (pos_ == in_.size()) builder_.fail(pos_, "no property list");
     Ref<Object> o = object();
@@ -185,12 +187,8 @@ class TextReader {
       case 'U':
       case 'u': {
         std::uint32_t cp = 0;
-        for (int i = 0; i < 4; ++i) {
-          const int v = atEnd() ? -1 : hexDigit(in_[pos_]);
-          if (v < 0) builder_.fail(at, "four hexadecimal digits expected after \\U");
-          cp = cp << 4 | static_cast<std::uint32_t>(v);
-          ++pos_;
-        }
+        if (!unicodeDigits(cp)) builder_.fail(at, "hexadecimal digits expected after \\U");
+        if (cp >= 0xD800 && cp <= 0xDBFF) cp = joinedSurrogate(cp);
         if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // a lone surrogate
         PropertyListBuilder::appendUtf8(out, cp);
         return;
@@ -208,6 +206,27 @@ class TextReader {
     }
   }
 
+  // One to four hexadecimal digits, as many as stand there.
+  bool unicodeDigits(std::uint32_t& cp) {
+    int n = 0;
+    for (; n < 4 && !atEnd() && hexDigit(in_[pos_]) >= 0; ++n)
+      cp = cp << 4 | static_cast<std::uint32_t>(hexDigit(in_[pos_++]));
+    return n > 0;
+  }
+
+  // A UTF-16 pair written as two escapes is one character.
+  std::uint32_t joinedSurrogate(std::uint32_t high) {
+    const std::size_t back = pos_;
+    if (in_.substr(pos_, 2) == "\\U" || in_.substr(pos_, 2) == "\\u") {
+      pos_ += 2;
+      std::uint32_t low = 0;
+      if (unicodeDigits(low) && low >= 0xDC00 && low <= 0xDFFF)
+        return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+    }
+    pos_ = back;
+    return high;
+  }
+
   std::string_view in_;
   std::size_t pos_ = 0;
   PropertyListBuilder builder_;
@@ -217,7 +236,8 @@ class TextReader {
 
 Ref<Object> PropertyListTextReader::read(std::string_view bytes,
                                          PropertyListMutability mutability) {
-  return TextReader(bytes, mutability).read();
+  std::string storage;
+  return TextReader(PropertyListEncoding::utf8(bytes, storage), mutability).read();
 }
 
 }  // namespace ns

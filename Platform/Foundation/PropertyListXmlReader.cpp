@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/PropertyListEncoding.h"
 
 namespace ns {
 namespace {
@@ -209,7 +210,9 @@ class XmlReader {
 }  // namespace
 
 Ref<Object> PropertyListXmlReader::read(std::string_view bytes, PropertyListMutability mutability) {
-  return XmlReader(bytes, mutability).read(bytes);
+  std::string storage;
+  const std::string_view text = PropertyListEncoding::utf8(bytes, storage);
+  return XmlReader(text, mutability).read(text);
 }
 
 }  // namespace ns

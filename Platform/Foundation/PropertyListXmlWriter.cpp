@@ -1,9 +1,11 @@
 #include "Platform/Foundation/PropertyListXmlWriter.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Base64.h"
+#include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Dictionary.h"
@@ -57,6 +59,19 @@ void appendXmlEscaped(std::string& out, std::string_view text, XmlEscaping escap
 
 namespace {
 
+// The offset of the first character XML 1.0 cannot carry, or npos.
+std::size_t unwritableInXml(std::string_view text) {
+  if (const std::size_t bad = invalidUtf8Offset(text); bad != std::string_view::npos) return bad;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') return i;
+    if (ch == 0xEF && text.substr(i + 1, 1) == "\xBF" &&
+        (text.substr(i + 2, 1) == "\xBE" || text.substr(i + 2, 1) == "\xBF"))
+      return i;  // U+FFFE, U+FFFF
+  }
+  return std::string_view::npos;
+}
+
 class XmlWriter {
  public:
   std::string out;
@@ -64,7 +79,7 @@ class XmlWriter {
   void object(const Object* o, int depth) {
     PropertyListBuilder::checkWriteDepth(depth);
     indent(depth);
-    if (const auto* s = as<String>(o)) return leaf("string", s->str());
+    if (const auto* s = as<String>(o)) return text("string", s->str());
     if (const auto* n = as<Number>(o)) return number(*n);
     if (const auto* d = as<Data>(o)) return leaf("data", base64Encode(d->data(), d->length()));
     if (const auto* t = as<Date>(o)) return leaf("date", t->iso8601());
@@ -74,7 +89,12 @@ class XmlWriter {
         return;
       }
       out += "<array>\n";
-      for (const auto& item : *a) object(item.get(), depth + 1);
+      std::size_t index = 0;
+      for (const auto& item : *a) {
+        path_.push_back(std::to_string(index++));
+        object(item.get(), depth + 1);
+        path_.pop_back();
+      }
       indent(depth);
       out += "</array>\n";
       return;
@@ -85,6 +105,24 @@ class XmlWriter {
 
  private:
   void indent(int depth) { out.append(static_cast<std::size_t>(depth), '\t'); }
+
+  // A text leaf, refused when XML cannot carry it.
+  void text(const char* tag, std::string_view text) {
+    if (const std::size_t bad = unwritableInXml(text); bad != std::string_view::npos) {
+      std::string where = "the top level";
+      if (!path_.empty()) {
+        where = "\"";
+        for (std::size_t i = 0; i < path_.size(); ++i) where += (i ? "/" : "") + path_[i];
+        where += "\"";
+      }
+      Exception::raise(InvalidArgumentException,
+                       std::string(tag) + " at " + where +
+                           format(" holds the byte 0x%02X", static_cast<unsigned char>(text[bad])) +
+                           " at " + std::to_string(bad) +
+                           ", which an XML property list cannot carry");
+    }
+    leaf(tag, text);
+  }
 
   void leaf(const char* tag, std::string_view text) {
     out += '<';
@@ -120,13 +158,17 @@ class XmlWriter {
     out += "<dict>\n";
     for (const auto& [key, value] : d) {
       const String& k = PropertyListBuilder::keyText(key.get());
+      path_.push_back(k.str());
       indent(depth + 1);
-      leaf("key", k.str());
+      text("key", k.str());
       object(value.get(), depth + 1);
+      path_.pop_back();
     }
     indent(depth);
     out += "</dict>\n";
   }
+
+  std::vector<std::string> path_;  // keys and indices down to the object written
 };
 
 }  // namespace

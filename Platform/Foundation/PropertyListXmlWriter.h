@@ -1,8 +1,10 @@
 #pragma once
 // Writes property lists (texts, numbers, data, dates, arrays and
 // dictionaries with text keys) in the platform's XML form, tab-indented.
-// Any other object, or a structure nested deeper than a reader accepts
-// (a cycle), raises NSInvalidArgumentException.
+// Any other object, a structure nested deeper than a reader accepts (a
+// cycle), or a text XML cannot carry (not UTF-8, or holding a control
+// character other than tab, line feed and carriage return, or U+FFFE,
+// U+FFFF) raises NSInvalidArgumentException; the reason names the key.
 
 #include <string>
 

@@ -31,10 +31,9 @@ Ref<Object> everyKind() {
   inner->setObjectForKey(Date::withTimeIntervalSinceReferenceDate(86400 * 365.0 + 61), "when");
   inner->setObjectForKey(Array::with({}), "empty array");
   inner->setObjectForKey(Dictionary::mutableDictionary(), "empty dict");
-  return Array::with({str("a & b < c > d"), str("line\nbreak\r\ttab \x01 \x7f"), str(""),
-                      str("   "), str("\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E"), Ref<Object>(inner),
-                      str("VudeDocument/ombretteLoadActions"),
-                      str(std::string_view("nul\0inside", 10))});
+  return Array::with({str("a & b < c > d"), str("line\nbreak\r\ttab \x7f"), str(""), str("   "),
+                      str("\xC3\xA9t\xC3\xA9 \xF0\x9D\x84\x9E"), Ref<Object>(inner),
+                      str("VudeDocument/ombretteLoadActions")});
 }
 
 void expectParseError(std::string_view input, const std::string& fragment) {
@@ -66,6 +65,76 @@ TEST(PropertyListXml, EveryKindSurvivesARoundTrip) {
   EXPECT_NE(xml.find("<true/>"), std::string::npos);
   EXPECT_NE(xml.find("<real>-infinity</real>"), std::string::npos);
   EXPECT_NE(xml.find("<date>2002-01-01T00:01:01Z</date>"), std::string::npos);
+}
+
+// Public readers take what we write: python's plistlib reads the file back
+// to the same values.
+TEST(PropertyListXml, PythonsPlistlibReadsWhatWeWrite) {
+  if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 with plistlib is not on this machine";
+  TemporaryFolder folder;
+  const std::string path = folder / "every.plist";
+  PropertyList::writeFile(path, everyKind().get());
+  const std::string check =
+      "import math, plistlib, sys\n"
+      "p = plistlib.load(open(sys.argv[1], 'rb'))\n"
+      "i = p[5]\n"
+      "assert p[0] == 'a & b < c > d' and p[1] == 'line\\nbreak\\r\\ttab \\x7f', p[:2]\n"
+      "assert p[3] == '   ' and p[4] == '\\u00e9t\\u00e9 \\U0001d11e', p[3:5]\n"
+      "assert i['min'] == -2**63 and i['umax'] == 2**64 - 1 and i['tenth'] == 0.1, i\n"
+      "assert math.isinf(i['ninf']) and i['ninf'] < 0 and i['yes'] is True and i['no'] is False\n"
+      "assert i['data'] == b'\\0\\xff\\x10zz' and i['when'].year == 2002, i\n"
+      "assert i['empty array'] == [] and i['empty dict'] == {}, i\n";
+  const std::string script = folder / "check.py";
+  AtomicFile::write(script, check);
+  EXPECT_EQ(std::system(("python3 " + script + " " + path).c_str()), 0);
+
+  // A Latin-1 file read and written again is UTF-8 that plistlib takes.
+  const std::string latin = folder / "latin.plist";
+  PropertyList::writeFile(latin,
+                          PropertyList::read("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+                                             "<plist><string>caf\xE9</string></plist>")
+                              .get());
+  const std::string checkLatin = folder / "latin.py";
+  AtomicFile::write(checkLatin,
+                    "import plistlib, sys\n"
+                    "assert plistlib.load(open(sys.argv[1], 'rb')) == 'caf\\u00e9'\n");
+  EXPECT_EQ(std::system(("python3 " + checkLatin + " " + latin).c_str()), 0);
+}
+
+// A text XML cannot carry is refused, naming where it stands; the old-style
+// form keeps it.
+TEST(PropertyListXml, TextsXmlCannotCarryAreRefusedNamingTheirKey) {
+  const struct {
+    std::string_view text;
+    const char* fragment;
+  } cases[] = {
+      {"form\ffeed", "0x0C"},   {std::string_view("nul\0inside", 10), "0x00"},
+      {"\x01", "0x01"},         {"latin \xE9", "0xE9"},  // not UTF-8
+      {"\xEF\xBF\xBE", "0xEF"},                          // U+FFFE
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fragment);
+    auto inner = Dictionary::mutableDictionary();
+    inner->setObjectForKey(Array::with({str("fine"), str(c.text)}), "ro");
+    auto outer = Dictionary::mutableDictionary();
+    outer->setObjectForKey(inner.get(), "Localizations");
+    try {
+      PropertyList::write(outer.get(), PropertyListFormat::Xml);
+      ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.name(), InvalidArgumentException);
+      EXPECT_NE(e.reason().find("\"Localizations/ro/1\""), std::string::npos) << e.reason();
+      EXPECT_NE(e.reason().find(c.fragment), std::string::npos) << e.reason();
+    }
+    auto key = Dictionary::mutableDictionary();
+    key->setObjectForKey(str("v"), c.text);
+    EXPECT_THROW(PropertyList::write(key.get(), PropertyListFormat::Xml), Exception);
+    if (isValidUtf8(c.text)) {
+      const std::string text = PropertyList::write(outer.get(), PropertyListFormat::OpenStep);
+      EXPECT_TRUE(PropertyList::read(text)->isEqual(outer.get())) << text;
+    }
+  }
 }
 
 TEST(PropertyListXml, CharacterReferencesAreDecodedOnce) {
@@ -181,6 +250,94 @@ TEST(PropertyListText, ReadsHandWrittenText) {
             "A\t");
 }
 
+// "\U" takes up to four hexadecimal digits, as many as stand there; a
+// UTF-16 pair written as two escapes is one character.
+TEST(PropertyListText, UnicodeEscapesReadAsThePlatformReadsThem) {
+  const struct {
+    const char* escaped;
+    std::string_view text;
+  } cases[] = {
+      {"\\U12", "\x12"},
+      {"\\U41g", "Ag"},
+      {"\\U00e9", "\xC3\xA9"},
+      {"\\U12345",
+       "\xE1\x88\xB4"
+       "5"},
+      {"\\Ud83d\\Ude00", "\xF0\x9F\x98\x80"},
+      {"\\Ud83dx", "\xEF\xBF\xBDx"},  // a lone surrogate
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.escaped);
+    EXPECT_EQ(as<String>(PropertyList::read(std::string("\"") + c.escaped + "\""))->str(), c.text);
+  }
+}
+
+// Files are decoded by their byte-order mark or their declared encoding;
+// bytes that are not text in it, and forms that are not read, say so.
+TEST(PropertyList, EncodingsAreReadAsDeclaredOrDetected) {
+  auto utf16 = [](std::string_view ascii, bool big, bool mark) {
+    std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (char c : ascii) {
+      if (big) out += '\0';
+      out += c;
+      if (!big) out += '\0';
+    }
+    return out;
+  };
+  const std::string xmlUtf8 =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist><string>\xC3\xA9</string></plist>";
+  const std::string latin1 =
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xE9</string></plist>";
+  const std::string xml16 =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>e</string></plist>";
+  std::string le = utf16(xml16, false, true);
+  le.replace(le.find(std::string("e\0<", 3)), 2, std::string("\xE9\0", 2));  // U+00E9 as the text
+  const struct {
+    std::string bytes;
+    std::string_view text;
+  } readable[] = {
+      {xmlUtf8, "\xC3\xA9"},
+      {"\xEF\xBB\xBF" + xmlUtf8, "\xC3\xA9"},
+      {latin1, "\xC3\xA9"},
+      {le, "\xC3\xA9"},
+      {utf16(xml16, true, true), "e"},
+      {utf16(xml16, false, false), "e"},         // the declaration shows the byte order
+      {"\xEF\xBB\xBF\"\xC3\xA9\"", "\xC3\xA9"},  // old-style with a byte-order mark
+      {utf16("\"e\"", false, true), "e"},        // a UTF-16 strings file
+  };
+  for (const auto& c : readable) {
+    SCOPED_TRACE(c.bytes);
+    Ref<Object> back = PropertyList::read(c.bytes);
+    ASSERT_TRUE(as<String>(back.get()));
+    EXPECT_EQ(as<String>(back.get())->str(), c.text);
+  }
+  const struct {
+    std::string bytes;
+    const char* fragment;
+    std::size_t offset;
+  } refused[] = {
+      {"<?xml version=\"1.0\"?><plist><string>\xE9t\xE9</string></plist>", "0xE9 is not UTF-8", 36},
+      {"\"caf\xE9\"", "0xE9 is not UTF-8", 4},
+      {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><plist><string>\xC3</string></plist>",
+       "not US-ASCII", 56},
+      {"<?xml version=\"1.0\" encoding=\"KOI8-R\"?><plist/>", "encoding \"koi8-r\" is not read", 0},
+      {"bplist00\xD1\x01\x02", "binary property list", 0},
+      {std::string("\xFF\xFE\0\0<\0\0\0", 8), "UTF-32", 0},
+      {std::string("\xFF\xFE<\0\0\xD8", 6), "surrogate", 4},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.bytes);
+    try {
+      PropertyList::read(c.bytes);
+      ADD_FAILURE() << "read";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.name(), ParseErrorException);
+      EXPECT_NE(e.reason().find(c.fragment), std::string::npos) << e.reason();
+      EXPECT_EQ(e.offset(), c.offset) << e.reason();
+    }
+  }
+}
+
 TEST(PropertyListText, MalformedInputNamesTheLine) {
   const struct {
     const char* input;
@@ -196,7 +353,7 @@ TEST(PropertyListText, MalformedInputNamesTheLine) {
       {"a b", "after the property list"},
       {"/* open", "unterminated comment"},
       {"{ a = b;", "unterminated dictionary"},
-      {"\"\\U12\"", "four hexadecimal digits"},
+      {"\"\\Uxy\"", "hexadecimal digits expected"},
       {"(a, ;)", "unexpected character ';'"},
   };
   for (const auto& c : cases) expectParseError(c.input, c.fragment);
