@@ -8,18 +8,18 @@ namespace {
 
 const bool registered = [] {
   Class& c = Dictionary::staticClass();
-  bindOperation(c, "count", &Dictionary::count);
-  bindOperation(
+  NS_OPERATION(c, "count", &Dictionary::count);
+  NS_OPERATION(
       c, "objectForKey:",
       static_cast<Object* (Dictionary::*)(const Object*) const>(&Dictionary::objectForKey));
-  bindOperation(c, "allKeys", &Dictionary::allKeys);
-  bindOperation(c, "allValues", &Dictionary::allValues);
+  NS_OPERATION(c, "allKeys", &Dictionary::allKeys);
+  NS_OPERATION(c, "allValues", &Dictionary::allValues);
 
   Class& m = Dictionary::mutableStaticClass();
-  bindOperation(m, "setObject:forKey:",
-                static_cast<void (Dictionary::*)(Object*, Object*)>(&Dictionary::setObjectForKey));
-  bindOperation(m, "removeObjectForKey:", &Dictionary::removeObjectForKey);
-  bindOperation(m, "removeAllObjects", &Dictionary::removeAllObjects);
+  NS_OPERATION(m, "setObject:forKey:",
+               static_cast<void (Dictionary::*)(Object*, Object*)>(&Dictionary::setObjectForKey));
+  NS_OPERATION(m, "removeObjectForKey:", &Dictionary::removeObjectForKey);
+  NS_OPERATION(m, "removeAllObjects", &Dictionary::removeAllObjects);
   return true;
 }();
 

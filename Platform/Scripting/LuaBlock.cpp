@@ -8,7 +8,7 @@
 namespace ns::script {
 
 NS_REGISTER_CLASS_WITH(LuaBlock, ScriptBlock, 0, [](Class& c) {
-  bindOperation(c, "numArgs", &LuaBlock::numArgs);
+  NS_OPERATION(c, "numArgs", &LuaBlock::numArgs);
   c.addOperation("value:", [](Object& self, Args a) {
     return static_cast<LuaBlock&>(self).evaluate(a.first(1));
   });
@@ -18,7 +18,7 @@ NS_REGISTER_CLASS_WITH(LuaBlock, ScriptBlock, 0, [](Class& c) {
   c.addOperation("value:value:value:", [](Object& self, Args a) {
     return static_cast<LuaBlock&>(self).evaluate(a.first(3));
   });
-  bindOperation(c, "guardedValue:", &LuaBlock::guardedValue);
+  NS_OPERATION(c, "guardedValue:", &LuaBlock::guardedValue);
 })
 
 LuaBlock::LuaBlock(ScriptInterpreter& interpreter, int numArgs)

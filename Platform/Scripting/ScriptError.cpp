@@ -5,10 +5,10 @@
 namespace ns::script {
 
 NS_REGISTER_CLASS_WITH(ScriptError, Object, 0, [](Class& c) {
-  bindOperation(c, "message", &ScriptError::message);
-  bindOperation(c, "chunkName", &ScriptError::chunkName);
-  bindOperation(c, "line", &ScriptError::line);
-  bindOperation(c, "traceback", &ScriptError::traceback);
+  NS_OPERATION(c, "message", &ScriptError::message);
+  NS_OPERATION(c, "chunkName", &ScriptError::chunkName);
+  NS_OPERATION(c, "line", &ScriptError::line);
+  NS_OPERATION(c, "traceback", &ScriptError::traceback);
 })
 
 ScriptError::ScriptError(std::string message, std::string traceback)

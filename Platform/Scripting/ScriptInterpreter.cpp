@@ -13,9 +13,9 @@
 namespace ns::script {
 
 NS_REGISTER_CLASS_WITH(ScriptInterpreter, Object, 0, [](Class& c) {
-  bindOperation(c, "setShouldJournal:", &ScriptInterpreter::setShouldJournal);
-  bindOperation(c, "shouldJournal", &ScriptInterpreter::shouldJournal);
-  bindOperation(c, "setObject:forIdentifier:", &ScriptInterpreter::setObjectForIdentifier);
+  NS_OPERATION(c, "setShouldJournal:", &ScriptInterpreter::setShouldJournal);
+  NS_OPERATION(c, "shouldJournal", &ScriptInterpreter::shouldJournal);
+  NS_OPERATION(c, "setObject:forIdentifier:", &ScriptInterpreter::setObjectForIdentifier);
   // The found flag is an out-parameter of the platform; by name it is ignored.
   c.addOperation("objectForIdentifier:found:", [](Object& self, Args a) {
     auto* identifier = a.empty() ? nullptr : as<String>(a[0].get());
@@ -26,7 +26,7 @@ NS_REGISTER_CLASS_WITH(ScriptInterpreter, Object, 0, [](Class& c) {
     auto* text = a.empty() ? nullptr : as<String>(a[0].get());
     return static_cast<ScriptInterpreter&>(self).execute(text ? text->str() : std::string());
   });
-  bindOperation(c, "requestStop", &ScriptInterpreter::requestStop);
+  NS_OPERATION(c, "requestStop", &ScriptInterpreter::requestStop);
 })
 
 namespace {

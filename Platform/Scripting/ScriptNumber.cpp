@@ -8,9 +8,8 @@
 namespace ns::script {
 
 NS_REGISTER_CLASS_FULL(ScriptNumber, "Number", Object, 0, NS_FACTORY(ScriptNumber), [](Class& c) {
-  bindClassOperation(
-      c, "numberWithDouble:", +[](double v) { return ScriptNumber::numberWithDouble(v); });
-  bindOperation(c, "doubleValue", &ScriptNumber::doubleValue);
+  NS_CLASS_OPERATION(c, "numberWithDouble:", &ScriptNumber::numberWithDouble);
+  NS_OPERATION(c, "doubleValue", &ScriptNumber::doubleValue);
 })
 
 bool ScriptNumber::isEqual(const Object* other) const {

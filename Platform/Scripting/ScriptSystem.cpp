@@ -6,7 +6,7 @@
 namespace ns::script {
 
 NS_REGISTER_CLASS_WITH(ScriptSystem, Object, 0, [](Class& c) {
-  bindOperation(c, "blockFromString:", &ScriptSystem::blockFromString);
+  NS_OPERATION(c, "blockFromString:", &ScriptSystem::blockFromString);
 })
 
 Ref<LuaBlock> ScriptSystem::blockFromString(const std::string& text) {

@@ -163,7 +163,9 @@ TEST(ScriptInterpreter, IdentifiersAndTheSystemObject) {
   EXPECT_TRUE(found);
   interpreter->objectForIdentifierFound("distributor", &found);
   EXPECT_FALSE(found);
-  Ref<Object> sys = interpreter->perform("objectForIdentifier:found:", {String::with("sys")});
+  // By name the found flag, an out-parameter, is not written.
+  Ref<Object> sys = interpreter->perform("objectForIdentifier:found:",
+                                         {String::with("sys"), Ref<Object>(Null::null())});
   EXPECT_EQ(sys->className(), "ScriptSystem");
   EXPECT_EQ(describe(interpreter->perform("execute:", {String::with("return ombretteDriver")})),
             "the driver");
