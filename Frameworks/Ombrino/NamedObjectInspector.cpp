@@ -1,5 +1,6 @@
 #include "Frameworks/Ombrino/NamedObjectInspector.h"
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/String.h"
 
 NS_REGISTER_CLASS(NamedObjectInspector, GenericObjectInspector, 0)
@@ -11,8 +12,9 @@ void NamedObjectInspector::setNameField(QLineEdit* field) {
   QObject::disconnect(edited_);
   nameField_ = field;
   if (field)
-    edited_ = QObject::connect(field, &QLineEdit::editingFinished, field,
-                               [this, field] { setValueFromControl(field); });
+    edited_ = QObject::connect(field, &QLineEdit::editingFinished, field, [this, field] {
+      ns::runAction([&] { setValueFromControl(field); });
+    });
 }
 
 void NamedObjectInspector::setValueFromControl(QObject* control) {

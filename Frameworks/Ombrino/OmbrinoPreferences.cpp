@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <cstdlib>
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Bundle.h"
@@ -43,7 +44,7 @@ void OmbrinoPreferences::makePanel() {
     auto* edit = new QLineEdit;
     auto* choose = new QPushButton("Set...");
     QObject::connect(choose, &QPushButton::clicked, edit,
-                     [this, f] { getFolder(static_cast<Folder>(f)); });
+                     [this, f] { ns::runAction([&] { getFolder(static_cast<Folder>(f)); }); });
     row->addWidget(edit);
     row->addWidget(choose);
     form->addRow(labels[f], row);
@@ -52,8 +53,9 @@ void OmbrinoPreferences::makePanel() {
   auto* buttons = new QHBoxLayout;
   auto* reset = new QPushButton("Reset");
   auto* ok = new QPushButton("OK");
-  QObject::connect(reset, &QPushButton::clicked, reset, [this] { this->reset(nullptr); });
-  QObject::connect(ok, &QPushButton::clicked, ok, [this] { this->ok(nullptr); });
+  QObject::connect(reset, &QPushButton::clicked, reset,
+                   [this] { ns::sendAction(this, "reset:", nullptr); });
+  QObject::connect(ok, &QPushButton::clicked, ok, [this] { ns::sendAction(this, "ok:", nullptr); });
   buttons->addStretch();
   buttons->addWidget(reset);
   buttons->addWidget(ok);

@@ -1,5 +1,6 @@
 #include "Platform/AppKit/MenuItem.h"
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/Foundation/Binding.h"
 
@@ -24,12 +25,6 @@ Ref<MenuItem> MenuItem::with(std::string title, std::string action, std::string 
 
 void MenuItem::setSubmenu(Menu* m) { submenu_ = m; }
 
-bool MenuItem::sendAction() {
-  Object* t = target();
-  if (!t || action_.empty() || !t->respondsTo(action_)) return false;
-  Ref<Object> keep(this);
-  t->perform(action_, {Ref<Object>(this)});
-  return true;
-}
+bool MenuItem::sendAction() { return ns::sendAction(target(), action_, this); }
 
 }  // namespace ns

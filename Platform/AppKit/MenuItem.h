@@ -40,8 +40,9 @@ class MenuItem : public Object {
   std::int64_t state() const { return state_; }
   void setState(std::int64_t s) { state_ = s; }
 
-  // Sends the action to the target with the item as sender; false when
-  // there is no target or it does not answer the action.
+  // Sends the action to the target with the item as sender, through the
+  // action funnel; false when there is no target, it does not answer the
+  // action, or the action failed (and was reported).
   bool sendAction();
 
  private:

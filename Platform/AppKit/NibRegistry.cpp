@@ -4,6 +4,8 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "Platform/AppKit/ActionFunnel.h"
+
 namespace ns {
 namespace {
 
@@ -58,9 +60,7 @@ bool NibLoading::connect(Object* target, std::string_view outlet, Object* value)
   if (!target || outlet.empty()) return false;
   std::string selector = "set" + std::string(outlet) + ":";
   selector[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(selector[3])));
-  if (!target->respondsTo(selector)) return false;
-  target->perform(selector, {Ref<Object>(value)});
-  return true;
+  return sendAction(target, selector, value);
 }
 
 void NibRegistry::registerNib(std::string bundle, BundleKind kind, std::string_view name,

@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/Binding.h"
 
 namespace ns {
@@ -59,11 +60,7 @@ void PopUpButton::setTitle(std::string t) {
 
 void PopUpButton::choose(std::uint64_t i) {
   selectItemAtIndex(i);
-  Object* t = target();
-  if (t && !action_.empty() && t->respondsTo(action_)) {
-    Ref<Object> keep(this);
-    t->perform(action_, {Ref<Object>(this)});
-  }
+  sendAction(target(), action_, this);
 }
 
 void PopUpButton::sync() {

@@ -1,5 +1,6 @@
 #include "Platform/AppKit/QtMenu.h"
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/Number.h"
 
 namespace ns {
@@ -7,8 +8,11 @@ namespace ns {
 bool validateMenuItem(MenuItem& item) {
   Object* target = item.target();
   if (target && target->respondsTo("validateMenuItem:")) {
-    auto answer = as<Number>(target->perform("validateMenuItem:", {Ref<Object>(&item)}));
-    return answer && answer->boolValue();
+    // An item whose validation fails stays disabled.
+    Ref<Object> answer;
+    if (!sendAction(target, "validateMenuItem:", &item, answer)) return false;
+    auto* yes = as<Number>(answer.get());
+    return yes && yes->boolValue();
   }
   return item.isEnabled();
 }

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -71,15 +72,14 @@ bool Window::isVisible() const { return widget_->isVisible(); }
 bool Window::shouldClose() {
   Object* d = delegate();
   if (!d || !d->respondsTo("windowShouldClose:")) return true;
-  auto answer = as<Number>(d->perform("windowShouldClose:", {Ref<Object>(this)}));
-  return !answer || answer->boolValue();
+  // A delegate whose question fails keeps its window open: nothing is lost.
+  Ref<Object> answer;
+  if (!sendAction(d, "windowShouldClose:", this, answer)) return false;
+  auto* yes = as<Number>(answer.get());
+  return !yes || yes->boolValue();
 }
 
-void Window::willClose() {
-  Ref<Object> keep(this);
-  if (Object* d = delegate(); d && d->respondsTo("windowWillClose:"))
-    d->perform("windowWillClose:", {Ref<Object>(this)});
-}
+void Window::willClose() { sendAction(delegate(), "windowWillClose:", this); }
 
 void Window::performClose(Object*) {
   if (!widget_->isVisible()) {
