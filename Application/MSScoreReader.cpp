@@ -1,5 +1,6 @@
 #include "Application/MSScoreReader.h"
 
+#include <bit>
 #include <optional>
 
 #include "Application/MidiMetaText.h"
@@ -10,6 +11,7 @@
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/String.h"
 
 namespace {
@@ -45,7 +47,48 @@ std::optional<NoteRecord> noteRecordOf(const ns::MIDIChannelMessage& m) {
   }
 }
 
-ns::Ref<ns::String> decimal(int value) { return ns::String::with(ns::format("%d", value)); }
+// The names and small values that every tree shares: immutable texts and
+// numbers, made once for the run, so that a note costs its own predicates
+// and its onset and duration only.
+struct SharedValues {
+  ns::Ref<ns::String> score = ns::String::with("Score");
+  ns::Ref<ns::String> scoreInfo = ns::String::with("Score Info");
+  ns::Ref<ns::String> note = ns::String::with("Note");
+  ns::Ref<ns::String> muted = ns::String::with("Muted");
+  ns::Ref<ns::String> tempo = ns::String::with("Tempo");
+  ns::Ref<ns::String> event = ns::String::with("Event");
+  ns::Ref<ns::String> onset = ns::String::with("E");
+  ns::Ref<ns::String> key = ns::String::with("H");
+  ns::Ref<ns::String> velocity = ns::String::with("L");
+  ns::Ref<ns::String> duration = ns::String::with("D");
+  ns::Ref<ns::String> release = ns::String::with("C");
+  ns::Ref<ns::String> channel = ns::String::with("Midi Channel");
+  ns::Ref<ns::String> bpm = ns::String::with("BPM");
+  // Keys, channels and velocities are bytes: as integers and as "%d" texts.
+  ns::Ref<ns::Number> integers[256];
+  ns::Ref<ns::String> decimals[256];
+
+  SharedValues() {
+    for (int i = 0; i < 256; ++i) {
+      integers[i] = ns::Number::withInt(i);
+      decimals[i] = ns::String::with(ns::format("%d", i));
+    }
+  }
+};
+
+const SharedValues& shared() {
+  static const SharedValues* values = new SharedValues();
+  return *values;
+}
+
+// The real number for a value; the last one made is used again while the
+// value repeats (chords share onsets, runs share durations).
+ns::Number* realFor(ns::Ref<ns::Number>& last, double value) {
+  if (!last ||
+      std::bit_cast<std::uint64_t>(last->doubleValue()) != std::bit_cast<std::uint64_t>(value))
+    last = ns::Number::withDouble(value);
+  return last.get();
+}
 
 }  // namespace
 
@@ -57,6 +100,7 @@ MSScoreReader::~MSScoreReader() = default;
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceDataWithName(
     std::span<const std::uint8_t> bytes, const char* name) {
   ns::MusicSequence sequence;
+  sequence.setEventLimit(eventLimit);
   try {
     sequence.loadSMFData(bytes, static_cast<ns::MusicSequenceLoadFlags>(musicSequenceFlags));
   } catch (const ns::Exception&) {
@@ -69,7 +113,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceDataWithName(
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceWithName(
     const ns::MusicSequence& sequence, const char* /*name*/) {
   const std::size_t count = sequence.trackCount();
-  ns::Ref<CompoundPredicate> score = makeList("Score");
+  ns::Ref<CompoundPredicate> score = makeList(shared().score);
   score->addValue(makePredFromMusicTrackWithName(sequence.tempoTrack(), "Score Info"));
   for (std::size_t i = 0; i < count; ++i) {
     const ns::MusicTrack* track = sequence.track(i);
@@ -84,7 +128,8 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceWithName(
 
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicTrackWithName(
     const ns::MusicTrack& track, const char* name) {
-  ns::Ref<CompoundPredicate> list = makeList(name ? name : "Part");
+  ns::Ref<CompoundPredicate> list = makeList(nullptr);
+  list->setNameString(name ? name : "Part");
   ns::MusicEventIterator it(track);
   for (bool more = it.hasCurrentEvent(); more; it.nextEvent()) {
     list->addValue(makePredFromEventWithName(it, nullptr));
@@ -95,6 +140,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicTrackWithName(
 
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
     const ns::MusicEventIterator& iterator, const char* name) {
+  const SharedValues& v = shared();
   const ns::MusicEvent& event = iterator.eventInfo();
   const auto* noteMessage = event.as<ns::MIDINoteMessage>();
   const auto* channelMessage = event.as<ns::MIDIChannelMessage>();
@@ -109,48 +155,54 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
     note = noteRecordOf(*channelMessage);
   const std::int64_t tag = noteMessage ? noteTag : (channelMessage || meta) ? mutedTag : 0;
 
-  const char* kind = tag == mutedTag ? "Muted" : tag == noteTag ? "Note" : "Event";
-  ns::Ref<CompoundPredicate> pred = makeList(name ? name : kind);
-  addValue(*pred, "E", tag)->setDoubleValue(event.timeStamp / beatDivident);
+  ns::Ref<CompoundPredicate> pred = makeList(tag == mutedTag  ? v.muted
+                                             : tag == noteTag ? v.note
+                                                              : v.event);
+  if (name) pred->setNameString(name);
+  addValue(*pred, v.onset, tag, realFor(lastOnset, event.timeStamp / beatDivident));
   if (note) {
-    addValue(*pred, "H", keyNumberTag)->setIntValue(note->key);
-    if (note->velocity != 0)
-      addValue(*pred, "L", velocityTag)->setStringValue(decimal(note->velocity));
+    addValue(*pred, v.key, keyNumberTag, v.integers[note->key]);
+    if (note->velocity != 0) addValue(*pred, v.velocity, velocityTag, v.decimals[note->velocity]);
     if (note->duration != 0)  // NaN counts as not 0
-      addValue(*pred, "D", noteTag)->setDoubleValue(note->duration / beatDivident);
+      addValue(*pred, v.duration, noteTag, realFor(lastDuration, note->duration / beatDivident));
     if (note->releaseVelocity != 0) {
-      SimplePredicate* c = addValue(*pred, "C", releaseVelocityTag);
       if (note->velocity != 0)
-        c->setDoubleValue(note->releaseVelocity - note->velocity);
+        addValue(*pred, v.release, releaseVelocityTag,
+                 ns::Number::withDouble(note->releaseVelocity - note->velocity));
       else
-        c->setStringValue(decimal(note->releaseVelocity));
+        addValue(*pred, v.release, releaseVelocityTag, v.decimals[note->releaseVelocity]);
     }
   }
-  if (noteMessage)
-    addValue(*pred, "Midi Channel", midiChannelTag)->setIntValue(noteMessage->channel + 1);
-  if (tempo) addValue(*pred, "BPM", tempoTag)->setDoubleValue(tempo->bpm);
+  if (noteMessage) addValue(*pred, v.channel, midiChannelTag, v.integers[noteMessage->channel + 1]);
+  if (tempo) addValue(*pred, v.bpm, tempoTag, ns::Number::withDouble(tempo->bpm));
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);
-    if (meta->metaEventType == MidiMetaText::tempoType && !name) pred->setNameString("Tempo");
-    addValue(*pred, text.name.c_str(), meta->metaEventType)
-        ->setStringValue(ns::String::with(text.text));
+    if (meta->metaEventType == MidiMetaText::tempoType && !name) pred->setName0(v.tempo);
+    // As a C text, as the platform hands it on: a text stops at a zero byte.
+    addValue(*pred, ns::String::with(text.name), meta->metaEventType,
+             ns::String::with(text.text.c_str()));
   }
   return pred;
 }
 
-ns::Ref<CompoundPredicate> MSScoreReader::makeList(const char* name) const {
-  ns::Ref<CompoundPredicate> list = ns::as<CompoundPredicate>(myListForm->makePredicate());
-  list->setNameString(name);
+ns::Ref<CompoundPredicate> MSScoreReader::makeList(const ns::String* name) const {
+  // The list form makes compound predicates only.
+  ns::Ref<CompoundPredicate> list = ns::Ref<CompoundPredicate>(
+      static_cast<CompoundPredicate*>(myListForm->makePredicate().get()));
+  if (name) list->setName0(name);
   return list;
 }
 
-SimplePredicate* MSScoreReader::addValue(CompoundPredicate& list, const char* name,
-                                         std::int64_t tag) const {
-  ns::Ref<SimplePredicate> value = ns::as<SimplePredicate>(myValueForm->makePredicate());
-  value->setNameString(name);
-  value->setTag(tag);
+void MSScoreReader::addValue(CompoundPredicate& list, const ns::String* name, std::int64_t tag,
+                             ns::Object* value) const {
+  // The value form makes simple predicates only.
+  ns::Ref<SimplePredicate> predicate =
+      ns::Ref<SimplePredicate>(static_cast<SimplePredicate*>(myValueForm->makePredicate().get()));
+  predicate->setName0(name);
+  predicate->setTag(tag);
+  // Values are immutable, so the predicate takes a share of this one.
+  predicate->setValueAtTo(0, value);
   // Fresh children: appending without the duplicate scan gives the order of
   // insertion at each child's index.
-  list.addValue(value);
-  return value.get();
+  list.addValue(predicate);
 }

@@ -14,12 +14,19 @@
 // the note types 257 (note) and 261 (muted) on "E" and "D", the meta type on
 // a meta value.
 //
-// A reader serves one import; the trees it makes belong to the caller.
+// A reader serves one import; the trees it makes belong to the caller. Names
+// and small values (keys, channels, velocity texts) are immutable objects
+// that every tree shares, and an onset or duration that repeats the one
+// before shares its number: values are replaced, never changed, so sharing
+// them changes no answer.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/Object.h"
+#include "Platform/Foundation/String.h"
 #include "Platform/MusicSequence/MusicEventIterator.h"
 #include "Platform/MusicSequence/MusicSequence.h"
 
@@ -37,6 +44,8 @@ class MSScoreReader {
 
   // Onsets and durations in beats are divided by it (1.0 at first).
   void setBeatDivident(double divident) { beatDivident = divident; }
+  // A file of more events is refused (the sequence's default at first).
+  void setEventLimit(std::size_t limit) { eventLimit = limit; }
 
   // The score of the file. A file that cannot be read logs "Cannot load SMF
   // data into music sequence." and raises the reader's ns::Exception
@@ -57,12 +66,17 @@ class MSScoreReader {
                                                        const char* name);
 
  private:
-  ns::Ref<CompoundPredicate> makeList(const char* name) const;
-  // A value predicate of that name and tag, appended to the list.
-  SimplePredicate* addValue(CompoundPredicate& list, const char* name, std::int64_t tag) const;
+  // A list predicate of the list form, named by the name when one is given.
+  ns::Ref<CompoundPredicate> makeList(const ns::String* name) const;
+  // A value predicate of that name, tag and (immutable) value, appended to the list.
+  void addValue(CompoundPredicate& list, const ns::String* name, std::int64_t tag,
+                ns::Object* value) const;
 
   std::int32_t musicSequenceFlags = ns::MusicSequenceLoadDefaults;
   double beatDivident = 1.0;
+  std::size_t eventLimit = ns::MusicSequence::defaultEventLimit;
   ns::Ref<CompoundForm> myListForm;
   ns::Ref<SimpleForm> myValueForm;
+  ns::Ref<ns::Number> lastOnset;
+  ns::Ref<ns::Number> lastDuration;
 };

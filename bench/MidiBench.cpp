@@ -5,9 +5,10 @@
 // Counters: per_note is the time of one iteration per note; vs_smf is
 // libsmf's time on the same bytes (best of five, taken in the same run)
 // over ours, so above 1 means faster than libsmf. The import also reports
-// the tree's bytes per note (heap in use while the tree lives), the peak
-// resident memory of one import per note, and the time to free the tree
-// (free_ms) and its share of the import time (free_share).
+// the tree's bytes per note (heap in use while the tree lives), the peak of
+// one import per note (the tree and the sequence it is made from), and the
+// time to free the tree (free_ms) and its share of the import time
+// (free_share).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
 #include "Application/MSScoreReader.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
@@ -112,22 +111,6 @@ std::size_t heapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-long statusKilobytes(const char* field) {
-  std::ifstream in("/proc/self/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return 0;
-}
-
-// Resident bytes at the peak of f, above those before it.
-template <class F>
-double peakBytesOf(F&& f) {
-  std::ofstream("/proc/self/clear_refs") << "5";  // restarts the high-water mark
-  const long before = statusKilobytes("VmRSS:");
-  f();
-  return 1024.0 * static_cast<double>(statusKilobytes("VmHWM:") - before);
-}
-
 ns::Ref<CompoundPredicate> import(const smf::Bytes& bytes) {
   MSScoreReader reader;
   return reader.makePredFromMusicSequenceDataWithName(bytes, nullptr);
@@ -171,7 +154,12 @@ void BM_ImportScore(benchmark::State& state) {
   const double freeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   state.counters["free_ms"] = 1e3 * freeSeconds;
   state.counters["free_share"] = freeSeconds / seconds;
-  state.counters["peak_per_note"] = peakBytesOf(once) / notes;
+  // The sequence lives while the tree is made: the peak of an import is both.
+  const std::size_t sequenceBefore = heapInUse();
+  ns::MusicSequence sequence;
+  sequence.loadSMFData(bytes);
+  state.counters["peak_per_note"] =
+      state.counters["tree_per_note"] + static_cast<double>(heapInUse() - sequenceBefore) / notes;
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ ns::Ref<GenericPredicate> CompoundForm::makePredicate() {
   auto predicate = ns::make<CompoundPredicate>();
   predicate->setName0(name());
   predicate->tqSetForm(this);
+  if (myList_->count() == 0) return predicate;  // the list form: no child forms to make
   auto children = ns::Array::mutableArray();
   // Taken as a copy: making a child predicate may change the list.
   const std::vector<ns::Ref<ns::Object>> forms = myList_->items();

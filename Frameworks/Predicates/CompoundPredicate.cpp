@@ -41,7 +41,7 @@ std::string_view currentType(const GenericPredicate& p) {
 
 }  // namespace
 
-CompoundPredicate::CompoundPredicate() { setName0(ns::String::with("EMPTY").get()); }
+CompoundPredicate::CompoundPredicate() { setName0(emptyName()); }
 
 bool CompoundPredicate::canChangeTypeString(const char* type) const {
   return kTable.canChange(currentType(*this), type);

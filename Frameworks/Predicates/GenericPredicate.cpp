@@ -19,7 +19,11 @@ ns::Ref<ns::String> textOf(const char* text) {
   return t ? t : ns::Ref<ns::String>(ns::String::empty());
 }
 
-ns::Ref<ns::String> copiedText(const ns::String& text) { return ns::as<ns::String>(text.copy()); }
+// An immutable text is its own copy; trees share their names that way.
+ns::Ref<ns::String> copiedText(const ns::String& text) {
+  return text.isMutable() ? ns::String::with(text.str())
+                          : ns::Ref<ns::String>(const_cast<ns::String*>(&text));
+}
 
 ns::Weak<ns::Object>& currentFormManager() {
   static auto* manager = new ns::Weak<ns::Object>();
@@ -34,7 +38,15 @@ NS_REGISTER_CLASS_WITH(GenericPredicate, ns::Object, 2, [](ns::Class& c) {
   bindInterface(c);
 })
 
-GenericPredicate::GenericPredicate() : myName_(ns::String::with("Predicate Name")) {}
+GenericPredicate::GenericPredicate() {
+  static ns::String* const initialName = ns::String::with("Predicate Name").leak();
+  myName_ = initialName;
+}
+
+const ns::String* GenericPredicate::emptyName() {
+  static ns::String* const name = ns::String::with("EMPTY").leak();
+  return name;
+}
 
 GenericPredicate::~GenericPredicate() = default;
 

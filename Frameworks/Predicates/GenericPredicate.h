@@ -265,6 +265,8 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
   // The object's text answer to the selector when it answers it, else its
   // stringValue (null when it has neither).
   static ns::Ref<ns::String> textAnsweredBy(const ns::Object* object, std::string_view selector);
+  // "EMPTY", the first name of simple and compound predicates, shared.
+  static const ns::String* emptyName();
   // A list of key texts kept for the whole run (the key-value descriptions).
   static ns::Array* makeKeyList(std::initializer_list<const char*> keys);
 

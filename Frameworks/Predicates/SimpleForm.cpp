@@ -49,7 +49,13 @@ ns::Ref<GenericPredicate> SimpleForm::makePredicate() {
   auto predicate = ns::make<SimplePredicate>();
   predicate->setName0(name());
   predicate->tqSetForm(this);
-  predicate->setStringValue(stringValue().get());
+  // The default value as a C text; a text without a zero byte already is
+  // one, and being immutable it is shared rather than written and read back.
+  auto* text = ns::as<ns::String>(value());
+  if (text && isReadable(0) && text->str().find('\0') == std::string::npos)
+    predicate->setValueAtTo(0, text);
+  else
+    predicate->setStringValue(stringValue().get());
   return predicate;
 }
 

@@ -30,7 +30,7 @@ constexpr TypeChangeTable kTable{kRules};
 
 }  // namespace
 
-SimplePredicate::SimplePredicate() { setName0(ns::String::with("EMPTY").get()); }
+SimplePredicate::SimplePredicate() { setName0(emptyName()); }
 
 ns::String* SimplePredicate::typeName() const {
   const ns::Object* v = value();
