@@ -238,3 +238,20 @@ TEST(MSScoreReader, ImportsTheExampleScore) {
                                 {"C", 17, "r:-16"},
                                 {"Midi Channel", 143, "i:1"}}));
 }
+
+TEST(MSScoreReader, AFileOfMoreEventsThanTheLimitIsRefusedWithTheLimitNamed) {
+  log::ScopedSink quiet([](log::Level, std::string_view) {});
+  smf::Track programChanges;
+  programChanges.event(0, {0xC0, 5});
+  for (int i = 1; i < 3000; ++i) programChanges.event(0, {5});  // running status
+  MSScoreReader reader;
+  reader.setEventLimit(2000);
+  try {
+    reader.makePredFromMusicSequenceDataWithName(smf::file(0, 96, {programChanges}), nullptr);
+    FAIL() << "imported";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.reason().find("more than 2000 events: the file passes the event limit"),
+              std::string::npos)
+        << e.reason();
+  }
+}
