@@ -4,9 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Figurel/MotivRelation.h"
 #include "Frameworks/TQFoundation/TQNXCompatibleUnarchiver.h"
 #include "Platform/Foundation/Exception.h"
 #include "fuzz/NoLeakDetection.h"
+
+// Archives from outside hold motif objects too; naming one keeps their library loaded.
+[[maybe_unused]] static const ns::Class& motifClasses = MotivRelation::staticClass();
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;

@@ -1,0 +1,80 @@
+#include "Figurel/MotivRelation.h"
+
+#include "Figurel/KeyLists.h"
+#include "Figurel/TypedFormat.h"
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Coder.h"
+
+using figurel::FormatArgument;
+using ns::Ref;
+
+NS_REGISTER_CLASS_WITH(MotivRelation, ns::Object, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "urbild", &MotivRelation::urbild);
+  NS_OPERATION(c, "bild", &MotivRelation::bild);
+  NS_OPERATION(c, "transformation", &MotivRelation::transformation);
+  NS_OPERATION(c, "count", &MotivRelation::count);
+  NS_OPERATION(c, "augmentationFactor", &MotivRelation::augmentationFactor);
+  NS_OPERATION(c, "descriptionWithLocale:", &MotivRelation::descriptionWithLocale);
+  NS_OPERATION(c, "lispDescriptionEvaluable:", &MotivRelation::lispDescriptionEvaluable);
+  c.addOperation("transformationString", [](ns::Object& self, ns::Args) -> Ref<ns::Object> {
+    return ns::String::with(static_cast<MotivRelation&>(self).transformationString());
+  });
+  figurel::bindKeyLists(c, {"transformation"}, {"urbild", "bild"}, {});
+})
+
+MotivRelation* MotivRelation::initWithUrbildBildTransformation(Melodie* urbild, Melodie* bild,
+                                                               std::int32_t transformation) {
+  NS_PARAMETER_ASSERT(urbild && bild);
+  urbild_ = urbild;
+  bild_ = bild;
+  transformation_ = transformation;
+  return this;
+}
+
+Ref<MotivRelation> MotivRelation::motivRelationWithUrbildBildTransformation(
+    Melodie* urbild, Melodie* bild, std::int32_t transformation) {
+  auto r = ns::make<MotivRelation>();
+  r->initWithUrbildBildTransformation(urbild, bild, transformation);
+  return r;
+}
+
+const char* MotivRelation::transformationString(std::int32_t code) {
+  static const char* const names[] = {"M", "MU", "K", "KU", "SM", "SMU", "SK", "SKU"};
+  return code >= 0 && code < 8 ? names[code] : "error";
+}
+
+std::string MotivRelation::descriptionWithLocale(const ns::Dictionary* table) const {
+  const FormatArgument args[] = {FormatArgument::text(urbild_->descriptionWithLocale(table)),
+                                 FormatArgument::text(bild_->descriptionWithLocale(table)),
+                                 FormatArgument::text(transformationString()),
+                                 FormatArgument::real(augmentationFactor())};
+  return figurel::formatTyped(
+      figurel::formatForClass(table, "MotivRelation",
+                              "MotivRelation Urbild:%@ Bild:%@ Transformation:%@ Streckung:%f"),
+      args);
+}
+
+std::string MotivRelation::lispDescriptionEvaluable(bool evaluable) const {
+  const FormatArgument args[] = {FormatArgument::text(urbild_->lispDescriptionEvaluable(evaluable)),
+                                 FormatArgument::text(bild_->lispDescriptionEvaluable(evaluable)),
+                                 FormatArgument::text(transformationString()),
+                                 FormatArgument::real(augmentationFactor())};
+  return figurel::formatTyped(evaluable ? "(list %@ %@ (quote %@) %f)" : "(%@ %@ %@ %f)", args);
+}
+
+void MotivRelation::encodeWithCoder(ns::Coder& coder) const {
+  coder.encodeObject(urbild_.get());
+  coder.encodeObject(bild_.get());
+  coder.encodeValue("i", transformation_);
+}
+
+Ref<ns::Object> MotivRelation::initWithCoder(ns::Coder& coder) {
+  Ref<Melodie> urbild = coder.decodeObjectOf<Melodie>();
+  Ref<Melodie> bild = coder.decodeObjectOf<Melodie>();
+  if (!urbild || !bild)
+    ns::Exception::raise(ns::ArchiverArchiveInconsistency, "a MotivRelation without melodies");
+  urbild_ = urbild;
+  bild_ = bild;
+  transformation_ = coder.decodeValue<std::int32_t>("i");
+  return Ref<ns::Object>(this);
+}

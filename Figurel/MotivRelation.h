@@ -1,0 +1,48 @@
+#pragma once
+// A motif relation: the urbild is carried onto the bild by one of eight
+// transformations, codes 0 to 7 ("M", "MU", "K", "KU", "SM", "SMU", "SK",
+// "SKU"); code 4 + n is operation n of Melodie::applyOperation with the
+// onsets stretched. Bit 1 marks the retrograde forms, in which tone i of the
+// urbild corresponds to tone n - 1 - i of the bild. Both melodies are always
+// present.
+
+#include <cstdint>
+#include <string>
+
+#include "Figurel/FormatTable.h"
+#include "Figurel/LispConvenience.h"
+#include "Figurel/Melodie.h"
+
+class MotivRelation : public ns::Object,
+                      public figurel::TableDescribing,
+                      public figurel::LispDescribing {
+  NS_CLASS(MotivRelation)
+ public:
+  MotivRelation() = default;
+  MotivRelation* initWithUrbildBildTransformation(Melodie* urbild, Melodie* bild,
+                                                  std::int32_t transformation);
+  static ns::Ref<MotivRelation> motivRelationWithUrbildBildTransformation(
+      Melodie* urbild, Melodie* bild, std::int32_t transformation);
+
+  Melodie* urbild() const { return urbild_.get(); }
+  Melodie* bild() const { return bild_.get(); }
+  std::int32_t transformation() const { return transformation_; }
+  static const char* transformationString(std::int32_t code);  // "error" for unknown codes
+  const char* transformationString() const { return transformationString(transformation_); }
+  bool isRetrograde() const { return (transformation_ & 2) != 0; }
+  std::int64_t count() const { return urbild_->count(); }
+  double augmentationFactor() const { return urbild_->eStreckungsFaktor(bild_.get()); }
+
+  std::string description() const override { return descriptionWithLocale(nullptr); }
+  std::string descriptionWithLocale(const ns::Dictionary* table) const override;
+  std::string lispDescriptionEvaluable(bool evaluable) const override;
+
+  void encodeWithCoder(ns::Coder& coder) const override;
+  ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
+
+ private:
+  // An empty instance (factory, archive) holds two empty melodies.
+  ns::Ref<Melodie> urbild_ = ns::make<Melodie>();
+  ns::Ref<Melodie> bild_ = ns::make<Melodie>();
+  std::int32_t transformation_ = 0;
+};
