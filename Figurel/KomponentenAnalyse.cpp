@@ -16,6 +16,12 @@ NS_REGISTER_CLASS_WITH(KomponentenAnalyse, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "signature", &KomponentenAnalyse::signature);
   NS_OPERATION(c, "simplizialProKomplexSetToArray",
                &KomponentenAnalyse::simplizialProKomplexSetToArray);
+  NS_OPERATION(c, "homologyProgramOutput", &KomponentenAnalyse::homologyProgramOutput);
+  NS_OPERATION(c, "homologyProgramHost", &KomponentenAnalyse::homologyProgramHost);
+  NS_OPERATION(c, "setHomologyProgramHost:", &KomponentenAnalyse::setHomologyProgramHost);
+  NS_OPERATION(c, "homologyProgramExecutable", &KomponentenAnalyse::homologyProgramExecutable);
+  NS_OPERATION(c,
+               "setHomologyProgramExecutable:", &KomponentenAnalyse::setHomologyProgramExecutable);
 })
 
 Ref<ns::Array> KomponentenAnalyse::simplizialProKomplexSetToArray() const {
@@ -118,4 +124,60 @@ Ref<ns::Array> KomponentenAnalyse::komponenteAndRest(const ns::Array& sets) {
     }
   }
   return ns::Array::with({Ref<ns::Object>(component), Ref<ns::Object>(rest)});
+}
+
+// ---- homology
+
+Ref<ns::Array> KomponentenAnalyse::facetsOrNone() const {
+  return simplizialProKomplex_ ? simplizialProKomplex_ : ns::make<ns::Array>();
+}
+
+ns::String* KomponentenAnalyse::reduzierterKomplexAsHomologyProgramInput() {
+  if (!homologyInputCache_)
+    homologyInputCache_ = HomologyCalculator::homologyProgramInputFromProKomplex(facetsOrNone());
+  return homologyInputCache_.get();
+}
+
+Ref<ns::String> KomponentenAnalyse::reduzierterKomplexAsStringWithFaceSeparator(
+    ns::String* separator) const {
+  return HomologyCalculator::homologyProgramInputFromProKomplexFaceSeparator(facetsOrNone(),
+                                                                             separator);
+}
+
+ns::String* KomponentenAnalyse::homologyProgramOutput() {
+  if (homologyOutputCache_) return homologyOutputCache_.get();
+  const ns::String* program = homologyCalculator_->program();
+  if (program && !program->str().empty()) {
+    homologyOutputCache_ =
+        homologyCalculator_->outputForInput(reduzierterKomplexAsHomologyProgramInput());
+  } else {
+    Ref<ns::Array> facets = facetsOrNone();
+    subKomplexAnalysisDictionary_ = HomologyCalculator::allHomologyInfoForProKomplex(facets);
+    // The calculator's arrays answer for the whole complex, as after a program run.
+    if (facets->count() > 0) homologyCalculator_->setArraysFromProKomplex(facets);
+    homologyOutputCache_ = ns::String::with(subKomplexAnalysisDictionary_->description());
+  }
+  return homologyOutputCache_.get();
+}
+
+ns::Array* KomponentenAnalyse::homologyProgramFaces() {
+  homologyProgramOutput();
+  return homologyCalculator_->faces();
+}
+
+ns::Array* KomponentenAnalyse::homologyProgramHomologies() {
+  homologyProgramOutput();
+  return homologyCalculator_->homologies();
+}
+
+ns::Dictionary* KomponentenAnalyse::subKomplexAnalysisDictionary() {
+  homologyProgramOutput();
+  return subKomplexAnalysisDictionary_.get();
+}
+
+Ref<ns::String> KomponentenAnalyse::polynomTableWithValuesDistributorValues(
+    ns::Array* values, ns::Array* distributorValues) {
+  homologyProgramOutput();
+  return HomologyCalculator::polynomTableWithHomologyInfosValuesDistributorValues(
+      subKomplexAnalysisDictionary_, values, distributorValues);
 }

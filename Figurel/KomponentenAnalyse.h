@@ -3,10 +3,13 @@
 // pro-complex (each motif as the set of its tone numbers) it computes the
 // reduced complex of maximal sets (the facets, largest first), the signature
 // (facet count per size, from size 0) and the components (connected parts,
-// as sets of tone numbers).
+// as sets of tone numbers). Its homology comes from its calculator: from the
+// outside program when one is set, else from the in-process engine per
+// sub-complex; either way it is computed once, whatever changes after.
 
 #include <cstdint>
 
+#include "Figurel/HomologyCalculator.h"
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Set.h"
 
@@ -39,9 +42,35 @@ class KomponentenAnalyse : public ns::Object {
   // [one component grown from the last set of the list, the sets left over].
   static ns::Ref<ns::Array> komponenteAndRest(const ns::Array& sets);
 
+  // Homology of the facets.
+  HomologyCalculator* homologyCalculator() const { return homologyCalculator_.get(); }
+  ns::String* reduzierterKomplexAsHomologyProgramInput();  // made once
+  ns::Ref<ns::String> reduzierterKomplexAsStringWithFaceSeparator(ns::String* separator) const;
+  ns::String* homologyProgramHost() const { return homologyCalculator_->host(); }
+  void setHomologyProgramHost(ns::String* host) { homologyCalculator_->setHost(host); }
+  ns::String* homologyProgramExecutable() const { return homologyCalculator_->program(); }
+  void setHomologyProgramExecutable(ns::String* program) {
+    homologyCalculator_->setProgram(program);
+  }
+  ns::String* homologyProgramOutput();  // made once
+  ns::Array* homologyProgramFaces();
+  ns::Array* homologyProgramHomologies();
+  // Per sub-complex (key -1 the whole), after the output; none when the
+  // outside program made it.
+  ns::Dictionary* subKomplexAnalysisDictionary();
+  void setSubKomplexAnalysisDictionary(ns::Dictionary* d) { subKomplexAnalysisDictionary_ = d; }
+  ns::Ref<ns::String> polynomTableWithValuesDistributorValues(ns::Array* values,
+                                                              ns::Array* distributorValues);
+
  private:
+  ns::Ref<ns::Array> facetsOrNone() const;
+
   ns::Ref<ns::Array> proKomplex_;
   ns::Ref<ns::Array> simplizialProKomplex_;
   ns::Ref<ns::Array> komponenten_;
   ns::Ref<ns::Array> signature_;
+  ns::Ref<HomologyCalculator> homologyCalculator_ = ns::make<HomologyCalculator>();
+  ns::Ref<ns::String> homologyInputCache_;
+  ns::Ref<ns::String> homologyOutputCache_;
+  ns::Ref<ns::Dictionary> subKomplexAnalysisDictionary_;
 };

@@ -112,3 +112,50 @@ TEST(ContainerOperations, FlatteningCountsAndComplements) {
   EXPECT_FALSE(figurel::isSupersetOfSet(*set({1, 2}), *set({3})));
   EXPECT_EQ(figurel::support(*sets({{1}, {3, 1}, {}}))->description(), "{(1, 3)}");
 }
+
+namespace {
+
+std::string numbers(const ns::Array* a) { return a ? a->description() : "(none)"; }
+
+}  // namespace
+
+TEST(KomponentenAnalyse, HomologyInProcessIsComputedOnce) {
+  auto k = analysed(sets({{1, 2}, {2, 3}, {1, 3}, {4}}));
+  ns::String* input = k->reduzierterKomplexAsHomologyProgramInput();
+  EXPECT_EQ(
+      input->str(),
+      HomologyCalculator::homologyProgramInputFromProKomplex(k->simplizialProKomplex())->str());
+  EXPECT_EQ(k->reduzierterKomplexAsHomologyProgramInput(), input);
+  auto separated = k->reduzierterKomplexAsStringWithFaceSeparator(ns::String::with(","));
+  EXPECT_NE(separated.get(),
+            k->reduzierterKomplexAsStringWithFaceSeparator(ns::String::with(",")).get());
+
+  ns::String* output = k->homologyProgramOutput();
+  ASSERT_NE(output, nullptr);
+  ns::Dictionary* infos = k->subKomplexAnalysisDictionary();
+  ASSERT_NE(infos, nullptr);
+  EXPECT_EQ(infos->count(), 5u);  // the whole complex and the star of each of its 4 vertices
+  EXPECT_EQ(output->str(), infos->description());
+  // A circle and a point: 4 vertices, 3 edges; reduced Betti numbers 1 and 1.
+  EXPECT_EQ(numbers(k->homologyProgramFaces()), "(4, 3)");
+  EXPECT_EQ(numbers(k->homologyProgramHomologies()), "(1, 1)");
+
+  k->setHomologyProgramExecutable(ns::String::with(HOMOLOGY_STAND_IN));
+  EXPECT_EQ(k->homologyProgramOutput(), output);
+  EXPECT_EQ(k->subKomplexAnalysisDictionary(), infos);
+  EXPECT_EQ(k->polynomTableWithValuesDistributorValues(nullptr, nullptr)->str(),
+            HomologyCalculator::polynomTableWithHomologyInfosValuesDistributorValues(infos, nullptr,
+                                                                                     nullptr)
+                ->str());
+}
+
+TEST(KomponentenAnalyse, HomologyFromTheOutsideProgram) {
+  auto k = analysed(sets({{1, 2}, {2, 3}, {1, 3}, {4}}));
+  k->setHomologyProgramExecutable(ns::String::with(HOMOLOGY_STAND_IN));
+  EXPECT_EQ(k->homologyProgramExecutable()->str(), HOMOLOGY_STAND_IN);
+  EXPECT_EQ(k->homologyProgramHost(), k->homologyCalculator()->host());
+  EXPECT_NE(k->homologyProgramOutput()->str().find("Dimension"), std::string::npos);
+  EXPECT_EQ(k->subKomplexAnalysisDictionary(), nullptr);
+  EXPECT_EQ(numbers(k->homologyProgramFaces()), "(4, 3)");
+  EXPECT_EQ(numbers(k->homologyProgramHomologies()), "(1, 1)");
+}
