@@ -15,6 +15,11 @@ using ns::Ref;
 
 namespace {
 
+// The progress lines of the analyses, kept out of the test output.
+struct Quiet {
+  ns::log::ScopedSink sink{[](ns::log::Level, std::string_view) {}};
+};
+
 // A melody of n tones (i, 60 + i).
 Ref<Melodie> line(int n) {
   auto l = ns::Array::mutableArray();
@@ -73,6 +78,7 @@ TEST(PMA, SymmetryRateFromTheFacetsTriples) {
 }
 
 TEST(PMA, RateEdgeCases) {
+  const Quiet quiet;
   auto two = line(2);
   auto p = pmaOf(two, {});
   p->symmetrien();
@@ -95,6 +101,7 @@ TEST(PMA, RateEdgeCases) {
 }
 
 TEST(PMA, OrbitsOfARelationAndItsSubMotifs) {
+  const Quiet quiet;
   auto m = line(10);
   auto nine =
       pmaOf(m, {rel(pick(m, {0, 1, 2, 3, 4, 5, 6, 7, 8}), pick(m, {1, 2, 3, 4, 5, 6, 7, 8, 9}))});
@@ -121,6 +128,7 @@ TEST(PMA, OrbitsOfARelationAndItsSubMotifs) {
 }
 
 TEST(PMA, RetrogradeRelationsPairSubMotifsFromOppositeEnds) {
+  const Quiet quiet;
   auto m = line(8);
   auto p = pmaOf(m, {rel(pick(m, {0, 1, 2, 3}), pick(m, {4, 5, 6, 7}), 2)});
   p->symmetrien();
@@ -131,6 +139,7 @@ TEST(PMA, RetrogradeRelationsPairSubMotifsFromOppositeEnds) {
 }
 
 TEST(PMA, OrbitsMergeAndSelfTransformationsAreKept) {
+  const Quiet quiet;
   auto m = line(12);
   auto a = pick(m, {0, 1, 2}), b = pick(m, {3, 4, 5}), c = pick(m, {6, 7, 8}),
        d = pick(m, {9, 10, 11});
@@ -152,6 +161,7 @@ TEST(PMA, OrbitsMergeAndSelfTransformationsAreKept) {
 }
 
 TEST(PMA, ANewMotifListDropsTheResultsTheSameOneKeepsThem) {
+  const Quiet quiet;
   auto m = line(5);
   auto lists = ns::Array::with(
       {Ref<ns::Object>(ns::Array::with({rel(pick(m, {0, 1, 2}), pick(m, {2, 3, 4}))}))});
