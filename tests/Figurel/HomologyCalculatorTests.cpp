@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -182,6 +183,20 @@ TEST(HomologyCalculator, HomologyInfosCoverTheComplexAndEachStar) {
   EXPECT_EQ(values(info(1)->homologies()), (V{0, 0}));
   EXPECT_EQ(values(info(3)->faces()), (V{1}));
   EXPECT_EQ(info(3)->description(), "{facets = ((3)); faces = (1); homologies = (0); }");
+}
+
+TEST(HomologyCalculator, StarsOpenNoDescriptorEach) {
+  auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  auto wheel = ns::Array::mutableArray();
+  for (int v = 1; v <= 40; ++v) wheel->addObject(facet({0, v, v % 40 + 1}));
+  HomologyCalculator::allHomologyInfoForProKomplex(complex({{0}}));
+  const auto before = openDescriptors();
+  auto infos = HomologyCalculator::allHomologyInfoForProKomplex(wheel);
+  EXPECT_EQ(infos->count(), 42u);
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(HomologyCalculator, PolynomTableEvaluatesEveryComplex) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <string>
 
 #include "Figurel/HomologySteps.h"
@@ -313,6 +314,11 @@ TEST(HomologyEngine, StreamIsADuplicateOfTheDescriptor) {
   Status();
   std::fflush(second);
   EXPECT_EQ(lseek(fileno(target), 0, SEEK_END), 80);
+  // Each new stream closes the one made before: no descriptor piles up.
+  std::set<int> descriptors;
+  for (int i = 0; i < 20; ++i)
+    descriptors.insert(fileno(set_homology_stream_with_fd(fileno(target))));
+  EXPECT_LE(descriptors.size(), 2u);
   homology_stream = nullptr;
   EXPECT_EQ(runEngine({{0}}).status, 0);
   std::fclose(target);
