@@ -20,7 +20,17 @@ double boundaryEntries(const std::vector<int>& faces) {
   return entries;
 }
 
-void report(benchmark::State& state, const std::vector<int>& faces) {
+// Runs one computation on the sum complex of the state's n and k; it answers
+// the faces by dimension, which the counters report.
+template <class Compute>
+void onSumComplex(benchmark::State& state, Compute compute) {
+  const auto facets =
+      sumComplex(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), {0, 1});
+  std::vector<int> faces;
+  for (auto _ : state) {
+    faces = compute(facets);
+    benchmark::DoNotOptimize(faces.data());
+  }
   for (std::size_t d = 0; d < faces.size(); ++d) state.counters["f" + std::to_string(d)] = faces[d];
   state.counters["entry"] =
       benchmark::Counter(boundaryEntries(faces) * static_cast<double>(state.iterations()),
@@ -28,29 +38,18 @@ void report(benchmark::State& state, const std::vector<int>& faces) {
 }
 
 void BM_HomologyOfSumComplex(benchmark::State& state) {
-  const auto facets =
-      sumComplex(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), {0, 1});
-  EngineRun run;
-  for (auto _ : state) {
-    run = runEngine(facets);
-    benchmark::DoNotOptimize(run.betti);
-  }
-  if (run.status != 0) state.SkipWithError("engine failed");
-  report(state, run.groups().faces);
+  onSumComplex(state, [&state](const std::vector<Facet>& facets) {
+    const EngineRun run = runEngine(facets);
+    if (run.status != 0) state.SkipWithError("engine failed");
+    return run.groups().faces;
+  });
 }
 BENCHMARK(BM_HomologyOfSumComplex)
     ->ArgsProduct({benchmark::CreateDenseRange(8, 14, 1), {3, 4, 5}})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_DenseSmithOfSumComplex(benchmark::State& state) {
-  const auto facets =
-      sumComplex(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), {0, 1});
-  Groups groups;
-  for (auto _ : state) {
-    groups = denseGroups(facets);
-    benchmark::DoNotOptimize(groups.betti);
-  }
-  report(state, groups.faces);
+  onSumComplex(state, [](const std::vector<Facet>& facets) { return denseGroups(facets).faces; });
 }
 BENCHMARK(BM_DenseSmithOfSumComplex)
     ->ArgsProduct({benchmark::CreateDenseRange(8, 10, 1), {3, 4, 5}})

@@ -33,6 +33,14 @@ Pipe makePipe() {
   if (::pipe2(fds, O_CLOEXEC) != 0)
     Exception::raise(GenericException,
                      std::string("could not make a pipe: ") + std::strerror(errno));
+  // With our standard streams closed a pipe could land on 0 to 2, where the
+  // child's redirection would keep it close-on-exec.
+  for (int& fd : fds)
+    if (fd <= STDERR_FILENO) {
+      const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+      ::close(fd);
+      fd = moved;
+    }
   return Pipe(fds[0], fds[1]);
 }
 

@@ -291,6 +291,18 @@ TEST(HomologyCalculator, OutsideProgramPathAndRemoteShell) {
   arguments << recorded.rdbuf();
   EXPECT_EQ(arguments.str(), "compute.example\n" + standIn + "\n");
 
+  // Locally the program gets no arguments: the recording stand-in, run as
+  // the program, writes nothing and fails for want of them.
+  std::remove(log.c_str());
+  ::setenv("REMOTE_SHELL_LOG", log.c_str(), 1);
+  auto bare = ns::make<HomologyCalculator>();
+  bare->setProgram(text(REMOTE_SHELL_STAND_IN));
+  EXPECT_EQ(reasonOf([&] { bare->outputForInput(text("{0}\n")); }),
+            std::string(REMOTE_SHELL_STAND_IN) + " failed with status 2");
+  ::unsetenv("REMOTE_SHELL_LOG");
+  std::ifstream none(log);
+  EXPECT_TRUE(!none || none.peek() == std::ifstream::traits_type::eof());
+
   remote->setHost(text("-oProxyCommand=x"));
   EXPECT_EQ(reasonOf([&] { remote->outputForInput(text("{0}\n")); }),
             "the homology host \"-oProxyCommand=x\" is not a host name");
