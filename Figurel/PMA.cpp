@@ -1,7 +1,7 @@
 #include "Figurel/PMA.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -107,31 +107,64 @@ void PMA::symmetrien() {
             : static_cast<double>(triples) / static_cast<double>(Int128{n} * (n - 1) * (n - 2) / 6);
 }
 
+// Distinct triples {a < b < c} inside some facet, counted without listing
+// them: for each lowest tone a, the row of every b collects the facets
+// holding both as one bit mask, and the bits above b are the triples' c.
+// Work and memory grow with the facets' pairs, not their triples.
 std::int64_t PMA::calculateDreiermengenAnzahl(std::int64_t toneCount) const {
-  using Triple = std::array<std::int64_t, 3>;
-  std::vector<Triple> triples;
   const ns::Array* facets =
       komponentenAnalyse_ ? komponentenAnalyse_->simplizialProKomplex() : nullptr;
-  if (!facets) return 0;
-  std::vector<std::int64_t> tones;
+  if (!facets || toneCount < 3) return 0;
+  const auto n = static_cast<std::size_t>(toneCount);
+  const std::size_t words = (n + 63) / 64;
+  std::vector<std::vector<std::size_t>> members;  // per facet, sorted tone numbers
+  std::vector<std::uint64_t> masks;               // per facet, words bits
+  std::vector<std::vector<std::size_t>> facetsOf(n);
   for (std::size_t f = 0; f < facets->count(); ++f) {
-    tones.clear();
+    std::vector<std::size_t> tones;
     for (const auto& m : figurel::setAt(*facets, f)) {
       const auto* number = ns::as<ns::Number>(m.get());
       if (!number || number->isReal()) continue;
       const std::int64_t t = number->longLongValue();
       // The not-found index is no tone of the melody.
-      if (t >= 0 && t < toneCount) tones.push_back(t);
+      if (t >= 0 && t < toneCount) tones.push_back(static_cast<std::size_t>(t));
     }
     std::sort(tones.begin(), tones.end());
     tones.erase(std::unique(tones.begin(), tones.end()), tones.end());
-    for (std::size_t a = 0; a < tones.size(); ++a)
-      for (std::size_t b = a + 1; b < tones.size(); ++b)
-        for (std::size_t c = b + 1; c < tones.size(); ++c)
-          triples.push_back({tones[a], tones[b], tones[c]});
+    if (tones.size() < 3) continue;
+    const std::size_t index = members.size();
+    masks.resize(masks.size() + words);
+    for (std::size_t t : tones) {
+      masks[index * words + t / 64] |= std::uint64_t{1} << (t % 64);
+      facetsOf[t].push_back(index);
+    }
+    members.push_back(std::move(tones));
   }
-  std::sort(triples.begin(), triples.end());
-  return std::unique(triples.begin(), triples.end()) - triples.begin();
+  std::vector<std::uint64_t> rows(n * words);
+  std::vector<std::size_t> touched;
+  std::int64_t count = 0;
+  for (std::size_t a = 0; a < n; ++a) {
+    for (std::size_t f : facetsOf[a])
+      for (std::size_t b : members[f]) {
+        if (b <= a) continue;
+        std::uint64_t* row = &rows[b * words];
+        if (std::none_of(row, row + words, [](std::uint64_t w) { return w != 0; }))
+          touched.push_back(b);
+        for (std::size_t w = 0; w < words; ++w) row[w] |= masks[f * words + w];
+      }
+    for (std::size_t b : touched) {
+      std::uint64_t* row = &rows[b * words];
+      // Only the c above b.
+      for (std::size_t w = 0; w < b / 64; ++w) row[w] = 0;
+      row[b / 64] &= b % 64 == 63 ? 0 : ~std::uint64_t{0} << (b % 64 + 1);
+      for (std::size_t w = 0; w < words; ++w) {
+        count += std::popcount(row[w]);
+        row[w] = 0;
+      }
+    }
+    touched.clear();
+  }
+  return count;
 }
 
 // ---- orbits

@@ -200,3 +200,34 @@ TEST(PMA, Binomials) {
                         {2147483647, 2147483646, 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(PMA::nOverK(c.n, c.k), c.value) << c.n << " " << c.k;
 }
+
+TEST(PMA, OrbitProgressIsLoggedInPacksOfTwenty) {
+  auto m = line(4);
+  auto p = ns::make<PMA>();
+  p->setOriginalMelodie(m);
+  auto relations = ns::Array::mutableArray();
+  for (int i = 0; i < 21; ++i) relations->addObject(rel(pick(m, {0, 1}), pick(m, {2, 3})).get());
+  p->setMotiveListe(ns::Array::with({Ref<ns::Object>(relations)}));
+  std::vector<std::string> lines;
+  ns::log::ScopedSink sink([&](ns::log::Level, std::string_view s) { lines.emplace_back(s); });
+  p->symmetrien();
+  lines.clear();
+  p->calculateAlleMotivBahnen();
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "calculateAlleMotivBahnen:MotivRelation count 21 in packs of 20:",
+                       "(2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2)",
+                       "calculateAlleMotivBahnen fertig"}));
+  EXPECT_EQ(p->alleMotivBahnenArrays()->count(), 0u);  // two tones lie below the orbits' size
+}
+
+TEST(PMA, TriplesOfLargeOverlappingFacets) {
+  const Quiet quiet;
+  auto m = line(200);
+  auto lowList = ns::Array::mutableArray(), highList = ns::Array::mutableArray();
+  for (int i = 0; i < 150; ++i) lowList->addObject(m->tonAt(i));
+  for (int i = 50; i < 200; ++i) highList->addObject(m->tonAt(i));
+  auto p = pmaOf(m, {rel(Melodie::melodieWithTones(lowList), Melodie::melodieWithTones(highList))});
+  p->symmetrien();
+  // C(150, 3) twice, less the C(100, 3) triples both facets hold.
+  EXPECT_EQ(p->dreierMengenAnzahl(), 2 * 551300 - 161700);
+}
