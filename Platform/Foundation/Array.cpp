@@ -112,6 +112,46 @@ void Array::addObjectsFromArray(const Array& other) {
   items_.insert(items_.end(), copyOf.begin(), copyOf.end());
 }
 
+void Array::removeObjectsInRange(std::size_t location, std::size_t length) {
+  requireMutable();
+  if (location > items_.size() || length > items_.size() - location)
+    raiseRange("removeObjectsInRange:", location + length, items_.size());
+  const auto first = items_.begin() + static_cast<std::ptrdiff_t>(location);
+  items_.erase(first, first + static_cast<std::ptrdiff_t>(length));
+}
+
+void Array::insertObjectsAtIndex(const std::vector<Ref<Object>>& objects, std::size_t i) {
+  requireMutable();
+  if (i > items_.size()) raiseRange("insertObjects:atIndex:", i, items_.size());
+  for (const auto& o : objects)
+    if (!o)
+      Exception::raise(InvalidArgumentException,
+                       "-[NSMutableArray insertObjects:atIndexes:]: object cannot be nil");
+  const auto copyOf = objects;  // the argument may be the receiver's own list
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), copyOf.begin(), copyOf.end());
+}
+
+void Array::removeObjectsAtIndexes(const std::vector<std::size_t>& ascending) {
+  requireMutable();
+  for (std::size_t k = 0; k < ascending.size(); ++k) {
+    if (ascending[k] >= items_.size())
+      raiseRange("removeObjectsAtIndexes:", ascending[k], items_.size());
+    if (k > 0 && ascending[k] <= ascending[k - 1])
+      Exception::raise(InvalidArgumentException,
+                       "-[NSMutableArray removeObjectsAtIndexes:]: indexes not ascending");
+  }
+  std::size_t out = 0, next = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (next < ascending.size() && ascending[next] == i) {
+      ++next;
+      continue;
+    }
+    if (out != i) items_[out] = std::move(items_[i]);
+    ++out;
+  }
+  items_.resize(out);
+}
+
 void Array::sortUsing(const std::function<int(Object*, Object*)>& compare) {
   requireMutable();
   std::stable_sort(items_.begin(), items_.end(), [&](const Ref<Object>& a, const Ref<Object>& b) {

@@ -48,6 +48,12 @@ class Array : public Object {
   void removeAllObjects();
   void replaceObjectAtIndexWithObject(std::size_t i, Object* o);
   void addObjectsFromArray(const Array& other);
+  // Bulk edits in one pass. Each checks its arguments before changing
+  // anything: a range past the end, an index above count, or indexes that are
+  // not strictly ascending below count raise NSRangeException.
+  void removeObjectsInRange(std::size_t location, std::size_t length);
+  void insertObjectsAtIndex(const std::vector<Ref<Object>>& objects, std::size_t i);
+  void removeObjectsAtIndexes(const std::vector<std::size_t>& ascending);
   // Sorts in place by a three-way comparison (negative, 0, positive).
   void sortUsing(const std::function<int(Object*, Object*)>& compare);
 

@@ -1,11 +1,21 @@
 #include "Platform/Foundation/Unarchiver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Platform/Foundation/Array.h"
+#include "Platform/Foundation/Data.h"
+#include "Platform/Foundation/Date.h"
+#include "Platform/Foundation/Dictionary.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/MutableData.h"
+#include "Platform/Foundation/Null.h"
+#include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/ScopeExit.h"
+#include "Platform/Foundation/Set.h"
+#include "Platform/Foundation/String.h"
+#include "Platform/Foundation/Value.h"
 
 namespace ns {
 
@@ -58,6 +68,24 @@ Unarchiver* Unarchiver::initForReadingWithData(const Data& data) {
 
 Ref<Object> Unarchiver::unarchiveObjectWithData(const Data& data) {
   return unarchiveWith<Unarchiver>(data);
+}
+
+Ref<Object> Unarchiver::unarchiveObjectWithData(const Data& data,
+                                                std::vector<const Class*> allowedClasses) {
+  auto u = make<Unarchiver>();
+  u->setAllowedClasses(std::move(allowedClasses));
+  u->readData(data);
+  return u->decodeObject();
+}
+
+std::vector<const Class*> Unarchiver::valueClasses() {
+  return {&String::staticClass(),     &String::mutableStaticClass(),
+          &Number::staticClass(),     &Value::staticClass(),
+          &Data::staticClass(),       &MutableData::staticClass(),
+          &Array::staticClass(),      &Array::mutableStaticClass(),
+          &Dictionary::staticClass(), &Dictionary::mutableStaticClass(),
+          &Set::staticClass(),        &Set::mutableStaticClass(),
+          &Null::staticClass(),       &Date::staticClass()};
 }
 
 void Unarchiver::decodeClassNameAsClassName(std::string inArchive, std::string className) {
@@ -214,6 +242,8 @@ Ref<Object> Unarchiver::readObject() {
   const std::int64_t cls = readClass(in_.byte());
   if (cls < 0) fail("an object without class");
   Class* c = resolveClass(cls);
+  if (!allowed_.empty() && std::find(allowed_.begin(), allowed_.end(), c) == allowed_.end())
+    fail("class " + c->name() + " is not allowed in this archive");
   Ref<Object> object = c->instantiate();
   if (!object) fail("class " + c->name() + " cannot be instantiated");
   entries_[index].object = object;

@@ -11,7 +11,9 @@
 // referenced afterwards. The archive is outside input: every count, length
 // and reference is checked against what the data holds, and every
 // inconsistency raises NSArchiverArchiveInconsistency with the byte offset
-// the read had reached.
+// the read had reached. A reader of archives from elsewhere (a pasteboard, a
+// document) names the classes it expects, and an archive that would create
+// any other raises before creating it.
 
 #include <cstdint>
 #include <string>
@@ -36,6 +38,17 @@ class Unarchiver : public Object, public Coder {
   // The first object of the archive; raises when the data is not a typed
   // stream or the object cannot be read.
   static Ref<Object> unarchiveObjectWithData(const Data& data);
+  // The same, creating only instances of the allowed classes.
+  static Ref<Object> unarchiveObjectWithData(const Data& data,
+                                             std::vector<const Class*> allowedClasses);
+
+  // Limits what the archive may create to instances of these classes exactly
+  // (a subclass is a class of its own); empty, the default, allows every
+  // registered class.
+  void setAllowedClasses(std::vector<const Class*> classes) { allowed_ = std::move(classes); }
+  // The value classes (texts, numbers, values, data, arrays, dictionaries,
+  // sets, null, dates), mutable and immutable.
+  static std::vector<const Class*> valueClasses();
 
   // Reads objects archived under the name inArchive as className.
   void decodeClassNameAsClassName(std::string inArchive, std::string className);
@@ -110,6 +123,7 @@ class Unarchiver : public Object, public Coder {
   std::vector<ArchivedClass> classes_;
   std::unordered_map<std::string, std::int64_t> versions_;
   std::unordered_map<std::string, std::string> substitutions_;
+  std::vector<const Class*> allowed_;
 };
 
 }  // namespace ns
