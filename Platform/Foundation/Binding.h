@@ -206,6 +206,7 @@ inline constexpr NamingException namingExceptions[] = {
     {"setViterbiStartoverProduct:", "setDefaultViterbiStartoverProduct"},
     {"setViterbiMinimumProduct:", "setDefaultViterbiMinimumProduct"},
     {"testViterbi", "classTestViterbi"},
+    {"pasteboard:provideDataForType:", "classPasteboardProvideDataForType"},
     {"macroStringForArrays:", "macroStringForArraysOf"},
     {"stringFromPropertyList:", "stringFromPropertyListOf"},
     {"plistForLispString:", "sharedPlistForLispString"},
