@@ -10,7 +10,7 @@
 namespace ns {
 
 NS_REGISTER_CLASS_FULL(Cell, "NSCell", Object, 0, NS_FACTORY(Cell), NS_NO_SETUP)
-NS_REGISTER_CLASS_FULL(Matrix, "NSMatrix", Object, 0, nullptr, NS_NO_SETUP)
+NS_REGISTER_CLASS_FULL(Matrix, "NSMatrix", View, 0, nullptr, NS_NO_SETUP)
 
 Cell::Cell(QWidget* control) : control_(control) {}
 
@@ -43,17 +43,76 @@ void Cell::setStringValue(const std::string& text) {
 }
 
 Matrix::Matrix(std::int64_t rows, std::int64_t columns, CellKind kind)
-    : rows_(std::max<std::int64_t>(rows, 0)),
+    : kind_(kind),
+      rows_(std::max<std::int64_t>(rows, 0)),
       columns_(std::max<std::int64_t>(columns, 0)),
       widget_(new QWidget) {
+  for (std::int64_t i = 0; i < rows_ * columns_; ++i) cells_.push_back(makeCell());
+  relayout();
+}
+
+Ref<Cell> Matrix::makeCell() const {
+  QWidget* control = kind_ == CellKind::CheckBox ? static_cast<QWidget*>(new QCheckBox)
+                                                 : static_cast<QWidget*>(new QLineEdit);
+  return make<Cell>(control);
+}
+
+void Matrix::relayout() {
+  if (!widget_) return;
+  delete widget_->layout();  // its widgets stay
   auto* grid = new QGridLayout(widget_);
   for (std::int64_t r = 0; r < rows_; ++r)
+    for (std::int64_t c = 0; c < columns_; ++c)
+      if (QWidget* control = cells_[static_cast<std::size_t>(r * columns_ + c)]->control())
+        grid->addWidget(control, static_cast<int>(r), static_cast<int>(c));
+}
+
+void Matrix::addRow() {
+  for (std::int64_t c = 0; c < columns_; ++c) cells_.push_back(makeCell());
+  ++rows_;
+  relayout();
+}
+
+void Matrix::addColumn() {
+  std::vector<Ref<Cell>> cells;
+  for (std::int64_t r = 0; r < rows_; ++r) {
+    for (std::int64_t c = 0; c < columns_; ++c)
+      cells.push_back(cells_[static_cast<std::size_t>(r * columns_ + c)]);
+    cells.push_back(makeCell());
+  }
+  cells_ = std::move(cells);
+  ++columns_;
+  relayout();
+}
+
+void Matrix::removeRow(std::int64_t row) {
+  if (row < 0 || row >= rows_) return;
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(row * columns_);
+  for (auto it = first; it != first + static_cast<std::ptrdiff_t>(columns_); ++it)
+    delete (*it)->control();
+  cells_.erase(first, first + static_cast<std::ptrdiff_t>(columns_));
+  --rows_;
+  relayout();
+}
+
+void Matrix::removeColumn(std::int64_t column) {
+  if (column < 0 || column >= columns_) return;
+  std::vector<Ref<Cell>> cells;
+  for (std::int64_t r = 0; r < rows_; ++r)
     for (std::int64_t c = 0; c < columns_; ++c) {
-      QWidget* control = kind == CellKind::CheckBox ? static_cast<QWidget*>(new QCheckBox)
-                                                    : static_cast<QWidget*>(new QLineEdit);
-      grid->addWidget(control, static_cast<int>(r), static_cast<int>(c));
-      cells_.push_back(make<Cell>(control));
+      const auto& cell = cells_[static_cast<std::size_t>(r * columns_ + c)];
+      if (c == column)
+        delete cell->control();
+      else
+        cells.push_back(cell);
     }
+  cells_ = std::move(cells);
+  --columns_;
+  relayout();
+}
+
+void Matrix::sizeToCells() {
+  if (widget_) widget_->resize(widget_->sizeHint());
 }
 
 Matrix::~Matrix() {

@@ -1,7 +1,9 @@
 #pragma once
 // A matrix of cells (NSMatrix): rows of controls laid out in a grid. A cell
 // is a button cell (a check box or other button, whose state is on or off)
-// or a text cell (a line edit or label, with its text).
+// or a text cell (a line edit or label, with its text). Rows and columns are
+// added and removed with new cells of the matrix's kind; the grid keeps its
+// size until the matrix sizes itself to its cells.
 
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AppKit/View.h"
 #include "Platform/Foundation/Class.h"
 
 namespace ns {
@@ -31,7 +34,7 @@ class Cell : public Object {
   QPointer<QWidget> control_;
 };
 
-class Matrix : public Object {
+class Matrix : public View {
   NS_CLASS(Matrix)
  public:
   enum class CellKind { CheckBox, TextField };
@@ -41,12 +44,26 @@ class Matrix : public Object {
 
   // The grid of the cells' controls; it goes with the matrix unless a
   // window took it.
-  QWidget* widget() const { return widget_; }
+  QWidget* widget() const override { return widget_; }
   void getNumberOfRowsColumns(std::int64_t* rows, std::int64_t* columns) const;
   // Rows and columns from 0; null outside the matrix.
   Cell* cellAtRowColumn(std::int64_t row, std::int64_t column) const;
+  std::int64_t numberOfRows() const { return rows_; }
+  std::int64_t numberOfColumns() const { return columns_; }
+
+  void addRow();
+  void addColumn();
+  // Out of range: nothing.
+  void removeRow(std::int64_t row);
+  void removeColumn(std::int64_t column);
+  void sizeToCells();
 
  private:
+  Ref<Cell> makeCell() const;
+  // Lays the cells out again after a change of shape.
+  void relayout();
+
+  CellKind kind_;
   std::int64_t rows_, columns_;
   std::vector<Ref<Cell>> cells_;
   QPointer<QWidget> widget_;

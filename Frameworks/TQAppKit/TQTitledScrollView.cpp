@@ -1,0 +1,112 @@
+#include "Frameworks/TQAppKit/TQTitledScrollView.h"
+
+#include <QLayout>
+#include <QWidget>
+
+#include "Platform/Foundation/Array.h"
+#include "Platform/Foundation/Binding.h"
+
+NS_REGISTER_CLASS_WITH(TQTitledScrollView, ns::ScrollView, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "setHorizontalTitleView:", &TQTitledScrollView::setHorizontalTitleView);
+  NS_OPERATION(c, "setVerticalTitleView:", &TQTitledScrollView::setVerticalTitleView);
+  NS_OPERATION(c, "setReflectScrolledClipViewDelegate:",
+               &TQTitledScrollView::setReflectScrolledClipViewDelegate);
+})
+
+namespace {
+bool sizesTitles = true;
+}
+
+void TQTitledScrollView::setSizesTitleScrollViews(bool on) { sizesTitles = on; }
+bool TQTitledScrollView::sizesTitleScrollViews() { return sizesTitles; }
+
+void TQTitledScrollView::awakeFromNib() {
+  for (ns::Ref<ns::View>* field : {&horizontalTitleView_, &verticalTitleView_})
+    if (*field && !ns::as<ns::ScrollView>(field->get())) *field = scrollableWrapperForView(**field);
+}
+
+ns::Ref<ns::ScrollView> TQTitledScrollView::scrollableWrapperForView(ns::View& v) {
+  ns::Rect f = v.frame();
+  if (sizesTitles) {
+    const ns::Rect s = frame();
+    if (&v == horizontalTitleView_.get()) f.width = s.width - (f.x - s.x);
+    if (&v == verticalTitleView_.get()) f.height = s.height - (f.y - s.y);
+  }
+  auto w = ns::make<ns::ScrollView>();
+  w->setFrame(f);
+  w->setDrawsBackground(false);
+  w->setHasVerticalScroller(false);
+  w->setHasHorizontalScroller(false);
+  QWidget* vw = v.widget();
+  w->widget()->setSizePolicy(vw->sizePolicy());
+  vw->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  if (QWidget* superview = vw->parentWidget()) {
+    w->widget()->setParent(superview);
+    if (QLayout* layout = superview->layout()) delete layout->replaceWidget(vw, w->widget());
+    w->setFrame(f);
+    w->widget()->show();
+  }
+  vw->move(0, 0);
+  w->setDocumentView(&v);
+  v.setNeedsDisplay();
+  w->setNeedsDisplay();
+  if (QWidget* superview = w->widget()->parentWidget()) superview->update();
+  return w;
+}
+
+void TQTitledScrollView::reflectScrolledClipView(ns::ClipView& c) {
+  ns::ScrollView::reflectScrolledClipView(c);
+  const ns::Rect d = c.documentRect();
+  const ns::Rect v = c.documentVisibleRect();
+  if (auto* h = ns::as<ns::ScrollView>(horizontalTitleView_.get())) {
+    const double x = h->documentView() ? h->documentView()->frame().x : 0;
+    h->contentView().scrollToPoint({x + v.x - d.x, h->documentVisibleRect().y});
+  }
+  if (auto* t = ns::as<ns::ScrollView>(verticalTitleView_.get())) {
+    const double y = t->documentView() ? t->documentView()->frame().y : 0;
+    t->contentView().scrollToPoint({t->documentVisibleRect().x, y + v.y - d.y});
+  }
+  if (ns::Object* d = delegate_.get())
+    d->perform("scrollView:reflectScrolledClipView:",
+               {ns::Ref<ns::Object>(this), ns::Ref<ns::Object>(&c)});
+}
+
+void TQTitledScrollView::setTitlesHorizontalIsContent(const ns::Array* titles, bool h, bool k) {
+  ns::ScrollView* target =
+      k ? this : ns::as<ns::ScrollView>((h ? horizontalTitleView_ : verticalTitleView_).get());
+  if (!target || !titles) return;
+  auto* matrix = ns::as<ns::Matrix>(target->documentView());
+  if (!matrix) return;
+  const auto n = static_cast<std::int64_t>(titles->count());
+  const std::int64_t k0 = h ? matrix->numberOfColumns() : matrix->numberOfRows();
+  for (std::int64_t i = k0 - 1; i >= n; --i) h ? matrix->removeColumn(i) : matrix->removeRow(i);
+  for (std::int64_t i = 0; i < n; ++i) {
+    if (i >= k0) h ? matrix->addColumn() : matrix->addRow();
+    if (!k)
+      if (ns::Cell* cell = h ? matrix->cellAtRowColumn(0, i) : matrix->cellAtRowColumn(i, 0))
+        cell->setStringValue(titles->items()[static_cast<std::size_t>(i)]->description());
+  }
+  matrix->sizeToCells();
+}
+
+void TQTitledScrollView::setHorizontalTitles(const ns::Array* titles) {
+  setTitlesHorizontalIsContent(titles, true, false);
+  setTitlesHorizontalIsContent(titles, true, true);
+}
+
+void TQTitledScrollView::setVerticalTitles(const ns::Array* titles) {
+  setTitlesHorizontalIsContent(titles, false, false);
+  setTitlesHorizontalIsContent(titles, false, true);
+}
+
+void TQTitledScrollView::setHorizontalTitlesVerticalTitles(const ns::Array* horizontal,
+                                                           const ns::Array* vertical) {
+  setHorizontalTitles(horizontal);
+  setVerticalTitles(vertical);
+}
+
+TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix) {
+  auto* view = ns::as<TQTitledScrollView>(ns::ScrollView::enclosingScrollView(matrix));
+  if (!view) ns::failParameterAssertion("[view isKindOfClass:[TQTitledScrollView class]]");
+  return view;
+}
