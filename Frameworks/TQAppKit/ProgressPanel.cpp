@@ -5,8 +5,8 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/NibRegistry.h"
-#include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Number.h"
@@ -34,12 +34,9 @@ class KeyEquivalents : public QObject {
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() != QEvent::KeyPress) return false;
     auto event = ns::Event::fromQt(*static_cast<QKeyEvent*>(e));
-    try {
-      return panel_.performKeyEquivalent(event.get());
-    } catch (const ns::Exception& x) {
-      ns::runAlertPanel(x.name(), x.reason(), {"OK"});
-      return true;
-    }
+    bool taken = true;  // a key whose handling failed is not offered again
+    ns::runAction([&] { taken = panel_.performKeyEquivalent(event.get()); });
+    return taken;
   }
 
  private:
@@ -61,7 +58,8 @@ ProgressPanel::ProgressPanel()
   w->layout()->addWidget(cancel_);
   myProgressView->setDoubleValue(0);
   w->installEventFilter(new KeyEquivalents(*this, w));
-  QObject::connect(cancel_, &QPushButton::clicked, w, [this] { cancel(); });
+  QObject::connect(cancel_, &QPushButton::clicked, w,
+                   [this] { ns::runAction([this] { cancel(); }); });
   pollInput_ = std::make_unique<ns::PollInputScope>(w);
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Number.h"
 
@@ -58,12 +59,15 @@ SDTableView::SDTableView()
   registerForDraggedTypes({SDTableViewPrivatePBoardType});
   wait_->setSingleShot(true);
   wait_->setInterval(WaitMs);
-  QObject::connect(wait_.get(), &QTimer::timeout, [this] { startDecision(); });
+  QObject::connect(wait_.get(), &QTimer::timeout,
+                   [this] { ns::runAction([this] { startDecision(); }); });
   periodic_->setInterval(PeriodicMs);
   QObject::connect(periodic_.get(), &QTimer::timeout, [this] {
-    if (tracking_ && last_)
-      track(*periodicEventWithLocationSetToPoint(Event(Event::Type::Periodic, 0, {}),
-                                                 last_->locationInWindow()));
+    ns::runAction([this] {
+      if (!tracking_ || !last_) return;
+      auto tick = ns::make<Event>(Event::Type::Periodic, 0, ns::Point{});
+      track(*periodicEventWithLocationSetToPoint(*tick, last_->locationInWindow()));
+    });
   });
 }
 

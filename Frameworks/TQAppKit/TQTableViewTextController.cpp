@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 #include "Frameworks/TQAppKit/TQTableDataViewController.h"
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/NibRegistry.h"
-#include "Platform/AppKit/Panels.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Exception.h"
@@ -36,15 +36,8 @@ QPlainTextEdit* separatorView() {
 
 void connectButton(QPushButton* button, TQTableViewTextController* owner, const char* action) {
   ns::Weak<TQTableViewTextController> target(owner);
-  QObject::connect(button, &QPushButton::clicked, button, [target, action] {
-    if (auto* t = target.get()) {
-      try {
-        t->perform(action, {ns::Ref<ns::Object>(t)});
-      } catch (const ns::Exception& e) {
-        ns::runAlertPanel(e.name(), e.reason(), {"OK"});
-      }
-    }
-  });
+  QObject::connect(button, &QPushButton::clicked, button,
+                   [target, action] { ns::sendAction(target.get(), action, target.get()); });
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Platform/AppKit/Panels.h"
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Number.h"
@@ -28,15 +28,6 @@ NS_REGISTER_CLASS_FULL(DraggingInfo, "NSDraggingInfo", Object, 0, NS_FACTORY(Dra
                        NS_NO_SETUP)
 
 namespace {
-
-// Sends an action, showing what it raises instead of letting it unwind Qt.
-void sendGuarded(Object& target, const std::string& selector, Object* sender) {
-  try {
-    target.perform(selector, {Ref<Object>(sender)});
-  } catch (const Exception& e) {
-    runAlertPanel(e.name(), e.reason(), {"OK"});
-  }
-}
 
 // The cells as the data source answers them.
 class DataSourceModel : public QAbstractTableModel {
@@ -67,13 +58,11 @@ class DataSourceModel : public QAbstractTableModel {
     Object* source = view_.dataSource();
     const char* selector = "tableView:setObjectValue:forTableColumn:row:";
     if (role != Qt::EditRole || !source || !source->respondsTo(selector)) return false;
-    try {
+    const bool stored = runAction([&] {
       source->perform(selector, {Ref<Object>(&view_), String::with(value.toString().toStdString()),
                                  column(index.column()), Number::withLongLong(index.row())});
-    } catch (const Exception& e) {
-      runAlertPanel(e.name(), e.reason(), {"OK"});
-      return false;
-    }
+    });
+    if (!stored) return false;
     emit dataChanged(index, index);
     return true;
   }
@@ -157,13 +146,11 @@ class TableWidget : public QTableView {
     auto rows = Array::mutableArray();
     for (auto r : owner_.selectedRows()) rows->addObject(Number::withLongLong(r));
     Ref<Object> written;
-    try {
-      written =
-          source->perform(selector, {Ref<Object>(&owner_), rows, Ref<Object>(&Pasteboard::drag())});
-    } catch (const Exception& e) {
-      runAlertPanel(e.name(), e.reason(), {"OK"});
+    if (!runAction([&] {
+          written = source->perform(selector,
+                                    {Ref<Object>(&owner_), rows, Ref<Object>(&Pasteboard::drag())});
+        }))
       return;
-    }
     auto* yes = as<Number>(written.get());
     if (!yes || !yes->boolValue()) return;
     auto* drag = new QDrag(this);
@@ -189,11 +176,7 @@ class TableWidget : public QTableView {
   void dispatch(QMouseEvent* e, void (TableView::*hook)(Event&)) {
     current = e;
     Ref<Event> event = Event::fromQt(*e);
-    try {
-      (owner_.*hook)(*event);
-    } catch (const Exception& x) {
-      runAlertPanel(x.name(), x.reason(), {"OK"});
-    }
+    runAction([&] { (owner_.*hook)(*event); });
     current = nullptr;
   }
   template <class F>
@@ -204,11 +187,7 @@ class TableWidget : public QTableView {
     if (auto* from = dynamic_cast<TableWidget*>(e->source())) source = &from->owner();
     auto info = make<DraggingInfo>(owner_.convertPointFromViewport({at.x(), at.y()}), source);
     DragOperation op = DragOperationNone;
-    try {
-      op = hook(*info);
-    } catch (const Exception& x) {
-      runAlertPanel(x.name(), x.reason(), {"OK"});
-    }
+    runAction([&] { op = hook(*info); });
     if (op == DragOperationNone) {
       e->ignore();
       return;
@@ -430,8 +409,10 @@ void TableView::registerForDraggedTypes(const std::vector<std::string>& types) {
 }
 
 void TableView::sendEditAction(const std::string& selector) {
-  if (respondsTo(selector)) return sendGuarded(*this, selector, this);
-  if (Object* d = delegate_.get(); d && d->respondsTo(selector)) sendGuarded(*d, selector, this);
+  if (respondsTo(selector))
+    sendAction(this, selector, this);
+  else if (Object* d = delegate_.get(); d && d->respondsTo(selector))
+    sendAction(d, selector, this);
 }
 
 void TableView::mouseDown(Event&) {
