@@ -1,5 +1,6 @@
 #include "Frameworks/TQAppKit/SDTableView.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QMimeData>
 #include <QPainter>
@@ -9,6 +10,8 @@
 #include <algorithm>
 
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/QtDragActions.h"
+#include "Platform/AppKit/SlideBack.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Number.h"
 
@@ -212,11 +215,20 @@ bool SDTableView::unconstrainedMove(Event& event) {
   Ref<ns::Image> image = delegateImageForRow(draggedRow_);
   const ns::Rect r = rectOfRow(draggedRow_);
   if (!copyRowToPasteboard(draggedRow_, pb)) return false;
+  const QPoint hotSpot(static_cast<int>(p.x - r.x), static_cast<int>(p.y - r.y));
+  const ns::Rect v = visibleRect();
+  const QPoint start = widget()->viewport()->mapToGlobal(
+      QPoint(static_cast<int>(r.x - v.x), static_cast<int>(r.y - v.y)));
   auto* drag = new QDrag(widget());
   drag->setMimeData(pb.takeMimeData().release());
   drag->setPixmap(image->pixmap());
-  drag->setHotSpot(QPoint(static_cast<int>(p.x - r.x), static_cast<int>(p.y - r.y)));
-  drag->exec(Qt::CopyAction | Qt::LinkAction);
+  drag->setHotSpot(hotSpot);
+  if (drag->exec(ns::dropActionsForMask(draggingSourceOperationMaskForLocal(true))) ==
+      Qt::IgnoreAction) {
+    const QPoint end = QCursor::pos() - hotSpot;
+    ns::slideImageBack(*image, {static_cast<double>(end.x()), static_cast<double>(end.y())},
+                       {static_cast<double>(start.x()), static_cast<double>(start.y())});
+  }
   return true;
 }
 

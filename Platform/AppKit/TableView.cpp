@@ -15,6 +15,7 @@
 #include <set>
 
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/QtDragActions.h"
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Number.h"
@@ -155,7 +156,7 @@ class TableWidget : public QTableView {
     if (!yes || !yes->boolValue()) return;
     auto* drag = new QDrag(this);
     drag->setMimeData(Pasteboard::drag().takeMimeData().release());
-    drag->exec(actionsOf(owner_.draggingSourceOperationMaskForLocal(true)));
+    drag->exec(dropActionsForMask(owner_.draggingSourceOperationMaskForLocal(true)));
   }
   void paintEvent(QPaintEvent* e) override {
     {
@@ -166,13 +167,6 @@ class TableWidget : public QTableView {
   }
 
  private:
-  static Qt::DropActions actionsOf(std::uint32_t mask) {
-    Qt::DropActions a;
-    if (mask & (DragOperationCopy | DragOperationGeneric)) a |= Qt::CopyAction;
-    if (mask & DragOperationLink) a |= Qt::LinkAction;
-    if (mask & DragOperationMove) a |= Qt::MoveAction;
-    return a ? a : Qt::CopyAction;
-  }
   void dispatch(QMouseEvent* e, void (TableView::*hook)(Event&)) {
     current = e;
     Ref<Event> event = Event::fromQt(*e);

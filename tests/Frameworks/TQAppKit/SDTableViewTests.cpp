@@ -179,6 +179,16 @@ TEST_F(RowDrag, DropsOfTheRowTypeComeOnlyFromThisView) {
   EXPECT_EQ(view->draggedRow(), 3);
   EXPECT_EQ(recorder->willMove, std::vector<int>{3});
   EXPECT_TRUE(recorder->deposits.empty());
+  // The refused row image slides back, then goes.
+  const auto slides = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      n += w->objectName() == "slideBack" && w->isVisible();
+    return n;
+  };
+  EXPECT_EQ(slides(), 1);
+  QTest::qWait(400);
+  EXPECT_EQ(slides(), 0);
 
   const auto at = [&](int row) {
     return view->convertPointFromViewport({20, static_cast<double>(atRow(row).y())});
