@@ -126,7 +126,7 @@ TQTableDataViewController::initWithTableViewTableDataSetHeadersNewTableDataSetDa
     auto topLevel = Array::mutableArray();
     names->setObjectForKey(this, "NSOwner");
     names->setObjectForKey(topLevel.get(), "NSTopLevelObjects");
-    ns::NibRegistry::loadNibFromBundle("Ombrino", "TQTableDataView", *names);
+    if (ns::NibRegistry::loadNibFromBundle("Ombrino", "TQTableDataView", *names)) awakeFromNib();
     for (const auto& o : *topLevel)
       if (auto* w = ns::as<ns::Window>(o.get())) window_ = w;
     if (window_ && !window_->delegate()) window_->setDelegate(this);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QTest>
+
 #include "Frameworks/TQAppKit/TQTableDataViewController.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/AppKit/Pasteboard.h"
@@ -130,4 +135,50 @@ TEST(TQTableDataPasteboard, RefusesForeignContentsWithoutChangingTheTable) {
   ASSERT_TRUE(t->pasteboardPasteToRow(
       *holding(TQColumnDictionaryPasteboardType, "{titles = (A); A = (x, y); B = (z, w);}"), 0));
   EXPECT_EQ(fieldsOf(*t), (Strings{"x", "y", "kept"}));
+}
+
+namespace {
+
+// Notes the rows a plain drag writes, then writes them as any table does.
+class WriteRowsSpy : public TQTableData {
+  NS_CLASS(WriteRowsSpy)
+ public:
+  explicit WriteRowsSpy(const Array& titles = *Array::with({})) : TQTableData(titles) {}
+  Strings written;
+  bool tableViewWriteRowsToPasteboard(ns::TableView* view, Array* rows, Pasteboard* pb) {
+    written = strings(*rows);
+    return TQTableData::tableViewWriteRowsToPasteboard(view, rows, pb);
+  }
+};
+
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(WriteRowsSpy, TQTableData, 0, [](ns::Class& c) {
+  NS_OPERATION(c,
+               "tableView:writeRows:toPasteboard:", &WriteRowsSpy::tableViewWriteRowsToPasteboard);
+})
+
+TEST(TQTableDataPasteboard, APlainDragOfSelectedRowsGoesThroughTheDataSource) {
+  auto t = ns::make<WriteRowsSpy>(*texts({"A"}));
+  t->fields()->addObjectsFromArray(*texts({"0", "1", "2", "3"}));
+  auto view = ns::make<ns::TableView>();
+  TQTableDataViewController::tableViewSetHeadersWithTableData(*view, *t);
+  view->setDataSource(t.get());
+  view->widget()->resize(200, 200);
+  view->widget()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->widget()));
+  view->selectRowByExtendingSelection(1, false);
+  view->selectRowByExtendingSelection(2, true);
+  QWidget* viewport = view->widget()->viewport();
+  const auto r = view->rectOfRow(2);
+  const QPoint from(20, static_cast<int>(r.y + r.height / 2));
+  QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+  for (int dy = 4; dy <= 40; dy += 4) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, dy)),
+                     viewport->mapToGlobal(QPointF(from + QPoint(0, dy))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+  }
+  QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 40));
+  EXPECT_EQ(t->written, (Strings{"1", "2"}));
 }
