@@ -130,6 +130,13 @@ TEST(TQTableDataViewController, MadeFromAViewTakesItsColumnIdentifiers) {
   EXPECT_TRUE(
       TQTableDataViewController::selectedColumnNamesForTableViewAllIfEmpty(*view, false)->count() ==
       0);
+
+  // Neither view nor table: its own layout's awakening makes the table.
+  auto own = TQTableDataViewController::
+      controllerWithTableViewTableDataSetHeadersNewTableDataSetDataSource(nullptr, nullptr, false,
+                                                                          false, true);
+  ASSERT_TRUE(own->tableData() && own->tableView());
+  EXPECT_EQ(own->tableView()->dataSource(), own->tableData());
 }
 
 TEST(TQTableDataViewController, TheTextPanelShowsTheSampleWithItsSettings) {
