@@ -11,6 +11,7 @@
 
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ReadError.h"
 #include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/String.h"
 
@@ -63,9 +64,9 @@ void destroyTree(sexp_t* root) {
 // Why the text cannot be read as characters, naming the byte; empty when it can.
 std::string byteProblem(std::string_view text) {
   if (std::size_t at = text.find('\0'); at != std::string_view::npos)
-    return "Lisp text holds a NUL byte at offset " + std::to_string(at) + ".";
+    return ReadError{at, "Lisp text holds a NUL byte"}.message() + ".";
   if (std::size_t at = invalidUtf8Offset(text); at != std::string_view::npos)
-    return "Lisp text is not UTF-8 at offset " + std::to_string(at) + ".";
+    return ReadError{at, "Lisp text is not UTF-8"}.message() + ".";
   return {};
 }
 

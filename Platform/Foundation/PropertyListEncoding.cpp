@@ -19,7 +19,10 @@ namespace {
 enum class Unicode { Utf8, Utf16LE, Utf16BE };
 
 Unicode byteOrderOf(std::string_view b) {
-  if (b.starts_with("bplist")) refuse(0, "a binary property list, a form that is not read");
+  // Binary lists hold NUL bytes (their trailer does); "bplist" alone may
+  // begin an old-style text.
+  if (b.starts_with("bplist") && b.find('\0') != std::string_view::npos)
+    refuse(0, "a binary property list, a form that is not read");
   if (b.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
       b.starts_with(std::string_view("\0\0\xFE\xFF", 4)))
     refuse(0, "UTF-32 text, an encoding that is not read");

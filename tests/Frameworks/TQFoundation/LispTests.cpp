@@ -66,8 +66,8 @@ TEST(TQLisp2PropertyList, ReadsNestedListsAndLabels) {
       // A list that fails inside fails the whole read.
       {"(a (b #9#) c)", true, nullptr, "Wrong Macro (not yet defined): #9#"},
       // Bytes that are no characters are refused, naming where they stand.
-      {"(\"a\0b\")"sv, false, nullptr, "Lisp text holds a NUL byte at offset 3."},
-      {"(\"caf\xe9\")", false, nullptr, "Lisp text is not UTF-8 at offset 5."},
+      {"(\"a\0b\")"sv, false, nullptr, "Lisp text holds a NUL byte at byte offset 3."},
+      {"(\"caf\xe9\")", false, nullptr, "Lisp text is not UTF-8 at byte offset 5."},
       {"(\"caf\xc3\xa9\")", false, "(\"caf\xc3\xa9\")", nullptr},
   };
   for (const auto& c : cases) {

@@ -304,6 +304,7 @@ TEST(PropertyList, EncodingsAreReadAsDeclaredOrDetected) {
       {utf16(xml16, false, false), "e"},         // the declaration shows the byte order
       {"\xEF\xBB\xBF\"\xC3\xA9\"", "\xC3\xA9"},  // old-style with a byte-order mark
       {utf16("\"e\"", false, true), "e"},        // a UTF-16 strings file
+      {"bplist", "bplist"},                      // a word, not a binary list
   };
   for (const auto& c : readable) {
     SCOPED_TRACE(c.bytes);
@@ -321,7 +322,7 @@ TEST(PropertyList, EncodingsAreReadAsDeclaredOrDetected) {
       {"<?xml version=\"1.0\" encoding=\"US-ASCII\"?><plist><string>\xC3</string></plist>",
        "not US-ASCII", 56},
       {"<?xml version=\"1.0\" encoding=\"KOI8-R\"?><plist/>", "encoding \"koi8-r\" is not read", 0},
-      {"bplist00\xD1\x01\x02", "binary property list", 0},
+      {std::string("bplist00\xD1\x01\x02\0\0", 13), "binary property list", 0},
       {std::string("\xFF\xFE\0\0<\0\0\0", 8), "UTF-32", 0},
       {std::string("\xFF\xFE<\0\0\xD8", 6), "surrogate", 4},
   };
