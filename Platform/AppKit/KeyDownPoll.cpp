@@ -36,7 +36,6 @@ bool isInputEvent(QEvent::Type t) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-    case QEvent::Close:
     case QEvent::InputMethod:
       return true;
     default:
@@ -61,6 +60,13 @@ class PollFilter : public QObject {
       return true;
     }
     if (e->type() == QEvent::Timer) return true;  // a timer fires again once the calculation ends
+    // The user closing a window is input, refused for now; the program
+    // closing one is not.
+    if (e->type() == QEvent::Close) {
+      if (!e->spontaneous() || !dropsInput(o)) return false;
+      e->ignore();
+      return true;
+    }
     return isInputEvent(e->type()) && dropsInput(o);
   }
 };

@@ -3,8 +3,9 @@
 // step. It takes the key-down events waiting in the queue without waiting
 // for more; meanwhile windows repaint, deferred calls run and windows that
 // take input during calculations (the progress panel, through a
-// PollInputScope) get theirs, while every other input event is dropped and
-// timers wait for the calculation to end.
+// PollInputScope) get theirs, while every other input event is dropped (a
+// window the user closes stays open) and timers wait for the calculation to
+// end.
 
 #include "Platform/AppKit/Event.h"
 

@@ -124,6 +124,10 @@ TEST(ProgressPanel, NoOtherInputOrTimerRunsInsideTheCalculation) {
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
   timer.start(1);
+  QWidget closed;
+  closed.show();
+  QMetaObject::invokeMethod(
+      &closed, [&] { closed.close(); }, Qt::QueuedConnection);
   const int done = calculate(*panel, 5, [&](int) {
     QTest::qSleep(3);
     const QPoint mid = button.rect().center();
@@ -137,6 +141,7 @@ TEST(ProgressPanel, NoOtherInputOrTimerRunsInsideTheCalculation) {
   EXPECT_EQ(done, 5);
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(fired, 0);
+  EXPECT_FALSE(closed.isVisible());  // a deferred call ran and closed it
   QTest::qWait(20);
   EXPECT_GT(fired, 0);  // the timer runs again once the calculation is over
 }
