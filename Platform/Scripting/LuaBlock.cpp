@@ -24,7 +24,7 @@ NS_REGISTER_CLASS_WITH(LuaBlock, ScriptBlock, 0, [](Class& c) {
 LuaBlock::LuaBlock(ScriptInterpreter& interpreter, int numArgs)
     : link_(interpreter.link()), numArgs_(numArgs) {
   lua_State* L = interpreter.state();
-  LuaState::Uncapped uncapped(L);
+  const auto uncapped = LuaState::uncapped(L);
   reference_ = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -48,14 +48,14 @@ Ref<Object> LuaBlock::evaluate(Args args) {
   }
   lua_State* L = interpreter->state();
   {
-    LuaState::Uncapped uncapped(L);
+    const auto uncapped = LuaState::uncapped(L);
     if (!lua_checkstack(L, int(args.size()) + 2))
       Exception::raise("ScriptError", "too many arguments for a script block");
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference_);
     for (const Ref<Object>& a : args) push(L, a.get());
   }
   interpreter->call(int(args.size()));
-  LuaState::Uncapped uncapped(L);
+  const auto uncapped = LuaState::uncapped(L);
   const auto pop = scopeExit([L] { lua_pop(L, 1); });
   return toObject(L, -1);
 }

@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <lua.hpp>
 #include <string>
+#include <utility>
+
+#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns::script {
 
@@ -29,21 +32,13 @@ class LuaState {
   // The state that owns L (every state, including coroutines, knows it).
   static LuaState& of(lua_State* L);
 
-  // While bridge code runs the cap is lifted: a failed allocation there
-  // would longjmp over C++ frames.
-  class Uncapped {
-   public:
-    explicit Uncapped(lua_State* L) : state_(of(L)), was_(state_.capped_) {
-      state_.capped_ = false;
-    }
-    ~Uncapped() { state_.capped_ = was_; }
-    Uncapped(const Uncapped&) = delete;
-    Uncapped& operator=(const Uncapped&) = delete;
-
-   private:
-    LuaState& state_;
-    bool was_;
-  };
+  // While bridge code runs the cap is lifted, until the answer goes: a
+  // failed allocation there would longjmp over C++ frames.
+  [[nodiscard]] static auto uncapped(lua_State* L) {
+    LuaState& state = of(L);
+    return ns::scopeExit(
+        [&state, was = std::exchange(state.capped_, false)] { state.capped_ = was; });
+  }
 
  private:
   static void* allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize);
@@ -62,7 +57,7 @@ int raiseAsLuaError(lua_State* L);
 template <lua_CFunction F>
 int guarded(lua_State* L) {
   {
-    LuaState::Uncapped uncapped(L);
+    const auto uncapped = LuaState::uncapped(L);
     try {
       return F(L);
     } catch (const std::exception& e) {

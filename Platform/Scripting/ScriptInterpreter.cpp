@@ -96,7 +96,7 @@ void ScriptInterpreter::setObjectForIdentifier(Object* object, const std::string
   else
     identifiers_->removeObjectForKey(String::with(identifier).get());
   lua_State* L = state();
-  LuaState::Uncapped uncapped(L);
+  const auto uncapped = LuaState::uncapped(L);
   push(L, object);
   lua_setglobal(L, identifier.c_str());
 }
@@ -127,7 +127,7 @@ bool ScriptInterpreter::protectedCall(int nargs, Failure& failure) {
   lua_State* L = state();
   const int base = lua_gettop(L) - nargs;  // the function's place
   {
-    LuaState::Uncapped uncapped(L);
+    const auto uncapped = LuaState::uncapped(L);
     lua_pushcfunction(L, addTraceback);
     lua_insert(L, base);
   }
@@ -143,7 +143,7 @@ bool ScriptInterpreter::protectedCall(int nargs, Failure& failure) {
     }
   });
   const int status = lua_pcall(L, nargs, 1, base);
-  LuaState::Uncapped uncapped(L);
+  const auto uncapped = LuaState::uncapped(L);
   lua_remove(L, base);  // the handler
   if (status == LUA_OK) return true;
   // A memory error skips the handler: its value is Lua's bare text.
@@ -165,7 +165,7 @@ void ScriptInterpreter::call(int nargs) {
 
 void ScriptInterpreter::load(std::string_view text, const char* name) {
   lua_State* L = state();
-  LuaState::Uncapped uncapped(L);
+  const auto uncapped = LuaState::uncapped(L);
   if (luaL_loadbufferx(L, text.data(), text.size(), name, "t") == LUA_OK) return;
   std::string message = lua_tostring(L, -1);
   lua_pop(L, 1);
@@ -182,7 +182,7 @@ Ref<Object> ScriptInterpreter::execute(std::string_view text) {
     failure.message = e.reason();
   }
   if (failure.message.empty() && protectedCall(0, failure)) {
-    LuaState::Uncapped uncapped(L);
+    const auto uncapped = LuaState::uncapped(L);
     const auto pop = scopeExit([L, top] { lua_settop(L, top); });
     return toObject(L, -1);
   }
