@@ -74,6 +74,12 @@ Ref<Melodie> Melodie::melodieWithTones(ns::Array* tones) {
   return m;
 }
 
+Ref<Melodie> Melodie::melodieWithTones(const std::vector<EHTon*>& tones) {
+  auto m = ns::make<Melodie>();
+  m->tones_ = ns::make<ns::Array>(std::vector<Ref<ns::Object>>(tones.begin(), tones.end()), true);
+  return m;
+}
+
 Melodie* Melodie::initWithTones(ns::Array* tones) {
   setTones(tones);
   return this;

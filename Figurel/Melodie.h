@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Figurel/EHTon.h"
 #include "Figurel/FormatTable.h"
@@ -23,6 +24,8 @@ class Melodie : public ns::Object, public figurel::TableDescribing, public figur
   Melodie() = default;
   static ns::Ref<Melodie> emptyMelodie();
   static ns::Ref<Melodie> melodieWithTones(ns::Array* tones);
+  // A melody of a new list of these tones.
+  static ns::Ref<Melodie> melodieWithTones(const std::vector<EHTon*>& tones);
 
   // Initialisers of a fresh melody. The tone list is kept, not copied; every
   // element must be a tone.

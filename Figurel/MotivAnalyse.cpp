@@ -139,20 +139,19 @@ void MotivAnalyse::calculateVersion2() {
       const Pair& b = pairs[y.begin];
       return a.j != b.j ? a.j < b.j : a.k < b.k;
     });
+    auto byOnset = [](const EHTon* x, const EHTon* y) { return x->e() < y->e(); };
+    std::vector<EHTon*> urbild, bild;
     for (const Run& run : runs) {
-      std::vector<Ref<ns::Object>> urbild, bild;
-      urbild.reserve(run.end - run.begin);
-      bild.reserve(run.end - run.begin);
+      urbild.clear();
+      bild.clear();
       for (std::size_t x = run.begin; x < run.end; ++x) {
-        urbild.emplace_back(roots[pairs[x].j]);
-        bild.emplace_back(croots[pairs[x].k]);
+        urbild.push_back(roots[pairs[x].j]);
+        bild.push_back(croots[pairs[x].k]);
       }
-      auto u = ns::make<ns::Array>(std::move(urbild), true);
-      auto b = ns::make<ns::Array>(std::move(bild), true);
-      sortByOnset(*u);
-      sortByOnset(*b);
+      std::stable_sort(urbild.begin(), urbild.end(), byOnset);
+      std::stable_sort(bild.begin(), bild.end(), byOnset);
       list->addObject(MotivRelation::motivRelationWithUrbildBildTransformation(
-                          Melodie::melodieWithTones(u.get()), Melodie::melodieWithTones(b.get()), p)
+                          Melodie::melodieWithTones(urbild), Melodie::melodieWithTones(bild), p)
                           .get());
     }
   }
