@@ -1,11 +1,16 @@
-// Weight evaluation: 1-D and 2-D weights of 10^2..10^4 events evaluated
-// over 10^6 points, and a watcher of four weights over 10^5 events. A
-// sorted weight finds its neighbours by binary search, so the cost per
-// point grows with the logarithm of the event count.
+// Weights: building from 10^3 to 10^6 events (appended then sorted, and
+// inserted one by one into a sorted weight), evaluation per point at 10^2,
+// 10^4 and 10^6 events in one and two dimensions (scattered points, and
+// points in ascending order), and a watcher of four weights of 10^4 events.
+// Building should cost the same per event at every size; evaluation should
+// grow with the logarithm of the event count only.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
@@ -13,72 +18,123 @@
 
 namespace {
 
-constexpr int PointCount = 1'000'000;
+constexpr int PointCount = 1 << 18;
 
 ns::Ref<MatrixEvent> point(std::uint8_t space, std::vector<double> coords) {
   return MatrixEvent::newFromPointerWithSpace(coords.data(), space);
 }
 
-// Events on a grid: n onsets (1-D), or sqrt(n) onsets of sqrt(n) pitches (2-D).
-ns::Ref<Weight> makeWeight(std::uint8_t space, int n) {
+// The k-th of n grid positions in a scattered order (a full cycle mod n).
+std::int64_t scattered(std::int64_t k, std::int64_t n) { return (k * 7919 + 13) % n; }
+
+// Events on a grid, added in a scattered order: n onsets (1-D), or sqrt(n)
+// onsets of sqrt(n) pitches (2-D). Sorted first (insertion at its place) or
+// after filling (appended, then one sort).
+ns::Ref<Weight> makeWeight(std::uint8_t space, std::int64_t n, bool sortFirst = false) {
   auto w = ns::make<Weight>();
   w->setSpaceTo(space);
-  if (space == 1) {
-    for (int i = 0; i < n; ++i) w->addWeightAtEHLDGC(std::sin(i * 0.7), i * 0.25, 0, 0, 0, 0, 0);
-  } else {
-    const int side = static_cast<int>(std::sqrt(n));
-    for (int i = 0; i < side; ++i)
-      for (int j = 0; j < side; ++j)
-        w->addWeightAtEHLDGC(std::cos(i * 0.3 + j), i * 0.25, 40 + j, 0, 0, 0, 0);
+  if (sortFirst) w->sort();
+  const auto side = static_cast<std::int64_t>(std::sqrt(static_cast<double>(n)));
+  const std::int64_t count = space == 1 ? n : side * side;
+  for (std::int64_t k = 0; k < count; ++k) {
+    const std::int64_t i = scattered(k, count);
+    if (space == 1)
+      w->addWeightAtEHLDGC(std::sin(i * 0.7), i * 0.25, 0, 0, 0, 0, 0);
+    else
+      w->addWeightAtEHLDGC(std::cos(i * 0.3), (i / side) * 0.25, 40 + i % side, 0, 0, 0, 0);
   }
   w->sort();
   w->setTolerance(0.5);
   return w;
 }
 
-std::vector<ns::Ref<MatrixEvent>> makePoints(std::uint8_t space, double xmax, double ymax,
-                                             int count) {
+// Building costs per event.
+void build(benchmark::State& state, std::uint8_t space, bool sortFirst) {
+  const std::int64_t n = state.range(0);
+  for (auto _ : state) benchmark::DoNotOptimize(makeWeight(space, n, sortFirst));
+  state.counters["per_event"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_BuildAppended(benchmark::State& state) { build(state, 1, false); }
+void BM_BuildInserted(benchmark::State& state) { build(state, 1, true); }
+void BM_BuildAppended2D(benchmark::State& state) { build(state, 3, false); }
+BENCHMARK(BM_BuildAppended)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildInserted)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAppended2D)
+    ->RangeMultiplier(10)
+    ->Range(1000, 1000000)
+    ->Unit(benchmark::kMillisecond);
+
+// One weight per size and space, kept between the cases that use it.
+Weight& cachedWeight(std::uint8_t space, std::int64_t n) {
+  static std::map<std::pair<int, std::int64_t>, ns::Ref<Weight>> weights;
+  auto& w = weights[{space, n}];
+  if (!w) w = makeWeight(space, n);
+  return *w;
+}
+
+// Points over the weight's box and its margins, scattered or ascending in x.
+std::vector<ns::Ref<MatrixEvent>> makePoints(std::uint8_t space, std::int64_t n, bool ascending) {
+  const double side = std::sqrt(static_cast<double>(n));
+  const double xmax = space == 1 ? n * 0.25 : side * 0.25;
   std::vector<ns::Ref<MatrixEvent>> points;
-  points.reserve(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) {
-    const double x = std::fmod(k * 0.6180339887, 1.0) * xmax;
-    const double y = 40 + std::fmod(k * 0.4142135623, 1.0) * ymax;
+  points.reserve(PointCount);
+  for (int k = 0; k < PointCount; ++k) {
+    const double fx =
+        ascending ? static_cast<double>(k) / PointCount : std::fmod(k * 0.6180339887, 1.0);
+    const double x = fx * (xmax + 1) - 0.5;
+    const double y = 39.5 + std::fmod(k * 0.4142135623, 1.0) * (side + 1);
     points.push_back(space == 1 ? point(1, {x}) : point(3, {x, y}));
   }
   return points;
 }
 
-void evaluate(benchmark::State& state, std::uint8_t space) {
-  const int n = static_cast<int>(state.range(0));
-  auto w = makeWeight(space, n);
-  const double xmax = space == 1 ? n * 0.25 : std::sqrt(n) * 0.25;
-  const auto points = makePoints(space, xmax, std::sqrt(n), PointCount);
+void evaluate(benchmark::State& state, std::uint8_t space, bool ascending) {
+  const std::int64_t n = state.range(0);
+  const Weight& w = cachedWeight(space, n);
+  const auto points = makePoints(space, n, ascending);
+  // The first evaluation makes the weight's event table.
+  benchmark::DoNotOptimize(w.splineAt(points[0].get()));
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(w->splineAt(points[k].get()));
+    benchmark::DoNotOptimize(w.splineAt(points[k].get()));
     if (++k == points.size()) k = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Weight1D(benchmark::State& state) { evaluate(state, 1); }
-void BM_Weight2D(benchmark::State& state) { evaluate(state, 3); }
-BENCHMARK(BM_Weight1D)->Arg(100)->Arg(1000)->Arg(10000);
-BENCHMARK(BM_Weight2D)->Arg(100)->Arg(1000)->Arg(10000);
+void BM_Scattered1D(benchmark::State& state) { evaluate(state, 1, false); }
+void BM_Scattered2D(benchmark::State& state) { evaluate(state, 3, false); }
+void BM_Ascending1D(benchmark::State& state) { evaluate(state, 1, true); }
+void BM_Ascending2D(benchmark::State& state) { evaluate(state, 3, true); }
+BENCHMARK(BM_Scattered1D)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(BM_Scattered2D)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(BM_Ascending1D)->Arg(100)->Arg(10000)->Arg(1000000);
+BENCHMARK(BM_Ascending2D)->Arg(100)->Arg(10000)->Arg(1000000);
 
-// Four weights (two over E, two over E and H) at 10^5 note events over E, H and L.
+// Four weights of 10^4 events (two over E, two over E and H, every second
+// one deformed) at scattered note events over E, H and L.
 void BM_WeightWatcher(benchmark::State& state) {
-  const int events = static_cast<int>(state.range(0));
+  const std::int64_t n = state.range(0);
   auto watcher = ns::make<WeightWatcher>();
-  std::vector<ns::Ref<Weight>> weights{makeWeight(1, 1000), makeWeight(1, 100),
-                                       makeWeight(3, 1000), makeWeight(3, 100)};
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    watcher->addWeightObject(weights[i].get());
-    watcher->setDeformationAt(i % 2 ? 0.3 : 0, static_cast<std::uint32_t>(i));
+  const std::uint8_t spaces[] = {1, 3, 1, 3};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    watcher->addWeightObject(&cachedWeight(spaces[i], n));
+    watcher->setDeformationAt(i % 2 ? 0.3 : 0, i);
   }
+  const double side = std::sqrt(static_cast<double>(n));
   std::vector<ns::Ref<MatrixEvent>> notes;
-  for (int k = 0; k < events; ++k)
-    notes.push_back(point(7, {std::fmod(k * 0.618, 1.0) * 250, 40.0 + k % 30, 64}));
+  for (int k = 0; k < PointCount; ++k)
+    notes.push_back(point(7, {std::fmod(k * 0.618, 1.0) * side * 0.25, 40.0 + k % 90, 64}));
+  benchmark::DoNotOptimize(watcher->weightSumAt(notes[0].get()));
   std::size_t k = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(watcher->weightSumAt(notes[k].get()));
@@ -86,6 +142,6 @@ void BM_WeightWatcher(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WeightWatcher)->Arg(100000);
+BENCHMARK(BM_WeightWatcher)->Arg(10000);
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "Frameworks/Ombrette/Weight/Weight.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
+#include "Frameworks/Ombrette/Weight/EventTable.h"
 #include "Frameworks/Ombrino/MatrixParameterText.h"
+#include "Frameworks/TQFoundation/Ordering.h"
 #include "Frameworks/TQFoundation/StringConverter.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Archiver.h"
@@ -33,8 +37,6 @@ Ref<ns::Array> keyList(std::initializer_list<const char*> keys) {
   for (const char* k : keys) a->addObject(ns::String::with(k).get());
   return a;
 }
-
-double cleaned(double x) { return x == 0 ? Weight::MinimalStep : std::fabs(x); }
 
 // The bundles of a bundle list (an array or an ordered list).
 std::vector<ns::Bundle*> bundlesOf(const ns::Object* list) {
@@ -78,7 +80,10 @@ NS_REGISTER_CLASS_WITH(Weight, ns::Object, 6, [](ns::Class& c) {
         const_cast<ns::Dictionary*>(&static_cast<Weight&>(self).parameterTable()));
   });
   c.addOperation("myWeightEvents", [](ns::Object& self, ns::Args) -> Ref<ns::Object> {
-    return Ref<ns::Object>(static_cast<Weight&>(self).events().myArray());
+    // Handed out for browsing and editing.
+    auto& w = static_cast<Weight&>(self);
+    w.eventsMayChange();
+    return Ref<ns::Object>(w.events().myArray());
   });
   c.addOperation("attributeKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
     static const Ref<ns::Array> keys = keyList({"name", "lowNorm", "highNorm", "range", "tolerance",
@@ -96,10 +101,34 @@ NS_REGISTER_CLASS_WITH(Weight, ns::Object, 6, [](ns::Class& c) {
   });
 })
 
+// What evaluation and adding read, remade when the events change.
+struct Weight::Caches {
+  std::uint64_t version = 0;  // the events' version they were made at
+  std::unique_ptr<EventTable> table;
+  // The held events by the hash of their space, coordinates and value.
+  bool indexed = false;
+  std::unordered_multimap<std::uint64_t, Ref<MatrixEvent>> index;
+};
+
+namespace {
+// Equal events (space, value and coordinates compared exactly) hash alike.
+std::uint64_t keyOf(const MatrixEvent& e) {
+  std::uint64_t h = e.space();
+  const auto mix = [&h](double v) {
+    // -0.0 + 0.0 is 0.0: the two zeros are equal and hash alike.
+    h ^= std::bit_cast<std::uint64_t>(v + 0.0) + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2);
+  };
+  mix(e.doubleValue());
+  for (const auto& c : e.entries()) mix(c ? c->doubleValue() : 0);
+  return h;
+}
+}  // namespace
+
 Weight::Weight()
     : myParameterTable(ns::Dictionary::mutableDictionary()),
       myWeightEvents(ns::make<OrderedList>()),
-      myConverter(ns::make<StringConverter>()) {}
+      myConverter(ns::make<StringConverter>()),
+      myEventsVersion(std::make_shared<std::uint64_t>(0)) {}
 
 Weight::~Weight() = default;
 
@@ -321,8 +350,97 @@ void Weight::readParameterObject(ns::Coder& coder, std::int64_t version) {
 
 // ---- events
 
-MatrixEvent* Weight::eventAt(std::uint32_t i) const {
+Weight::Caches& Weight::caches() const {
+  if (!myCaches) myCaches = std::make_unique<Caches>();
+  if (myCaches->version != *myEventsVersion) {
+    *myCaches = Caches{};
+    myCaches->version = *myEventsVersion;
+  }
+  return *myCaches;
+}
+
+void Weight::forgetEvents() const {
+  if (!myCaches) return;
+  *myCaches = Caches{};
+  myCaches->version = *myEventsVersion;
+}
+
+void Weight::eventsMayChange() {
+  settle();
+  ++*myEventsVersion;
+  dropBoilDown();
+}
+
+void Weight::settle() const {
+  if (!myPending.empty()) {
+    // Each added event goes before the first held one not smaller than it,
+    // so among equal events the one added last comes first.
+    std::reverse(myPending.begin(), myPending.end());
+    std::stable_sort(myPending.begin(), myPending.end(),
+                     [](const Ref<MatrixEvent>& a, const Ref<MatrixEvent>& b) {
+                       return a->smallerThan(b.get());
+                     });
+    ns::Array& held = *myWeightEvents->myArray();
+    std::vector<Ref<ns::Object>> merged;
+    merged.reserve(held.count() + myPending.size());
+    auto h = held.items().begin();
+    const auto hEnd = held.items().end();
+    for (const Ref<MatrixEvent>& e : myPending) {
+      for (; h != hEnd; ++h) {
+        const Ordering* o = orderingOf(h->get());
+        if (!o || !o->smallerThan(e.get())) break;
+        merged.push_back(*h);
+      }
+      merged.emplace_back(e.get());
+    }
+    merged.insert(merged.end(), h, hEnd);
+    held.removeAllObjects();
+    for (const auto& o : merged) held.addObject(o.get());
+    myPending.clear();
+  }
+  if (myMeanPending) {
+    myMeanWeight = meanOfEvents();
+    myMeanPending = false;
+  }
+}
+
+const OrderedList& Weight::events() const {
+  settle();
+  return *myWeightEvents;
+}
+
+const EventTable& Weight::table() const {
+  settle();
+  Caches& c = caches();
+  if (!c.table) c.table = std::make_unique<EventTable>(*myWeightEvents);
+  return *c.table;
+}
+
+bool Weight::holdsEqual(const MatrixEvent& e) const {
+  Caches& c = caches();
+  if (!c.indexed) {
+    const auto add = [&c](ns::Object* o) {
+      if (auto* held = ns::as<MatrixEvent>(o))
+        c.index.emplace(keyOf(*held), Ref<MatrixEvent>(held));
+    };
+    for (const auto& o : myWeightEvents->myArray()->items()) add(o.get());
+    for (const auto& o : myPending) add(o.get());
+    c.indexed = true;
+  }
+  const auto [from, to] = c.index.equal_range(keyOf(e));
+  for (auto i = from; i != to; ++i)
+    if (ns::isEqual(i->second.get(), &e)) return true;
+  return false;
+}
+
+MatrixEvent* Weight::eventAt(std::uint32_t i) {
+  eventsMayChange();
   return static_cast<MatrixEvent*>(myWeightEvents->objectAt(i));
+}
+
+const MatrixEvent* Weight::eventAt(std::uint32_t i) const {
+  settle();
+  return static_cast<const MatrixEvent*>(myWeightEvents->objectAt(i));
 }
 
 double Weight::weightAt(std::uint32_t i) const {
@@ -354,35 +472,44 @@ Weight* Weight::addWeightAtEvent(double value, MatrixEvent* event) {
 
 Weight* Weight::addEvent(ns::Object* object) {
   auto* event = ns::as<MatrixEvent>(object);
-  if (!event || event->space() != mySpace || myWeightEvents->indexOfObject(event) != ns::NotFound)
-    return nullptr;
+  if (!event || event->space() != mySpace || holdsEqual(*event)) return nullptr;
   const std::uint64_t n = count();
   // The weight keeps events of its own.
   Ref<MatrixEvent> own =
       event->retainCount() > 1 ? ns::as<MatrixEvent>(event->clone()) : Ref<MatrixEvent>(event);
-  if (!myWeightEvents->nx_addObject(own.get())) return nullptr;
+  if (myWeightEvents->isSorted())
+    myPending.push_back(own);
+  else if (!myWeightEvents->nx_addObject(own.get()))
+    return nullptr;
+  Caches& c = caches();
+  if (c.indexed) c.index.emplace(keyOf(*own), own);
+  c.table = nullptr;
   const double v = own->doubleValue();
   myMinWeight = n == 0 ? v : std::min(myMinWeight, v);
   myMaxWeight = n == 0 ? v : std::max(myMaxWeight, v);
-  calcMeanWeight();
+  myMeanPending = true;
   dropBoilDown();
-  myBoundsValid = false;
   return this;
 }
 
 Weight* Weight::removeEvent(const ns::Object* event) {
+  settle();
   if (!event || myWeightEvents->indexOfObject(event) == ns::NotFound) return nullptr;
   std::uint64_t i;
   while ((i = myWeightEvents->indexOfObject(event)) != ns::NotFound)
     myWeightEvents->removeObjectAtIndex(static_cast<std::uint32_t>(i));
   recomputeStatistics();
   dropBoilDown();
-  myBoundsValid = false;
+  forgetEvents();
   return this;
 }
 
 Weight* Weight::sort() {
-  myWeightEvents->sort();
+  settle();
+  if (!myWeightEvents->isSorted()) {
+    myWeightEvents->sort();
+    caches().table = nullptr;
+  }
   return this;
 }
 
@@ -404,117 +531,85 @@ double Weight::calcMinWeight() {
   return myMinWeight;
 }
 
+double Weight::meanOfEvents() const {
+  // Each term is divided before it is added.
+  double mean = 0;
+  const auto& items = myWeightEvents->myArray()->items();
+  const auto n = static_cast<double>(items.size());
+  for (const auto& o : items) {
+    const auto* e = ns::as<MatrixEvent>(o.get());
+    mean = (e ? e->doubleValue() : 0) / n + mean;
+  }
+  return mean;
+}
+
 double Weight::calcMeanWeight() {
-  myMeanWeight = 0;
-  const auto n = static_cast<double>(count());
-  for (std::uint32_t i = 0; i < count(); ++i) myMeanWeight = weightAt(i) / n + myMeanWeight;
+  settle();
+  myMeanWeight = meanOfEvents();
+  return myMeanWeight;
+}
+
+double Weight::meanWeight() const {
+  settle();
   return myMeanWeight;
 }
 
 double Weight::normWeightAt(std::uint32_t i) const {
   const double spread = myMaxWeight - myMinWeight;
-  if (spread == 0) return myStartNorm;
-  return myStartNorm + (weightAt(i) - myMinWeight) * myRange / spread;
+  if (spread == 0) return myNorms.start;
+  return myNorms.start + (weightAt(i) - myMinWeight) * myNorms.range / spread;
 }
 
 double Weight::meanNormalizedWeight() const {
   const double spread = myMaxWeight - myMinWeight;
-  if (spread == 0) return myStartNorm;
-  return myStartNorm + (myMeanWeight - myMinWeight) * myRange / spread;
-}
-
-Weight::Bounds Weight::bounds(std::int32_t position) const {
-  if (!myBoundsValid) {
-    // One entry per position that some event has; beyond, every event reads 0.
-    std::uint32_t positions = 0;
-    for (std::uint32_t i = 0; i < count(); ++i) positions = std::max(positions, eventAt(i)->rows());
-    myBounds.assign(positions, Bounds{0, 0});
-    for (std::uint32_t k = 0; k < positions; ++k) {
-      Bounds& b = myBounds[k];
-      for (std::uint32_t i = 0; i < count(); ++i) {
-        const double x = eventAt(i)->doubleValueAt(k);
-        b.min = i == 0 ? x : std::min(b.min, x);
-        b.max = i == 0 ? x : std::max(b.max, x);
-      }
-    }
-    myBoundsValid = true;
-  }
-  const auto p = static_cast<std::size_t>(position);
-  return p < myBounds.size() ? myBounds[p] : Bounds{0, 0};
+  if (spread == 0) return myNorms.start;
+  return myNorms.start + (meanWeight() - myMinWeight) * myNorms.range / spread;
 }
 
 double Weight::minCoordinate(std::int32_t position) const {
-  if (position < 0 || count() == 0) return 0;
-  return bounds(position).min;
+  return count() == 0 ? 0 : table().minAt(position);
 }
 
 double Weight::maxCoordinate(std::int32_t position) const {
-  if (position < 0 || count() == 0) return 0;
-  return bounds(position).max;
+  return count() == 0 ? 0 : table().maxAt(position);
 }
 
 // ---- normalisation
 
 Weight* Weight::setStartNorm(double x) {
-  myStartNorm = cleaned(x);
+  myNorms.setStartNorm(x);
   if (myBDWeight) myBDWeight->setStartNorm(x);
   return this;
 }
 
 Weight* Weight::setTolerance(double x) {
-  myTolerance = cleaned(x);
+  myNorms.setTolerance(x);
   if (myBDWeight) myBDWeight->setTolerance(x);
   return this;
 }
 
 Weight* Weight::setRange(double x) {
-  const double c = x == 0 ? MinimalStep : x;
-  myRange = myStartNorm + c > 0 ? c : std::fabs(c);
-  if (myBDWeight) myBDWeight->setRange(c);
+  myNorms.setRange(x);
+  if (myBDWeight) myBDWeight->setRange(x == 0 ? MinimalStep : x);
   return this;
 }
 
 Weight* Weight::setLowNorm(double x) {
   if (x == lowNorm()) return this;
-  const double low = cleaned(x);
-  const double r = myRange;
-  const double s = myStartNorm;
-  if (r >= 0) {
-    if (s + r > low) {
-      myRange = r + (s - low);
-      myStartNorm = low;
-    } else {
-      myStartNorm = (s + r) - MinimalStep;
-      myRange = MinimalStep;
-    }
-  } else {
-    myRange = s > low ? low - s : -MinimalStep;
-  }
-  if (myBDWeight) myBDWeight->setLowNorm(low);
+  myNorms.setLowNorm(x);
+  if (myBDWeight) myBDWeight->setLowNorm(WeightNorms::cleaned(x));
   return this;
 }
 
 Weight* Weight::setHighNorm(double x) {
   if (x == highNorm()) return this;
-  const double high = cleaned(x);
-  const double r = myRange;
-  const double s = myStartNorm;
-  if (r >= 0) {
-    myRange = high > s ? high - s : MinimalStep;
-  } else if (high > s + r) {
-    myRange = (s + r) - high;
-    myStartNorm = high;
-  } else {
-    myStartNorm = (r + MinimalStep) + s;
-    myRange = -MinimalStep;
-  }
-  if (myBDWeight) myBDWeight->setHighNorm(high);
+  myNorms.setHighNorm(x);
+  if (myBDWeight) myBDWeight->setHighNorm(WeightNorms::cleaned(x));
   return this;
 }
 
 void Weight::invert() {
-  myStartNorm = myStartNorm + myRange;
-  myRange = -myRange;
+  myNorms.invert();
   if (myBDWeight) myBDWeight->invert();
 }
 
@@ -526,15 +621,16 @@ Weight* Weight::setInversion(bool inverted) {
 // ---- copy and archive
 
 Ref<Weight> Weight::copyWeight() const {
+  settle();
   auto w = ns::make<Weight>();
   w->mySpace = mySpace;
   w->myMinWeight = myMinWeight;
   w->myMaxWeight = myMaxWeight;
   w->myMeanWeight = myMeanWeight;
-  w->myStartNorm = myStartNorm;
-  w->myRange = myRange;
-  w->myTolerance = myTolerance;
+  w->myNorms = myNorms;
   w->myWeightEvents = myWeightEvents->sortedCopy();
+  // The same events: a change through either weight reaches the other.
+  w->myEventsVersion = myEventsVersion;
   for (const auto& [key, value] : *myParameterTable) {
     const auto* k = ns::as<ns::String>(key.get());
     const auto* v = ns::as<ns::String>(value.get());
@@ -549,11 +645,12 @@ Ref<Weight> Weight::copyWeight() const {
 Ref<ns::Object> Weight::copy() const { return copyWeight(); }
 
 void Weight::encodeWithCoder(ns::Coder& coder) const {
+  settle();
   coder.encodeObject(myParameterTable.get());
   coder.encodeObject(myWeightEvents.get());
   const auto space = static_cast<std::int8_t>(mySpace);
-  coder.encodeValues("cdddddd", &space, &myMinWeight, &myMaxWeight, &myMeanWeight, &myStartNorm,
-                     &myRange, &myTolerance);
+  coder.encodeValues("cdddddd", &space, &myMinWeight, &myMaxWeight, &myMeanWeight, &myNorms.start,
+                     &myNorms.range, &myNorms.tolerance);
   writeParameterObject(coder);
 }
 
@@ -573,16 +670,19 @@ Ref<ns::Object> Weight::initWithCoder(ns::Coder& coder) {
         ns::Exception::raise(ns::ArchiverArchiveInconsistency, "weight events must be events");
   }
   myWeightEvents = events ? events : ns::make<OrderedList>();
+  myPending.clear();
+  myMeanPending = false;
+  myEventsVersion = std::make_shared<std::uint64_t>(0);
+  myCaches = nullptr;
   std::int8_t space = 0;
-  coder.decodeValues("cdddddd", &space, &myMinWeight, &myMaxWeight, &myMeanWeight, &myStartNorm,
-                     &myRange, &myTolerance);
+  coder.decodeValues("cdddddd", &space, &myMinWeight, &myMaxWeight, &myMeanWeight, &myNorms.start,
+                     &myNorms.range, &myNorms.tolerance);
   mySpace = static_cast<std::uint8_t>(space);
   readParameterObject(coder, version);
-  if (myStartNorm == 0) myStartNorm = DefaultStart;
-  if (myRange == 0) myRange = DefaultRange;
-  if (myTolerance == 0) myTolerance = DefaultTolerance;
+  if (myNorms.start == 0) myNorms.start = DefaultStart;
+  if (myNorms.range == 0) myNorms.range = DefaultRange;
+  if (myNorms.tolerance == 0) myNorms.tolerance = DefaultTolerance;
   myBDWeight = nullptr;
-  myBoundsValid = false;
   myConverter = ns::make<StringConverter>();
   makeParametersUnique();
   return Ref<ns::Object>(this);

@@ -7,10 +7,10 @@
 //
 // Invariants: every event has the weight's space and no two are equal; the
 // range is never 0; lowNorm <= highNorm, both positive, at least 1e-5 apart.
-// Callers send sort after filling a weight; evaluation reads the events in
-// list order and never changes the weight, except for the cached boil-down
-// weight and the normalisation that the temporary-settings operations set
-// and restore exactly.
+// Callers send sort after filling a weight. Evaluation is const: it reads
+// contiguous copies of the events in list order (remade when they change)
+// and takes temporary settings as a value; the boil-down weight is made
+// only when asked for (bDWeightTo, prepareBoilDownTo).
 //
 // A table of text parameters names the weight ("Name") and its creator
 // ("Creator"); an optional parameter object travels with the modules
@@ -18,26 +18,28 @@
 // "Module". Archive version 6; versions 5 and below are read.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/Ombrette/Weight/SpaceProtocol.h"
+#include "Frameworks/Ombrette/Weight/WeightNorms.h"
 #include "Frameworks/TQFoundation/OrderedList.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Dictionary.h"
 #include "Platform/Foundation/String.h"
 
+class EventTable;
 class StringConverter;
 
 class Weight : public ns::Object, public SpaceProtocol {
   NS_CLASS(Weight)
  public:
-  static constexpr double DefaultStart = 0.8;
-  static constexpr double DefaultRange = 0.4;
-  static constexpr double DefaultTolerance = 1e-5;
-  // The smallest length of the normalisation interval, and what 0 becomes.
-  static constexpr double MinimalStep = 1e-5;
+  static constexpr double DefaultStart = WeightNorms::DefaultStart;
+  static constexpr double DefaultRange = WeightNorms::DefaultRange;
+  static constexpr double DefaultTolerance = WeightNorms::DefaultTolerance;
+  static constexpr double MinimalStep = WeightNorms::MinimalStep;
 
   Weight();
   ~Weight() override;
@@ -98,24 +100,31 @@ class Weight : public ns::Object, public SpaceProtocol {
   // missing modules when that fails.
   void adoptParameterObjectFrom(ns::Coder& coder, const ns::Data& data);
 
-  // Events.
-  std::uint64_t count() const { return myWeightEvents->count(); }
-  MatrixEvent* eventAt(std::uint32_t i) const;
+  // Events. An event taken for writing (eventAt of a weight that is not
+  // const) may change: every cache of its weights is dropped.
+  std::uint64_t count() const { return myWeightEvents->count() + myPending.size(); }
+  MatrixEvent* eventAt(std::uint32_t i);
+  const MatrixEvent* eventAt(std::uint32_t i) const;
   double weightAt(std::uint32_t i) const;
   Weight* addWeightAtEHLDGC(double value, double e, double h, double l, double d, double g,
                             double c);
   // Refused unless the event's space contains the weight's; an event held
   // elsewhere too is cloned, else changed in place.
   Weight* addWeightAtEvent(double value, MatrixEvent* event);
+  // For events handed out for writing: the mean is settled first, and every
+  // cache of every weight holding them is dropped.
+  void eventsMayChange();
   // Refused for a non-event, another space or an event equal to one held.
+  // O(log n) amortised: equal events are found by hash, and an insertion
+  // into a sorted list waits until the events are next read.
   Weight* addEvent(ns::Object* event);
   Weight* removeEvent(const ns::Object* event);
   Weight* sort();
-  OrderedList& events() const { return *myWeightEvents; }
+  const OrderedList& events() const;
 
   double minWeight() const { return myMinWeight; }
   double maxWeight() const { return myMaxWeight; }
-  double meanWeight() const { return myMeanWeight; }
+  double meanWeight() const;
   double calcMinWeight();
   double calcMaxWeight();
   double calcMeanWeight();
@@ -128,12 +137,12 @@ class Weight : public ns::Object, public SpaceProtocol {
   double endAt(std::int32_t position) const { return maxCoordinate(position); }
 
   // Normalisation. Each setter passes the change on to the boil-down weight.
-  double startNorm() const { return myStartNorm; }
-  double range() const { return myRange; }
-  double tolerance() const { return myTolerance; }
-  double lowNorm() const { return isInverted() ? myStartNorm + myRange : myStartNorm; }
-  double highNorm() const { return isInverted() ? myStartNorm : myStartNorm + myRange; }
-  bool isInverted() const { return myRange < 0; }
+  double startNorm() const { return myNorms.start; }
+  double range() const { return myNorms.range; }
+  double tolerance() const { return myNorms.tolerance; }
+  double lowNorm() const { return myNorms.lowNorm(); }
+  double highNorm() const { return myNorms.highNorm(); }
+  bool isInverted() const { return myNorms.isInverted(); }
   Weight* setStartNorm(double x);
   Weight* setRange(double x);
   Weight* setLowNorm(double x);
@@ -148,63 +157,78 @@ class Weight : public ns::Object, public SpaceProtocol {
   void encodeWithCoder(ns::Coder& coder) const override;
   ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
 
-  // ---- evaluation (WeightEvaluation.cpp); P is an event of the weight's
-  // space or projected to it.
+  // ---- evaluation (WeightEvaluation.cpp): const functions of the events, a
+  // point and the settings. P is an event of the weight's space or projected
+  // to it; a missing P answers 1 (values) or 0 (partials).
   double splineAt(const MatrixEvent* p) const;
   double cubeSplineAt(const MatrixEvent* p) const;
   double twoDSplineAt(const MatrixEvent* p) const;
   double splineAtDeformation(const MatrixEvent* p, double d) const;
   double splineAtLowNormHighNormToleranceInversionDeformation(const MatrixEvent* p, double lo,
                                                               double hi, double t, bool inv,
-                                                              double d);
+                                                              double d) const;
   // The weight reduced to the dimension of an index (coordinates summed);
-  // null when it has neither that dimension nor dimension 1 or 2.
+  // null when it has neither that dimension nor dimension 1 or 2. Sorts the
+  // weight first.
   ns::Ref<Weight> bDWeightTo(std::int64_t index);
-  double bDSplineToAt(std::int64_t index, const MatrixEvent* p);
-  double bDSplineAtToDeformation(const MatrixEvent* p, std::int64_t index, double d);
+  // Makes and keeps the boil-down weight to an index unless the one kept
+  // has that dimension. The boil-down values use it; without it they reduce
+  // the weight anew at every call.
+  void prepareBoilDownTo(std::int64_t index);
+  double bDSplineToAt(std::int64_t index, const MatrixEvent* p) const;
+  double bDSplineAtToDeformation(const MatrixEvent* p, std::int64_t index, double d) const;
   double bDSplineAtToLowNormHighNormToleranceInversionDeformation(const MatrixEvent* p,
                                                                   std::int64_t index, double lo,
                                                                   double hi, double t, bool inv,
-                                                                  double d);
+                                                                  double d) const;
   double dCubeSplineAt(const MatrixEvent* p) const;
   double partialTwoDSplineAt(std::uint32_t k, const MatrixEvent* p) const;
   double partialOfSplineAt(std::uint32_t k, const MatrixEvent* p) const;
   double partialOfSplineDeformationAt(std::uint32_t k, const MatrixEvent* p, double d) const;
-  double partialOfSplineAtLowNormHighNormToleranceInversionDeformation(
-      std::uint32_t k, const MatrixEvent* p, double lo, double hi, double t, bool inv, double d);
+  double partialOfSplineAtLowNormHighNormToleranceInversionDeformation(std::uint32_t k,
+                                                                       const MatrixEvent* p,
+                                                                       double lo, double hi,
+                                                                       double t, bool inv,
+                                                                       double d) const;
   Weight* boilDownWeight() const { return myBDWeight.get(); }
 
- private:
-  // The normalisation fields, saved and restored around temporary settings.
-  struct Norms {
-    double start;
-    double range;
-    double tolerance;
+  // What the evaluation reads of a point: its first and second coordinate
+  // by position (the interpolation), and the coordinates of the weight's
+  // first and second dimension by index (the deformation). For a point of
+  // the weight's own space both pairs are the same.
+  struct Point {
+    double x, y;
+    double d1, d2;
   };
-  // Restores the noted norms here and in the boil-down weight.
-  void restoreNorms(const Norms& n);
-  Norms norms() const { return {myStartNorm, myRange, myTolerance}; }
-  // Runs eval under temporary settings and restores the weight exactly.
-  template <class Eval>
-  double withSettings(double lo, double hi, double t, bool inv, Eval eval);
+  Point pointOf(const MatrixEvent& p) const;
+  // An event whose space contains the weight's, read as if projected to it.
+  Point projectionOf(const MatrixEvent& p) const;
+  const WeightNorms& norms() const { return myNorms; }
+  // The value deformed with strength d (0: none) under the settings n.
+  double valueAt(const Point& p, const WeightNorms& n, double d) const;
+  // Its partial by coordinate number k (any k for a one-dimensional weight).
+  double partialAt(std::uint32_t k, const Point& p, const WeightNorms& n, double d) const;
+  // The deformed value of the boil-down to an index (a one-dimensional
+  // weight: p.x and p.d1 are the point's coordinate in that dimension).
+  double boilDownValueAt(std::int64_t index, const Point& p, const WeightNorms& n, double d) const;
+
+ private:
   void dropBoilDown() { myBDWeight = nullptr; }
   void recomputeStatistics();
-  // The value s of the weight's own spline deformed with strength d at p.
-  double deformedValue(double s, double d, const MatrixEvent* p) const;
-  // The strength of a deformation d at p, and its partial by coordinate k.
-  struct Strength {
-    double s;
-    double ds;
-  };
-  Strength strengthAt(const MatrixEvent* p, double d, std::uint32_t k) const;
+  // Merges the events added to the sorted list since the last read and
+  // brings a postponed mean up to date.
+  void settle() const;
+  double meanOfEvents() const;
+  struct Caches;
+  Caches& caches() const;
+  // Drops what was made of the events after a change of this weight's list.
+  void forgetEvents() const;
+  bool holdsEqual(const MatrixEvent& e) const;
+  const EventTable& table() const;
+  // The kept boil-down weight when it has the dimension of bit b.
+  const Weight* keptBoilDown(std::uint8_t b) const;
+  ns::Ref<Weight> boilDownTo(std::int64_t index) const;
   StringConverter& converter() const { return *myConverter; }
-  // Coordinate bounds per position, cached until the events change (the
-  // events are the weight's own: they change through the weight only).
-  struct Bounds {
-    double min;
-    double max;
-  };
-  Bounds bounds(std::int32_t position) const;
 
   ns::Ref<ns::Dictionary> myParameterTable;
   ns::Ref<ns::Object> myParameterObject;
@@ -212,15 +236,22 @@ class Weight : public ns::Object, public SpaceProtocol {
   ns::Ref<OrderedList> myWeightEvents;
   std::uint8_t mySpace = 0;
   ns::Ref<Weight> myBDWeight;
+  std::uint64_t myBDVersion = 0;
   double myMinWeight = 0;
   double myMaxWeight = 0;
-  double myMeanWeight = 0;
-  double myStartNorm = DefaultStart;
-  double myRange = DefaultRange;
-  double myTolerance = DefaultTolerance;
+  mutable double myMeanWeight = 0;
+  WeightNorms myNorms;
   ns::Ref<StringConverter> myConverter;
-  mutable std::vector<Bounds> myBounds;
-  mutable bool myBoundsValid = false;
   // The parameter object's data last written to an archive.
   mutable ns::Ref<ns::Data> myArchivedParameterObject;
+
+  // Adding to a sorted list inserts at the event's place; that is postponed
+  // and done for all added events at once when the events are next read, so
+  // building costs O(log n) per event. The mean likewise.
+  mutable std::vector<ns::Ref<MatrixEvent>> myPending;
+  mutable bool myMeanPending = false;
+  // Copies share their events: a change handed out through one weight
+  // counts up this number, and every cache made at another count is stale.
+  std::shared_ptr<std::uint64_t> myEventsVersion;
+  mutable std::unique_ptr<Caches> myCaches;
 };

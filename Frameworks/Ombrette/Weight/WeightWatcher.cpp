@@ -159,19 +159,18 @@ std::uint8_t WeightWatcher::space() const {
 
 // ---- evaluation
 
-double WeightWatcher::valueOf(std::size_t i, const MatrixEvent& p) {
-  Weight& w = weight(i);
+WeightNorms WeightWatcher::normsOf(std::size_t i) const {
   const Settings& s = mySettings[i];
-  // An event already in the weight's space needs no projected clone.
-  Ref<MatrixEvent> q = p.space() == w.space() ? Ref<MatrixEvent>(const_cast<MatrixEvent*>(&p))
-                                              : p.projectTo(w.space());
-  return w.splineAtLowNormHighNormToleranceInversionDeformation(
-      q.get(), s.lowNorm, s.highNorm, s.tolerance, s.inverted, s.deformation);
+  return weight(i).norms().with(s.lowNorm, s.highNorm, s.tolerance, s.inverted);
 }
 
-double WeightWatcher::weightSumAt(const MatrixEvent* p) {
+double WeightWatcher::valueOf(std::size_t i, const MatrixEvent& p) const {
+  const Weight& w = weight(i);
+  return w.valueAt(w.projectionOf(p), normsOf(i), mySettings[i].deformation);
+}
+
+double WeightWatcher::weightSumAt(const MatrixEvent* p) const {
   if (!p) return 1;
-  const Ref<MatrixEvent> held(const_cast<MatrixEvent*>(p));
   double acc = myProductFlag ? 1 : 0;
   for (std::size_t i = 0; i < count(); ++i) {
     if (!weight(i).isSubspaceFor(p->space())) continue;
@@ -180,24 +179,28 @@ double WeightWatcher::weightSumAt(const MatrixEvent* p) {
   return acc == 0 ? 1 : acc;
 }
 
-double WeightWatcher::weightBDSumInAt(std::int64_t index, const MatrixEvent* p) {
+void WeightWatcher::prepareBoilDownIn(std::int64_t index) {
+  for (std::size_t i = 0; i < count(); ++i) weight(i).prepareBoilDownTo(index);
+}
+
+double WeightWatcher::weightBDSumInAt(std::int64_t index, const MatrixEvent* p) const {
   const std::uint8_t b =
       index >= 0 && index <= 7 ? spaceOfIndex(static_cast<std::int32_t>(index)) : 0;
   if (!p || b == 0 || (p->space() & b) == 0) return 1;
-  const Ref<MatrixEvent> q = p->projectTo(b);
+  // The event projected to that one dimension.
+  const double x = p->doubleValueAtIndex(static_cast<std::int32_t>(index));
+  const Weight::Point q{x, 0, x, 0};
   double acc = myProductFlag ? 1 : 0;
   for (std::size_t i = 0; i < count(); ++i) {
-    Weight& w = weight(i);
+    const Weight& w = weight(i);
     if (!w.isSuperspaceFor(b)) continue;
-    const Settings& s = mySettings[i];
-    const double v = w.bDSplineAtToLowNormHighNormToleranceInversionDeformation(
-        q.get(), index, s.lowNorm, s.highNorm, s.tolerance, s.inverted, s.deformation);
-    acc = combined(acc, v * s.baryWeight);
+    const double v = w.boilDownValueAt(index, q, normsOf(i), mySettings[i].deformation);
+    acc = combined(acc, v * mySettings[i].baryWeight);
   }
   return acc == 0 ? 1 : acc;
 }
 
-double WeightWatcher::partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p) {
+double WeightWatcher::partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p) const {
   if (k == 0 || count() == 0 || !p) return 0;
   // k numbers the event's own coordinates; each weight is differentiated by
   // its coordinate of the same dimension.
@@ -206,13 +209,11 @@ double WeightWatcher::partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p)
   const double total = weightSumAt(p);
   double result = 0;
   for (std::size_t i = 0; i < count(); ++i) {
-    Weight& w = weight(i);
+    const Weight& w = weight(i);
     if (!w.isSubspaceFor(p->space()) || !w.spaceAt(index)) continue;
     const Settings& s = mySettings[i];
-    const Ref<MatrixEvent> q = p->projectTo(w.space());
-    const double partial = w.partialOfSplineAtLowNormHighNormToleranceInversionDeformation(
-        static_cast<std::uint32_t>(w.dimensionOfIndex(index)), q.get(), s.lowNorm, s.highNorm,
-        s.tolerance, s.inverted, s.deformation);
+    const double partial = w.partialAt(static_cast<std::uint32_t>(w.dimensionOfIndex(index)),
+                                       w.projectionOf(*p), normsOf(i), s.deformation);
     if (!myProductFlag) {
       result += s.baryWeight * partial;
       continue;
@@ -223,7 +224,7 @@ double WeightWatcher::partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p)
   return result;
 }
 
-Ref<MathMatrix> WeightWatcher::gradientAt(const MatrixEvent* p) {
+Ref<MathMatrix> WeightWatcher::gradientAt(const MatrixEvent* p) const {
   if (!p) return nullptr;
   auto g = ns::make<MathMatrix>();
   g->initRowsColsAndValueWithCoefficients(static_cast<std::int32_t>(p->rows()), 1, 0.0, true);

@@ -59,13 +59,18 @@ class WeightWatcher : public ns::Object, public SpaceProtocol {
   WeightWatcher* setSpaceTo(std::uint8_t) override { return this; }
   std::uint8_t space() const override;
 
-  double weightSumAt(const MatrixEvent* p);
+  // Evaluation is const: each weight is read under this watcher's settings
+  // for it, and no weight changes.
+  double weightSumAt(const MatrixEvent* p) const;
+  // Makes every weight keep its boil-down to the dimension of an index, which
+  // weightBDSumInAt then reads instead of reducing each weight at each call.
+  void prepareBoilDownIn(std::int64_t index);
   // The combined boil-down value in the dimension of an index.
-  double weightBDSumInAt(std::int64_t index, const MatrixEvent* p);
+  double weightBDSumInAt(std::int64_t index, const MatrixEvent* p) const;
   // The partial by the event's coordinate number k (1 = its first).
-  double partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p);
+  double partialOfWeightSumAt(std::int32_t k, const MatrixEvent* p) const;
   // A new column of the partials by each of the event's coordinates.
-  ns::Ref<MathMatrix> gradientAt(const MatrixEvent* p);
+  ns::Ref<MathMatrix> gradientAt(const MatrixEvent* p) const;
 
   // Watchers are not copied: raises.
   ns::Ref<ns::Object> copy() const override;
@@ -85,8 +90,10 @@ class WeightWatcher : public ns::Object, public SpaceProtocol {
   void changed();
   Weight& weight(std::size_t i) const { return static_cast<Weight&>(*myWatchList->items()[i]); }
   bool valid(std::int64_t i) const { return i >= 0 && static_cast<std::uint64_t>(i) < count(); }
+  // Weight i's norms with entry i's settings applied by its own setters.
+  WeightNorms normsOf(std::size_t i) const;
   // The weight's spline under entry i's settings at p projected to its space.
-  double valueOf(std::size_t i, const MatrixEvent& p);
+  double valueOf(std::size_t i, const MatrixEvent& p) const;
   double combined(double acc, double term) const { return myProductFlag ? acc * term : acc + term; }
 
   ns::Weak<ns::Object> myLG;

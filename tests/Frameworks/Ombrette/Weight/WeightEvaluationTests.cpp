@@ -117,7 +117,7 @@ TEST(WeightEvaluation, TemporarySettingsAreRestoredExactly) {
     w->setHighNorm(c.ownHigh);
     w->setInversion(c.inverted);
     const double start = w->startNorm(), range = w->range(), tol = w->tolerance();
-    w->bDSplineToAt(0, point(1, {0.5}).get());  // a boil-down weight follows the settings
+    w->prepareBoilDownTo(0);  // a boil-down weight follows the settings
     w->splineAtLowNormHighNormToleranceInversionDeformation(point(1, {0.5}).get(), c.lo, c.hi, 0.25,
                                                             !c.inverted, 0.3);
     EXPECT_EQ(w->startNorm(), start);
