@@ -31,6 +31,83 @@ EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
       b.max = i == 0 ? x : std::max(b.max, x);
     }
   }
+
+  if (!sorted_) return;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && c0_[i] == c0_[i - 1]) continue;
+    columnX_.push_back(c0_[i]);
+    columnFirst_.push_back(static_cast<std::int64_t>(i));
+  }
+  if (columnX_.size() == n) {
+    columnX_.clear();
+    columnFirst_.clear();
+  } else {
+    columnFirst_.push_back(static_cast<std::int64_t>(n));
+  }
+  const std::vector<double>& xs = columnX_.empty() ? c0_ : columnX_;
+  for (const std::vector<double>* below = &xs; below->size() > Fanout;) {
+    std::vector<double> level;
+    for (std::size_t j = 0; j < below->size(); j += Fanout) level.push_back((*below)[j]);
+    levels_.push_back(std::move(level));
+    below = &levels_.back();
+  }
+}
+
+namespace {
+// How many of a[from..to) hold: the length of their leading run where
+// holds holds on a leading run. Counted without branches, so that the few
+// cache lines are fetched at once.
+template <class Holds>
+std::size_t counted(const std::vector<double>& a, std::size_t from, std::size_t to, Holds holds) {
+  std::size_t n = 0;
+  for (std::size_t k = from; k < to; ++k) n += holds(a[k]) ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+template <class Holds>
+std::int64_t EventTable::leadingColumns(Holds holds) const {
+  const std::vector<double>& xs = columnX_.empty() ? c0_ : columnX_;
+  // From the top level down: knowing the run p over a level, entry p - 1 of
+  // it holds and entry p does not, and these are entries (p - 1) * Fanout
+  // and p * Fanout of the level below; only the entries between are counted.
+  const auto levelAt = [&](std::size_t k) -> const std::vector<double>& {
+    return k == 0 ? xs : levels_[k - 1];
+  };
+  std::size_t k = levels_.size();
+  std::size_t p = counted(levelAt(k), 0, levelAt(k).size(), holds);
+  while (k > 0 && p > 0) {
+    const std::vector<double>& below = levelAt(--k);
+    const std::size_t from = (p - 1) * Fanout + 1;
+    // Where the columns are the events, their values are read next.
+    if (k == 0 && columnFirst_.empty()) __builtin_prefetch(&value_[from - 1]);
+    p = from + counted(below, from, std::min(p * Fanout, below.size()), holds);
+  }
+  return static_cast<std::int64_t>(p);
+}
+
+EventTable::Column EventTable::columnOf(std::int64_t k) const {
+  const double x = c0(k);
+  return {down(0, k, [&](std::int64_t i) { return c0(i) == x; }) + 1,
+          up(k + 1, count(), [&](std::int64_t i) { return c0(i) == x; }) - 1};
+}
+
+std::int64_t EventTable::firstNotBelow(double x) const {
+  if (!sorted_) return up(0, count(), [&](std::int64_t i) { return x > c0(i); });
+  return columnFirst(leadingColumns([x](double c) { return x > c; }));
+}
+
+EventTable::Around EventTable::around(double x) const {
+  const std::int64_t n = count();
+  if (!sorted_) {
+    const std::int64_t h = down(0, n, [&](std::int64_t i) { return !(c0(i) <= x); });
+    return {h, h >= 0 ? columnOf(h) : Column{0, -1},
+            h < n - 1 ? columnOf(h + 1) : Column{n, n - 1}};
+  }
+  const std::int64_t j = leadingColumns([x](double c) { return c <= x; });
+  const std::int64_t columns = columnX_.empty() ? n : static_cast<std::int64_t>(columnX_.size());
+  return {columnFirst(j) - 1, j > 0 ? column(j - 1) : Column{0, -1},
+          j < columns ? column(j) : Column{n, n - 1}};
 }
 
 double EventTable::minAt(std::int32_t position) const {

@@ -7,7 +7,11 @@
 // The searches follow the evaluation rules' linear scans: up from lo while a
 // condition holds, down from hi - 1 while it holds. While the list was
 // sorted they are answered by binary search, which finds the same indices
-// because the order is by first, then second coordinate.
+// because the order is by first, then second coordinate. The searches over
+// all events go through the columns (runs of equal first coordinate) and
+// levels of every 16th column above them, as in a tree of fan-out 16 whose
+// upper levels stay in the cache, so that their cost hardly grows with the
+// event count.
 
 #include <cstdint>
 #include <vector>
@@ -28,6 +32,24 @@ class EventTable {
   double minAt(std::int32_t position) const;
   double maxAt(std::int32_t position) const;
 
+  // The first event whose first coordinate is not below x (x > c0 fails),
+  // or count().
+  std::int64_t firstNotBelow(double x) const;
+  // A column as its first and last event.
+  struct Column {
+    std::int64_t first;
+    std::int64_t last;
+  };
+  // The last event whose first coordinate is at most x (-1 for none), the
+  // column it ends (when there is one) and the column after it (when it is
+  // not the last event).
+  struct Around {
+    std::int64_t last;
+    Column left;
+    Column right;
+  };
+  Around around(double x) const;
+
   // The first index in [lo, hi) where going fails, or hi.
   template <class Going>
   std::int64_t up(std::int64_t lo, std::int64_t hi, Going going) const {
@@ -35,14 +57,7 @@ class EventTable {
       while (lo < hi && going(lo)) ++lo;
       return lo;
     }
-    while (lo < hi) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      if (going(mid))
-        lo = mid + 1;
-      else
-        hi = mid;
-    }
-    return lo;
+    return lo + leadingRun(lo, hi, going);
   }
 
   // The last index in [lo, hi) where going fails, or lo - 1.
@@ -53,25 +68,55 @@ class EventTable {
       while (k >= lo && going(k)) --k;
       return k;
     }
-    while (lo < hi) {
-      const std::int64_t mid = lo + (hi - lo) / 2;
-      if (going(mid))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    return lo - 1;
+    return lo + leadingRun(lo, hi, [&](std::int64_t i) { return !going(i); }) - 1;
   }
 
  private:
+  // The length of the leading run of [lo, hi) where holds is true, for a
+  // condition that holds on a leading run. Without branches in the loop, so
+  // that independent searches overlap.
+  template <class Holds>
+  static std::int64_t leadingRun(std::int64_t lo, std::int64_t hi, Holds holds) {
+    if (lo >= hi) return 0;
+    std::int64_t base = lo;
+    std::int64_t len = hi - lo;
+    while (len > 1) {
+      const std::int64_t half = len / 2;
+      base = holds(base + half) ? base + half : base;
+      len -= half;
+    }
+    return base - lo + (holds(base) ? 1 : 0);
+  }
+
   struct Bounds {
     double min;
     double max;
   };
+  static constexpr std::size_t Fanout = 16;
+
+  // The run of consecutive events with the first coordinate of event k, by
+  // the scans as written.
+  Column columnOf(std::int64_t k) const;
+  // Of a sorted list: the number of leading columns whose first coordinate
+  // satisfies holds (which holds on a leading run of them).
+  template <class Holds>
+  std::int64_t leadingColumns(Holds holds) const;
+  std::int64_t columnFirst(std::int64_t j) const {
+    return columnFirst_.empty() ? j : columnFirst_[static_cast<std::size_t>(j)];
+  }
+  Column column(std::int64_t j) const { return {columnFirst(j), columnFirst(j + 1) - 1}; }
 
   std::vector<double> c0_;
   std::vector<double> c1_;
   std::vector<double> value_;
   std::vector<Bounds> bounds_;
   bool sorted_;
+  // Of a sorted list with repeated first coordinates: each column's first
+  // coordinate, and its first event followed by count(). Without repeats
+  // the columns are the events themselves and both stay empty.
+  std::vector<double> columnX_;
+  std::vector<std::int64_t> columnFirst_;
+  // Levels of every 16th column's first coordinate, of every 16th of those,
+  // and so on up to a level of at most 16.
+  std::vector<std::vector<double>> levels_;
 };

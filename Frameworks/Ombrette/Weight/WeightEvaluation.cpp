@@ -52,20 +52,7 @@ class EventScan {
   double c0(std::int64_t i) const { return t_.c0(i); }
   double c1(std::int64_t i) const { return t_.c1(i); }
   double v(std::int64_t i) const { return scale_(t_.value(i)); }
-  template <class Going>
-  std::int64_t up(std::int64_t lo, std::int64_t hi, Going going) const {
-    return t_.up(lo, hi, going);
-  }
-
-  // The run of consecutive events with the first coordinate of event k.
-  std::int64_t columnStart(std::int64_t k) const {
-    const double x = c0(k);
-    return t_.down(0, k, [&](std::int64_t i) { return c0(i) == x; }) + 1;
-  }
-  std::int64_t columnEnd(std::int64_t k) const {
-    const double x = c0(k);
-    return t_.up(k + 1, count(), [&](std::int64_t i) { return c0(i) == x; }) - 1;
-  }
+  std::int64_t firstNotBelow(double x) const { return t_.firstNotBelow(x); }
 
   Slope between(std::int64_t k, double y) const {
     const double a = c1(k);
@@ -90,18 +77,18 @@ class EventScan {
   }
 
   Interior interior(double x, double y) const {
-    const std::int64_t n = count();
-    const std::int64_t h = t_.down(0, n, [&](std::int64_t i) { return !(c0(i) <= x); });
+    const EventTable::Around around = t_.around(x);
+    const std::int64_t h = around.last;
     if (h < 0) {
-      const Slope c = fromBottom(0, columnEnd(0), y);
+      const Slope c = fromBottom(around.right.first, around.right.last, y);
       return {c.value, 0, c.derivative};
     }
-    if (h == n - 1) {
-      const Slope c = fromTop(columnStart(h), h, y);
+    if (h == count() - 1) {
+      const Slope c = fromTop(around.left.first, h, y);
       return {c.value, 0, c.derivative};
     }
-    const Slope l = fromTop(columnStart(h), columnEnd(h), y);
-    const Slope r = fromBottom(columnStart(h + 1), columnEnd(h + 1), y);
+    const Slope l = fromTop(around.left.first, around.left.last, y);
+    const Slope r = fromBottom(around.right.first, around.right.last, y);
     const double a = c0(h);
     const double b = c0(h + 1);
     return {cube(a, l.value, b, r.value, x), Dcube(a, l.value, b, r.value, x),
@@ -126,7 +113,7 @@ double oneDSpline(const EventScan& scan, double tolerance, double x, double outs
   if (a - tolerance >= x || x >= b + tolerance) return outside;
   if (x <= a) return piece(a - tolerance, 1, a, scan.v(0), x);
   if (x >= b) return piece(b, scan.v(n - 1), b + tolerance, 1, x);
-  const std::int64_t f = scan.up(0, n, [&](std::int64_t i) { return x > scan.c0(i); });
+  const std::int64_t f = scan.firstNotBelow(x);
   // Only an undefined coordinate (of the point or of the first event) leaves
   // no event below x.
   if (f == 0) return std::numeric_limits<double>::quiet_NaN();

@@ -122,3 +122,35 @@ TEST(WeightEvents, TheBoilDownWeightIsMadeOnlyWhenAskedFor) {
   EXPECT_TRUE(w->boilDownWeight());
   EXPECT_EQ(watcher->weightBDSumInAt(0, point(3, {0.5, 0}).get()), before);
 }
+
+TEST(WeightEvents, ManyEventsAnswerAsTheScansAsWritten) {
+  // The same events in the same order, once marked sorted (searched through
+  // the columns and their levels) and once not (scanned as written).
+  for (std::uint8_t space : {std::uint8_t{1}, std::uint8_t{3}}) {
+    auto sorted = ns::make<Weight>();
+    auto scanned = ns::make<Weight>();
+    sorted->setSpaceTo(space);
+    scanned->setSpaceTo(space);
+    std::vector<Ref<MatrixEvent>> events;
+    for (int i = 0; i < 3000; ++i) {
+      // Some first coordinates repeat; in two dimensions columns of 1 to 3.
+      const double x = std::floor(i / (space == 1 ? 1.5 : 2.5)) * 0.5;
+      events.push_back(point(space, {x, static_cast<double>(i % 3)}, std::sin(i * 0.7)));
+    }
+    for (const auto& e : events) sorted->addEvent(e.get());
+    sorted->sort();
+    for (std::uint64_t i = 0; i < sorted->count(); ++i)
+      scanned->addEvent(sorted->eventAt(static_cast<std::uint32_t>(i))->clone().get());
+    ASSERT_TRUE(sorted->events().isSorted());
+    ASSERT_FALSE(scanned->events().isSorted());
+    for (auto* w : {sorted.get(), scanned.get()}) w->setTolerance(0.3);
+    const double xmax = sorted->maxCoordinate(0);
+    for (int k = 0; k < 2000; ++k) {
+      const double x = std::fmod(k * 0.6180339887, 1.0) * (xmax + 1) - 0.5;
+      const double y = std::fmod(k * 0.4142135623, 1.0) * 3 - 0.5;
+      const auto p = space == 1 ? point(1, {x}) : point(3, {x, y});
+      ASSERT_EQ(sorted->splineAt(p.get()), scanned->splineAt(p.get())) << x << "," << y;
+      ASSERT_EQ(sorted->partialOfSplineAt(1, p.get()), scanned->partialOfSplineAt(1, p.get()));
+    }
+  }
+}
