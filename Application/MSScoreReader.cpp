@@ -130,6 +130,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicTrackWithName(
     const ns::MusicTrack& track, const char* name) {
   ns::Ref<CompoundPredicate> list = makeList(nullptr);
   list->setNameString(name ? name : "Part");
+  list->reserveValues(track.size());
   ns::MusicEventIterator it(track);
   for (bool more = it.hasCurrentEvent(); more; it.nextEvent()) {
     list->addValue(makePredFromEventWithName(it, nullptr));
@@ -159,13 +160,18 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
                                              : tag == noteTag ? v.note
                                                               : v.event);
   if (name) pred->setNameString(name);
+  const bool velocity = note && note->velocity != 0;
+  const bool duration = note && note->duration != 0;  // NaN counts as not 0
+  const bool release = note && note->releaseVelocity != 0;
+  pred->reserveValues(1 + (note ? 1 : 0) + velocity + duration + release + (noteMessage ? 1 : 0) +
+                      (tempo ? 1 : 0) + (meta ? 1 : 0));
   addValue(*pred, v.onset, tag, realFor(lastOnset, event.timeStamp / beatDivident));
   if (note) {
     addValue(*pred, v.key, keyNumberTag, v.integers[note->key]);
-    if (note->velocity != 0) addValue(*pred, v.velocity, velocityTag, v.decimals[note->velocity]);
-    if (note->duration != 0)  // NaN counts as not 0
+    if (velocity) addValue(*pred, v.velocity, velocityTag, v.decimals[note->velocity]);
+    if (duration)
       addValue(*pred, v.duration, noteTag, realFor(lastDuration, note->duration / beatDivident));
-    if (note->releaseVelocity != 0) {
+    if (release) {
       if (note->velocity != 0)
         addValue(*pred, v.release, releaseVelocityTag,
                  ns::Number::withDouble(note->releaseVelocity - note->velocity));

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
 #include "Application/MSScoreReader.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
@@ -50,12 +51,14 @@ smf::Bytes fileOf(int notes) {
 
 using Clock = std::chrono::steady_clock;
 
+// The best of five runs of f, each without freeing what f made (what it
+// answers is kept until the clock has stopped).
 template <class F>
 double bestOfFive(F&& f) {
   double best = 1e300;
   for (int i = 0; i < 5; ++i) {
     const auto start = Clock::now();
-    f();
+    const auto made = f();
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   return best;
@@ -85,16 +88,24 @@ void smfFree(smf_t* smf) {
   smf_delete(smf);
 }
 
+using SmfHandle = std::unique_ptr<smf_t, decltype(&smfFree)>;
+
+SmfHandle smfParse(const smf::Bytes& bytes) { return SmfHandle(smfLoad(bytes), &smfFree); }
+
 // libsmf's parse alone, without freeing what it made.
 double smfSeconds(const smf::Bytes& bytes) {
-  double best = 1e300;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = Clock::now();
-    smf_t* smf = smfLoad(bytes);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    smfFree(smf);
+  return bestOfFive([&] { return smfParse(bytes); });
+}
+
+// The benchmark loop over f, freeing what it made outside the time.
+template <class F>
+void runWithoutFreeing(benchmark::State& state, F&& f) {
+  for (auto _ : state) {
+    auto made = f();
+    state.PauseTiming();
+    { const auto gone = std::move(made); }
+    state.ResumeTiming();
   }
-  return best;
 }
 
 // The counters every benchmark reports: per_note, and vs_smf against
@@ -118,12 +129,7 @@ ns::Ref<CompoundPredicate> import(const smf::Bytes& bytes) {
 
 void BM_SmfLoad(benchmark::State& state) {
   const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    smf_t* smf = smfLoad(bytes);
-    state.PauseTiming();
-    smfFree(smf);
-    state.ResumeTiming();
-  }
+  runWithoutFreeing(state, [&] { return smfParse(bytes); });
   report(state, bytes, smfSeconds(bytes));
 }
 
@@ -132,16 +138,16 @@ void BM_ReadSequence(benchmark::State& state) {
   const auto read = [&] {
     ns::MusicSequence sequence;
     sequence.loadSMFData(bytes);
-    benchmark::DoNotOptimize(sequence);
+    return sequence;
   };
-  for (auto _ : state) read();
+  runWithoutFreeing(state, read);
   report(state, bytes, bestOfFive(read));
 }
 
 void BM_ImportScore(benchmark::State& state) {
   const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
-  const auto once = [&] { benchmark::DoNotOptimize(import(bytes)); };
-  for (auto _ : state) once();
+  const auto once = [&] { return import(bytes); };
+  runWithoutFreeing(state, once);
   const double seconds = bestOfFive(once);
   report(state, bytes, seconds);
 

@@ -21,6 +21,8 @@ class ListValues : public Base {
   ns::Array* values() const { return myList_.get(); }
   // Appends without a duplicate check; nothing for a missing value.
   void addValue(ns::Object* value);
+  // Room for that many children, for builders that know how many come.
+  void reserveValues(std::size_t count) { myList_->reserve(count); }
 
   ns::Ref<StringConverter> makeStringWithDelimitersAndIndent(StringConverter* text,
                                                              const PredicateDelimiter* delimiters,

@@ -41,9 +41,11 @@ class Array : public Object {
   std::uint64_t indexOfObject(const Object* o) const;  // by isEqual; NotFound when absent
   std::uint64_t indexOfObjectIdenticalTo(const Object* o) const;
   bool containsObject(const Object* o) const { return indexOfObject(o) != NotFound; }
-  void addObject(Object* o);                          // raises for null
+  void addObject(Object* o);  // raises for null
+  // Room for that many elements without growing (builders that know the count).
+  void reserve(std::size_t capacity) { items_.reserve(capacity); }
   void insertObjectAtIndex(Object* o, std::size_t i);  // raises for null or i > count
-  void removeObjectAtIndex(std::size_t i);            // raises past the end
+  void removeObjectAtIndex(std::size_t i);             // raises past the end
   void removeLastObject();
   void removeAllObjects();
   void replaceObjectAtIndexWithObject(std::size_t i, Object* o);
