@@ -1,15 +1,30 @@
 #include "Frameworks/Ombrette/Weight/EventTable.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/TQFoundation/OrderedList.h"
 
+namespace {
+// Large arrays are read at random places: huge pages spare a page walk per read.
+void sizeForRandomReads(std::vector<double>& a, std::size_t n) {
+  a.reserve(n);
+  constexpr std::uintptr_t Huge = std::uintptr_t{1} << 21;
+  const auto from = (reinterpret_cast<std::uintptr_t>(a.data()) + Huge - 1) & ~(Huge - 1);
+  const auto to = (reinterpret_cast<std::uintptr_t>(a.data() + n)) & ~(Huge - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  a.resize(n);
+}
+}  // namespace
+
 EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
   const auto n = static_cast<std::size_t>(events.count());
-  c0_.resize(n);
-  c1_.resize(n);
-  value_.resize(n);
+  sizeForRandomReads(c0_, n);
+  sizeForRandomReads(c1_, n);
+  sizeForRandomReads(value_, n);
   std::vector<const MatrixEvent*> list(n);
   std::uint32_t positions = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -43,6 +58,12 @@ EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
     columnFirst_.clear();
   } else {
     columnFirst_.push_back(static_cast<std::int64_t>(n));
+    for (std::size_t j = 0; j + 1 < columnFirst_.size(); ++j) {
+      c1SampleStart_.push_back(c1Sample_.size());
+      for (auto i = columnFirst_[j]; i < columnFirst_[j + 1]; i += Fanout)
+        c1Sample_.push_back(c1_[static_cast<std::size_t>(i)]);
+    }
+    c1SampleStart_.push_back(c1Sample_.size());
   }
   const std::vector<double>& xs = columnX_.empty() ? c0_ : columnX_;
   for (const std::vector<double>* below = &xs; below->size() > Fanout;) {
@@ -89,7 +110,7 @@ std::int64_t EventTable::leadingColumns(Holds holds) const {
 EventTable::Column EventTable::columnOf(std::int64_t k) const {
   const double x = c0(k);
   return {down(0, k, [&](std::int64_t i) { return c0(i) == x; }) + 1,
-          up(k + 1, count(), [&](std::int64_t i) { return c0(i) == x; }) - 1};
+          up(k + 1, count(), [&](std::int64_t i) { return c0(i) == x; }) - 1, -1};
 }
 
 std::int64_t EventTable::firstNotBelow(double x) const {
@@ -101,13 +122,28 @@ EventTable::Around EventTable::around(double x) const {
   const std::int64_t n = count();
   if (!sorted_) {
     const std::int64_t h = down(0, n, [&](std::int64_t i) { return !(c0(i) <= x); });
-    return {h, h >= 0 ? columnOf(h) : Column{0, -1},
-            h < n - 1 ? columnOf(h + 1) : Column{n, n - 1}};
+    return {h, h >= 0 ? columnOf(h) : Column{0, -1, -1},
+            h < n - 1 ? columnOf(h + 1) : Column{n, n - 1, -1}};
   }
   const std::int64_t j = leadingColumns([x](double c) { return c <= x; });
   const std::int64_t columns = columnX_.empty() ? n : static_cast<std::int64_t>(columnX_.size());
-  return {columnFirst(j) - 1, j > 0 ? column(j - 1) : Column{0, -1},
-          j < columns ? column(j) : Column{n, n - 1}};
+  return {columnFirst(j) - 1, j > 0 ? column(j - 1) : Column{0, -1, -1},
+          j < columns ? column(j) : Column{n, n - 1, -1}};
+}
+
+std::int64_t EventTable::atMost(const Column& c, double y) const {
+  const auto holds = [y](double v) { return v <= y; };
+  if (c.index < 0 || c1SampleStart_.empty())
+    return leadingRun(c.first, c.last + 1, [&](std::int64_t i) { return holds(c1(i)); });
+  // As over the columns: the run over the column's samples, then within the
+  // 16 events after the last sample that holds.
+  const auto j = static_cast<std::size_t>(c.index);
+  const std::size_t p = counted(c1Sample_, c1SampleStart_[j], c1SampleStart_[j + 1], holds);
+  if (p == 0) return 0;
+  const auto from = static_cast<std::size_t>(c.first) + (p - 1) * Fanout + 1;
+  const auto to = std::min(static_cast<std::size_t>(c.first) + p * Fanout,
+                           static_cast<std::size_t>(c.last + 1));
+  return static_cast<std::int64_t>((p - 1) * Fanout + 1 + counted(c1_, from, to, holds));
 }
 
 double EventTable::minAt(std::int32_t position) const {

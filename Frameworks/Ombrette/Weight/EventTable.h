@@ -10,8 +10,8 @@
 // because the order is by first, then second coordinate. The searches over
 // all events go through the columns (runs of equal first coordinate) and
 // levels of every 16th column above them, as in a tree of fan-out 16 whose
-// upper levels stay in the cache, so that their cost hardly grows with the
-// event count.
+// upper levels stay in the cache; a column's own events likewise through
+// every 16th of them. So their cost hardly grows with the event count.
 
 #include <cstdint>
 #include <vector>
@@ -35,10 +35,12 @@ class EventTable {
   // The first event whose first coordinate is not below x (x > c0 fails),
   // or count().
   std::int64_t firstNotBelow(double x) const;
-  // A column as its first and last event.
+  // A column as its first and last event, and its number in a sorted list
+  // (-1 otherwise).
   struct Column {
     std::int64_t first;
     std::int64_t last;
+    std::int64_t index;
   };
   // The last event whose first coordinate is at most x (-1 for none), the
   // column it ends (when there is one) and the column after it (when it is
@@ -49,6 +51,9 @@ class EventTable {
     Column right;
   };
   Around around(double x) const;
+  // Of a sorted list: how many events of a column, from its first, have a
+  // second coordinate of at most y.
+  std::int64_t atMost(const Column& c, double y) const;
 
   // The first index in [lo, hi) where going fails, or hi.
   template <class Going>
@@ -104,7 +109,7 @@ class EventTable {
   std::int64_t columnFirst(std::int64_t j) const {
     return columnFirst_.empty() ? j : columnFirst_[static_cast<std::size_t>(j)];
   }
-  Column column(std::int64_t j) const { return {columnFirst(j), columnFirst(j + 1) - 1}; }
+  Column column(std::int64_t j) const { return {columnFirst(j), columnFirst(j + 1) - 1, j}; }
 
   std::vector<double> c0_;
   std::vector<double> c1_;
@@ -119,4 +124,8 @@ class EventTable {
   // Levels of every 16th column's first coordinate, of every 16th of those,
   // and so on up to a level of at most 16.
   std::vector<std::vector<double>> levels_;
+  // Every 16th second coordinate of each column, from its first event, and
+  // where each column's begin (then their count), when columns repeat.
+  std::vector<double> c1Sample_;
+  std::vector<std::size_t> c1SampleStart_;
 };

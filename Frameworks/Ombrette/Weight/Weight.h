@@ -225,6 +225,8 @@ class Weight : public ns::Object, public SpaceProtocol {
   void forgetEvents() const;
   bool holdsEqual(const MatrixEvent& e) const;
   const EventTable& table() const;
+  // pointOf for an evaluation with deformation d.
+  Point at(const MatrixEvent& p, double d) const;
   // The kept boil-down weight when it has the dimension of bit b.
   const Weight* keptBoilDown(std::uint8_t b) const;
   ns::Ref<Weight> boilDownTo(std::int64_t index) const;

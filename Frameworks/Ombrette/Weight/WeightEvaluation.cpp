@@ -61,16 +61,24 @@ class EventScan {
   }
 
   // The column [s, e] at height y, scanned from its top.
-  Slope fromTop(std::int64_t s, std::int64_t e, double y) const {
-    const std::int64_t k = t_.down(s, e + 1, [&](std::int64_t i) { return c1(i) > y; });
+  Slope fromTop(const EventTable::Column& c, double y) const {
+    const std::int64_t s = c.first;
+    const std::int64_t e = c.last;
+    const std::int64_t k = t_.sorted()
+                               ? s + t_.atMost(c, y) - 1
+                               : t_.down(s, e + 1, [&](std::int64_t i) { return c1(i) > y; });
     if (k == e) return {v(e), 0};
     if (k < s) return {v(s), 0};
     return between(k, y);
   }
 
   // The column [s, e] at height y, scanned from its bottom.
-  Slope fromBottom(std::int64_t s, std::int64_t e, double y) const {
-    const std::int64_t k = t_.up(s, e + 1, [&](std::int64_t i) { return c1(i) <= y; });
+  Slope fromBottom(const EventTable::Column& c, double y) const {
+    const std::int64_t s = c.first;
+    const std::int64_t e = c.last;
+    const std::int64_t k = t_.sorted()
+                               ? s + t_.atMost(c, y)
+                               : t_.up(s, e + 1, [&](std::int64_t i) { return c1(i) <= y; });
     if (k == s) return {v(s), 0};
     if (k > e) return {v(e), 0};
     return between(k - 1, y);
@@ -80,15 +88,15 @@ class EventScan {
     const EventTable::Around around = t_.around(x);
     const std::int64_t h = around.last;
     if (h < 0) {
-      const Slope c = fromBottom(around.right.first, around.right.last, y);
+      const Slope c = fromBottom(around.right, y);
       return {c.value, 0, c.derivative};
     }
     if (h == count() - 1) {
-      const Slope c = fromTop(around.left.first, h, y);
+      const Slope c = fromTop(around.left, y);
       return {c.value, 0, c.derivative};
     }
-    const Slope l = fromTop(around.left.first, around.left.last, y);
-    const Slope r = fromBottom(around.right.first, around.right.last, y);
+    const Slope l = fromTop(around.left, y);
+    const Slope r = fromBottom(around.right, y);
     const double a = c0(h);
     const double b = c0(h + 1);
     return {cube(a, l.value, b, r.value, x), Dcube(a, l.value, b, r.value, x),
@@ -221,6 +229,11 @@ Weight::Point Weight::pointOf(const MatrixEvent& p) const {
           p.doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(2)))};
 }
 
+Weight::Point Weight::at(const MatrixEvent& p, double d) const {
+  // Only a deformation reads the coordinates by dimension index.
+  return d == 0 ? Point{p.coordinate(0), p.coordinate(1), 0, 0} : pointOf(p);
+}
+
 Weight::Point Weight::projectionOf(const MatrixEvent& p) const {
   const double x = p.doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(1)));
   const double y = p.doubleValueAtIndex(static_cast<std::int32_t>(indexOfDimension(2)));
@@ -276,7 +289,7 @@ double Weight::boilDownValueAt(std::int64_t index, const Point& p, const WeightN
 // ---- values
 
 double Weight::splineAt(const MatrixEvent* p) const {
-  return p ? valueAt(pointOf(*p), myNorms, 0) : 1;
+  return p ? valueAt(at(*p, 0), myNorms, 0) : 1;
 }
 
 double Weight::cubeSplineAt(const MatrixEvent* p) const {
@@ -292,13 +305,13 @@ double Weight::twoDSplineAt(const MatrixEvent* p) const {
 }
 
 double Weight::splineAtDeformation(const MatrixEvent* p, double d) const {
-  return p ? valueAt(pointOf(*p), myNorms, d) : 1;
+  return p ? valueAt(at(*p, d), myNorms, d) : 1;
 }
 
 double Weight::splineAtLowNormHighNormToleranceInversionDeformation(const MatrixEvent* p, double lo,
                                                                     double hi, double t, bool inv,
                                                                     double d) const {
-  return p ? valueAt(pointOf(*p), myNorms.with(lo, hi, t, inv), d) : 1;
+  return p ? valueAt(at(*p, d), myNorms.with(lo, hi, t, inv), d) : 1;
 }
 
 // ---- partials
@@ -316,11 +329,11 @@ double Weight::partialTwoDSplineAt(std::uint32_t k, const MatrixEvent* p) const 
 }
 
 double Weight::partialOfSplineAt(std::uint32_t k, const MatrixEvent* p) const {
-  return p ? partialAt(k, pointOf(*p), myNorms, 0) : 0;
+  return p ? partialAt(k, at(*p, 0), myNorms, 0) : 0;
 }
 
 double Weight::partialOfSplineDeformationAt(std::uint32_t k, const MatrixEvent* p, double d) const {
-  return p ? partialAt(k, pointOf(*p), myNorms, d) : 0;
+  return p ? partialAt(k, at(*p, d), myNorms, d) : 0;
 }
 
 double Weight::partialOfSplineAtLowNormHighNormToleranceInversionDeformation(std::uint32_t k,
@@ -328,7 +341,7 @@ double Weight::partialOfSplineAtLowNormHighNormToleranceInversionDeformation(std
                                                                              double lo, double hi,
                                                                              double t, bool inv,
                                                                              double d) const {
-  return p ? partialAt(k, pointOf(*p), myNorms.with(lo, hi, t, inv), d) : 0;
+  return p ? partialAt(k, at(*p, d), myNorms.with(lo, hi, t, inv), d) : 0;
 }
 
 // ---- boil-down

@@ -126,16 +126,22 @@ TEST(WeightEvents, TheBoilDownWeightIsMadeOnlyWhenAskedFor) {
 TEST(WeightEvents, ManyEventsAnswerAsTheScansAsWritten) {
   // The same events in the same order, once marked sorted (searched through
   // the columns and their levels) and once not (scanned as written).
-  for (std::uint8_t space : {std::uint8_t{1}, std::uint8_t{3}}) {
+  // One dimension with some repeated coordinates; columns of 2 or 3, and of 40.
+  const struct {
+    std::uint8_t space;
+    double perColumn;
+  } cases[] = {{1, 1.5}, {3, 2.5}, {3, 40}};
+  for (const auto& c : cases) {
+    const std::uint8_t space = c.space;
     auto sorted = ns::make<Weight>();
     auto scanned = ns::make<Weight>();
     sorted->setSpaceTo(space);
     scanned->setSpaceTo(space);
     std::vector<Ref<MatrixEvent>> events;
     for (int i = 0; i < 3000; ++i) {
-      // Some first coordinates repeat; in two dimensions columns of 1 to 3.
-      const double x = std::floor(i / (space == 1 ? 1.5 : 2.5)) * 0.5;
-      events.push_back(point(space, {x, static_cast<double>(i % 3)}, std::sin(i * 0.7)));
+      const double x = std::floor(i / c.perColumn) * 0.5;
+      const double y = c.perColumn > 3 ? std::fmod(i * 0.37, 5.0) : i % 3;
+      events.push_back(point(space, {x, y}, std::sin(i * 0.7)));
     }
     for (const auto& e : events) sorted->addEvent(e.get());
     sorted->sort();
@@ -147,7 +153,7 @@ TEST(WeightEvents, ManyEventsAnswerAsTheScansAsWritten) {
     const double xmax = sorted->maxCoordinate(0);
     for (int k = 0; k < 2000; ++k) {
       const double x = std::fmod(k * 0.6180339887, 1.0) * (xmax + 1) - 0.5;
-      const double y = std::fmod(k * 0.4142135623, 1.0) * 3 - 0.5;
+      const double y = std::fmod(k * 0.4142135623, 1.0) * 6 - 0.5;
       const auto p = space == 1 ? point(1, {x}) : point(3, {x, y});
       ASSERT_EQ(sorted->splineAt(p.get()), scanned->splineAt(p.get())) << x << "," << y;
       ASSERT_EQ(sorted->partialOfSplineAt(1, p.get()), scanned->partialOfSplineAt(1, p.get()));
