@@ -14,6 +14,7 @@ export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== plain build"
 bash scripts/build.sh build
+python3 scripts/check_layers.py --build build
 ctest --test-dir build -j"$jobs" --timeout 600
 
 echo "== sanitizer build"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Frameworks/Ombrino/MatrixParameterText.h"
+#include "Frameworks/TQFoundation/MatrixParameterText.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Frameworks/Ombrette/Weight/EventTable.h"
-#include "Frameworks/Ombrino/MatrixParameterText.h"
+#include "Frameworks/TQFoundation/MatrixParameterText.h"
 #include "Frameworks/TQFoundation/Ordering.h"
 #include "Frameworks/TQFoundation/StringConverter.h"
 #include "Platform/AppKit/Panels.h"

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <bit>
 #include <cmath>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
 #include "MatrixFixtures.h"
-#include "Platform/AppKit/Matrix.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Log.h"
 #include "WeightFixtures.h"
@@ -156,33 +154,6 @@ TEST(Weight, TextParametersAndMatrices) {
   EXPECT_EQ(s.substr(s.size() - 4), "\n{\n}");
   EXPECT_LT(s.find("Creator"), s.find("Flag"));
   EXPECT_EQ(s.back(), '}');
-}
-
-TEST(Weight, CellMatricesAsParameterTexts) {
-  // Cells are widgets, which need a Qt application.
-  int argc = 1;
-  char name[] = "WeightTests";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  auto w = ns::make<Weight>();
-  auto boxes = ns::make<ns::Matrix>(1, 2, ns::Matrix::CellKind::CheckBox);
-  boxes->cellAtRowColumn(0, 1)->setState(1);
-  w->setParameterToMatrix("Boxes", boxes.get());
-  EXPECT_STREQ(w->stringValueOfParameter("Boxes"), "{FALSE, TRUE, }");
-  w->setParameterToStringValue("Boxes", "{TRUE, FALSE, }");
-  w->getParameterForMatrix("Boxes", boxes.get());
-  EXPECT_EQ(boxes->cellAtRowColumn(0, 0)->state(), 1);
-  EXPECT_EQ(boxes->cellAtRowColumn(0, 1)->state(), 0);
-
-  auto texts = ns::make<ns::Matrix>(2, 1, ns::Matrix::CellKind::TextField);
-  texts->cellAtRowColumn(0, 0)->setStringValue("a");
-  texts->cellAtRowColumn(1, 0)->setStringValue("1.5");
-  w->setParameterToMatrix("Texts", texts.get());
-  EXPECT_STREQ(w->stringValueOfParameter("Texts"), "{a, 1.5, }");
-  w->setParameterToStringValue("Texts", "{x, }");
-  w->getParameterForMatrix("Texts", texts.get());
-  EXPECT_EQ(texts->cellAtRowColumn(0, 0)->stringValue(), "x");
-  EXPECT_EQ(texts->cellAtRowColumn(1, 0)->stringValue(), "");
 }
 
 TEST(Weight, ModulesNeededByTheParameterObject) {

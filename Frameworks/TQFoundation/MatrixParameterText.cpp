@@ -1,4 +1,4 @@
-#include "Frameworks/Ombrino/MatrixParameterText.h"
+#include "Frameworks/TQFoundation/MatrixParameterText.h"
 
 #include "Frameworks/TQFoundation/StringConverter.h"
 #include "Platform/AppKit/Matrix.h"
