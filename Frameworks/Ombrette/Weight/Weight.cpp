@@ -10,7 +10,6 @@
 #include "Frameworks/TQFoundation/MatrixParameterText.h"
 #include "Frameworks/TQFoundation/Ordering.h"
 #include "Frameworks/TQFoundation/StringConverter.h"
-#include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Bundle.h"
@@ -26,7 +25,6 @@ using ns::Ref;
 namespace {
 
 constexpr const char* ModuleValue = "Module";
-constexpr const char* ReadWeightTitle = "Read Weight";
 // Parameter objects may hold weights with parameter objects of their own;
 // deeper nesting than this is refused rather than followed.
 constexpr int MaxParameterObjectNesting = 16;
@@ -314,11 +312,10 @@ void Weight::adoptParameterObjectFrom(ns::Coder& coder, const ns::Data& data) {
     myParameterObject = unarchiveLike(coder, data);
   } catch (const ns::Exception&) {
     myParameterObject = nullptr;
-    ns::runAlertPanel(ReadWeightTitle,
-                      ns::format("The following Modules must be loaded in order to read all "
-                                 "weight parameters: %s",
-                                 names.c_str()),
-                      {""});
+    ns::Exception::raise(ReadException,
+                         ns::format("The following Modules must be loaded in order to read all "
+                                    "weight parameters: %s",
+                                    names.c_str()));
   }
 }
 
@@ -333,13 +330,10 @@ void Weight::oldReadParameterObject(ns::Coder& coder) {
 }
 
 void Weight::readParameterObject(ns::Coder& coder, std::int64_t version) {
-  if (version <= 4) {
-    ns::runAlertPanel(ReadWeightTitle,
-                      "Weight previous to version 5. Please reload and save with Ombrino 1.0 on "
-                      "NextStep.",
-                      {""});
-    return;
-  }
+  if (version <= 4)
+    ns::Exception::raise(ReadException,
+                         "Weight previous to version 5. Please reload and save with Ombrino 1.0 "
+                         "on NextStep.");
   if (version == 5) {
     oldReadParameterObject(coder);
     return;

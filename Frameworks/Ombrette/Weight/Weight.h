@@ -40,6 +40,11 @@ class Weight : public ns::Object, public SpaceProtocol {
   static constexpr double DefaultRange = WeightNorms::DefaultRange;
   static constexpr double DefaultTolerance = WeightNorms::DefaultTolerance;
   static constexpr double MinimalStep = WeightNorms::MinimalStep;
+  // Raised by a read that cannot take the weight whole (an older layout, a
+  // parameter object whose modules are missing); its reason is the message
+  // that the interface shows under ReadAlertTitle.
+  static constexpr const char* ReadException = "WeightReadException";
+  static constexpr const char* ReadAlertTitle = "Read Weight";
 
   Weight();
   ~Weight() override;
@@ -96,8 +101,8 @@ class Weight : public ns::Object, public SpaceProtocol {
   void writeParameterObject(ns::Coder& coder) const;
   void readParameterObject(ns::Coder& coder, std::int64_t version);
   void oldReadParameterObject(ns::Coder& coder);
-  // Unarchives the parameter object from its data; an alert names the
-  // missing modules when that fails.
+  // Unarchives the parameter object from its data; a failure raises
+  // ReadException naming the missing modules.
   void adoptParameterObjectFrom(ns::Coder& coder, const ns::Data& data);
 
   // Events. An event taken for writing (eventAt of a weight that is not

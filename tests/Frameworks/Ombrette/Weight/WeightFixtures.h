@@ -1,11 +1,10 @@
 #pragma once
-// Weights, events and an alert answerer for the weight tests.
+// Weights, events and archive round trips for the weight tests.
 
 #include <string>
 #include <vector>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
-#include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Unarchiver.h"
 
@@ -36,15 +35,3 @@ ns::Ref<T> roundTrip(const ns::Object* o) {
   ns::Ref<ns::Data> data = ns::Archiver::archivedDataWithRootObject(o);
   return ns::as<T>(ns::Unarchiver::unarchiveObjectWithData(*data));
 }
-
-// Records alerts and answers the default button.
-class AlertRecorder : public ns::PanelService {
- public:
-  std::size_t runAlert(const ns::AlertRequest& r) override {
-    alerts.push_back(r);
-    return 0;
-  }
-  std::optional<std::string> runOpenPanel(const ns::OpenPanelRequest&) override { return {}; }
-  std::optional<std::string> runSavePanel(const ns::SavePanelRequest&) override { return {}; }
-  std::vector<ns::AlertRequest> alerts;
-};

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -237,12 +238,21 @@ Ref<ns::Data> archiveAsVersion(const OldWeight& w) {
   Weight::staticClass().setVersion(6);
   return data;
 }
+
+// The reason of the read failure that the interface shows, or "" when the
+// data reads; it names the place where the read stopped.
+std::string readFailure(const ns::Data& data) {
+  try {
+    ns::Unarchiver::unarchiveObjectWithData(data);
+  } catch (const ns::Exception& e) {
+    EXPECT_EQ(e.name(), Weight::ReadException);
+    return e.reason();
+  }
+  return "";
+}
 }  // namespace
 
 TEST(Weight, ReadsVersionFiveAndOlder) {
-  AlertRecorder alerts;
-  ns::ScopedPanelService scoped(alerts);
-
   auto v5 = ns::make<OldWeight>();
   Ref<ns::Data> inner = ns::Archiver::archivedDataWithRootObject(ns::String::with("old").get());
   for (unsigned char b : inner->bytes()) v5->bytes.push_back(static_cast<std::int8_t>(b));
@@ -255,35 +265,29 @@ TEST(Weight, ReadsVersionFiveAndOlder) {
   EXPECT_EQ(r->startNorm(), 0.5);
   EXPECT_EQ(r->range(), 0.4);
   EXPECT_EQ(r->tolerance(), 1e-5);
-  EXPECT_TRUE(alerts.alerts.empty());
 
   // A count beyond the data fails at its end, without reserving for it.
   v5->count = 0x7FFFFFFF;
   v5->bytes = {1, 2};
   EXPECT_THROW(ns::Unarchiver::unarchiveObjectWithData(*archiveAsVersion(*v5)), ns::Exception);
 
-  // Bytes that are no archive: the module alert, and no parameter object.
+  // Bytes that are no archive: the read fails naming the missing modules,
+  // rather than giving a weight that would lose its parameter object when
+  // saved.
   v5->bytes = {1, 2, 3};
   v5->count = 3;
   v5->setParameterToStringValue("MissingModule", "Module");
-  r = ns::as<Weight>(ns::Unarchiver::unarchiveObjectWithData(*archiveAsVersion(*v5)));
-  ASSERT_TRUE(r);
-  EXPECT_EQ(r->parameterObject(), nullptr);
-  ASSERT_EQ(alerts.alerts.size(), 1u);
-  EXPECT_EQ(alerts.alerts[0].title, "Read Weight");
-  EXPECT_EQ(alerts.alerts[0].message,
-            "The following Modules must be loaded in order to read all weight parameters: "
-            "MissingModule");
+  EXPECT_THAT(readFailure(*archiveAsVersion(*v5)),
+              testing::StartsWith("The following Modules must be loaded in order to read all "
+                                  "weight parameters: MissingModule at byte offset "));
 
   std::vector<std::string> logged;
   ns::log::ScopedSink sink([&](ns::log::Level, std::string_view m) { logged.emplace_back(m); });
   auto v4 = ns::make<OldWeight>();
   v4->layout = 4;
-  r = ns::as<Weight>(ns::Unarchiver::unarchiveObjectWithData(*archiveAsVersion(*v4)));
-  ASSERT_TRUE(r);
-  ASSERT_EQ(alerts.alerts.size(), 2u);
-  EXPECT_EQ(alerts.alerts[1].message,
-            "Weight previous to version 5. Please reload and save with Ombrino 1.0 on NextStep.");
+  EXPECT_THAT(readFailure(*archiveAsVersion(*v4)),
+              testing::StartsWith("Weight previous to version 5. Please reload and save with "
+                                  "Ombrino 1.0 on NextStep. at byte offset "));
   ASSERT_FALSE(logged.empty());
   EXPECT_EQ(logged[0],
             "Trying to load Weight with Version<5. Please resave on Nextstep with newer Ombrino "
