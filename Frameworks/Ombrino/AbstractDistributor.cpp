@@ -83,6 +83,10 @@ AbstractDistributor* AbstractDistributor::globalDistributorOfApplication() {
   return d;
 }
 
+DistributorProtocol* DistributorProtocol::ofApplication() {
+  return AbstractDistributor::globalDistributorOfApplication();
+}
+
 std::vector<std::string> AbstractDistributor::loadOmbretteFileTypes() {
   auto types = ombretteFileTypes();
   for (auto& t : ombretteContainerFileTypes()) types.push_back(t);
@@ -122,6 +126,7 @@ Object* AbstractDistributor::predicateFinder() { FORWARD_TO_GLOBAL(predicateFind
 Object* AbstractDistributor::globalFormManager() {
   FORWARD_TO_GLOBAL(globalFormManager(), nullptr);
 }
+Object* AbstractDistributor::interpreter() { FORWARD_TO_GLOBAL(interpreter(), nullptr); }
 Object* AbstractDistributor::prediBase() { FORWARD_TO_GLOBAL(prediBase(), nullptr); }
 void AbstractDistributor::setPrediBase(Object* base) {
   FORWARD_TO_GLOBAL(setPrediBase(base), void());

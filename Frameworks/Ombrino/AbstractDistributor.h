@@ -44,6 +44,7 @@ class AbstractDistributor : public ns::Object, public DistributorProtocol {
   ns::Object* globalInspector() override;
   ns::Object* predicateFinder() override;
   ns::Object* globalFormManager() override;
+  ns::Object* interpreter() override;
   ns::Object* prediBase() override;
   void setPrediBase(ns::Object* base) override;
   void setActiveOmbrette(ns::Object* driver) override;

@@ -90,7 +90,7 @@ class Distributor : public AbstractDistributor {
   // Scripting interpreter: there is none yet, so callers get nothing.
   ns::Object* interpreterWindow() const { return interpreterWindow_.get(); }
   ns::Object* interpreterView() const { return interpreterView_.get(); }
-  ns::Object* interpreter() const { return nullptr; }
+  ns::Object* interpreter() override { return nullptr; }
 
   // Window actions.
   void showAlertPanel(ns::Object* sender);

@@ -59,6 +59,8 @@ class DistributorAppKit {
   virtual ns::Object* globalInspector() = 0;
   virtual ns::Object* predicateFinder() = 0;
   virtual ns::Object* globalFormManager() = 0;
+  // The scripting interpreter, or none.
+  virtual ns::Object* interpreter() = 0;
 };
 
 class OmbretteActivation {
@@ -86,4 +88,8 @@ class DistributorProtocol : public OmbrinoArchivers,
                             public OmbretteLoading,
                             public DistributorAppKit,
                             public OmbretteActivation,
-                            public ResourceDirectories {};
+                            public ResourceDirectories {
+ public:
+  // The application's coordinator (its delegate), or none before it is set.
+  static DistributorProtocol* ofApplication();
+};

@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/Ombrino/DistributorProtocols.h"
 #include "Frameworks/Ombrino/GlobalInspectorHolder.h"
 #include "Frameworks/Ombrino/LayoutLoading.h"
 #include "Platform/AppKit/NibRegistry.h"
@@ -305,9 +305,8 @@ bool ObjectInspectorDriver::windowShouldClose(Object*) {
 void ObjectInspectorDriver::showKVBrowserForObject(Object* object) {
   ns::Class* browser = ns::Class::named(kvBrowserClassName);
   if (!browser || !object || !browser->respondsToClassOperation(kvBrowserOperation)) return;
-  Object* interpreter = nullptr;
-  if (auto* global = ns::as<Distributor>(AbstractDistributor::globalDistributorOfApplication()))
-    interpreter = global->interpreter();
+  DistributorProtocol* global = DistributorProtocol::ofApplication();
+  Object* interpreter = global ? global->interpreter() : nullptr;
   const Ref<Object> args[] = {Ref<Object>(object), Ref<Object>(interpreter)};
   browser->performClassOperation(kvBrowserOperation, args);
 }
