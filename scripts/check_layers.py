@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Holds the layers of docs/ARCHITECTURE.md: check_layers.py [--build DIR].
+"""Holds the layers of docs/ARCHITECTURE.md: check_layers.py [--build DIR] [--root DIR].
 
 Reads the layer table (each folder with the folders it links, bottom up) and
 fails when a source includes a header of a folder it does not stand on, when a
@@ -26,11 +26,8 @@ class Row:
         self.qt = qt
         self.line = line
         # "Ombrettes/<Name>Ombrette" stands for every folder of that shape.
-        self.pattern = (
-            re.compile("^" + re.sub(r"<[^>]+>", "[^/]+", re.escape(folder).replace(r"\<", "<").replace(r"\>", ">")) + "$")
-            if "<" in folder
-            else None
-        )
+        pattern = re.sub(r"<[^>]+>", "[^/]+", re.escape(folder))
+        self.pattern = re.compile(f"^{pattern}$") if "<" in folder else None
 
     def matches(self, folder):
         return self.pattern.match(folder) is not None if self.pattern else folder == self.folder
@@ -218,7 +215,8 @@ def check_map(rows, below, records, errors):
         if tested:
             # A test may link collaborators beside its layer, never above it.
             order = [row.folder for row in rows]
-            above = sorted(f for f in linked if f in order and order.index(f) > order.index(tested.folder))
+            rank = order.index(tested.folder)
+            above = sorted(f for f in linked if f in order and order.index(f) > rank)
             if above:
                 errors.append(
                     f"target {target} tests {tested.folder} but links {', '.join(above)}, "
@@ -249,7 +247,11 @@ def check_map(rows, below, records, errors):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", help="a configured build tree, to check its layer map")
+    parser.add_argument("--root", help="the source tree (by default the one holding this script)")
     args = parser.parse_args()
+    if args.root:
+        global ROOT
+        ROOT = os.path.abspath(args.root)
     errors = []
     rows = read_table(errors)
     below = closures(rows)
