@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "Frameworks/Predicates/PredicateProtocol.h"
+#include "Frameworks/Predicates/PredicateStorage.h"
 #include "Platform/Foundation/Class.h"
 
 class PredicateSearch;
@@ -41,6 +42,12 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
  public:
   GenericPredicate();
   ~GenericPredicate() override;
+
+  // Predicates and forms live in PredicateStorage.
+  static void* operator new(std::size_t size) { return PredicateStorage::allocate(size); }
+  static void operator delete(void* cell, std::size_t size) noexcept {
+    PredicateStorage::release(cell, size);
+  }
 
   // Outside the interface.
   std::int64_t tag() const { return myTag_; }

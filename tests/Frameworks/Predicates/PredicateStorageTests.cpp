@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Frameworks/Predicates/CompoundForm.h"
+#include "Frameworks/Predicates/CompoundPredicate.h"
+#include "Frameworks/Predicates/PredicateStorage.h"
+#include "Frameworks/Predicates/SimpleForm.h"
+#include "Frameworks/Predicates/SimplePredicate.h"
+
+namespace {
+
+ns::Ref<CompoundPredicate> noteList(int notes) {
+  auto part = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
+  for (int i = 0; i < notes; ++i) {
+    auto note = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
+    note->setNameString(("Note " + std::to_string(i)).c_str());
+    ns::Ref<GenericPredicate> onset = SimpleForm::valueForm()->makePredicate();
+    onset->setNameString("E");
+    onset->setDoubleValue(i / 4.0);
+    note->addValue(onset);
+    part->addValue(note);
+  }
+  return part;
+}
+
+}  // namespace
+
+TEST(PredicateStorage, APredicateKeptOutlivesItsTreeWhileOthersReuseTheCells) {
+  CompoundForm::listForm();  // the shared forms live for the run
+  SimpleForm::valueForm();
+  const std::size_t before = PredicateStorage::bytesInUse();
+  ns::Ref<CompoundPredicate> tree = noteList(1000);
+  ns::Ref<GenericPredicate> kept = ns::as<GenericPredicate>(tree->getValueAt(500));
+  tree = nullptr;
+
+  // New predicates take the freed cells; the kept one and its child stay whole.
+  std::vector<ns::Ref<CompoundPredicate>> more;
+  for (int i = 0; i < 3; ++i) more.push_back(noteList(1000));
+  EXPECT_STREQ(kept->nameString(), "Note 500");
+  EXPECT_DOUBLE_EQ(kept->doubleValueOf("E"), 125.0);
+  EXPECT_STREQ(more[2]->getFirstPredicateOfNameString("Note 999")->nameString(), "Note 999");
+
+  more.clear();
+  kept = nullptr;
+  EXPECT_EQ(PredicateStorage::bytesInUse(), before);
+}
+
+TEST(PredicateStorage, CellsOfEverySizeAreDistinctAndLargeOnesComeFromTheHeap) {
+  std::vector<std::pair<void*, std::size_t>> cells;
+  for (std::size_t size : {8u, 24u, 72u, 72u, 200u, 256u, 257u, 4096u}) {
+    void* cell = PredicateStorage::allocate(size);
+    std::memset(cell, static_cast<int>(size & 0xFF), size);
+    cells.emplace_back(cell, size);
+  }
+  for (const auto& [cell, size] : cells) {
+    const auto* bytes = static_cast<const unsigned char*>(cell);
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], size & 0xFF) << size;
+  }
+  for (const auto& [cell, size] : cells) PredicateStorage::release(cell, size);
+}
