@@ -52,7 +52,10 @@ Window::~Window() {
   if (deferWidgetDeletion_) widget_.release()->deleteLater();
 }
 
-std::string Window::title() const { return widget_->windowTitle().toStdString(); }
+std::string Window::title() const {
+  QString t = widget_->windowTitle();
+  return t.remove(QStringLiteral("[*]")).toStdString();  // Qt's place of the edited mark
+}
 void Window::setTitle(const std::string& t) { widget_->setWindowTitle(QString::fromStdString(t)); }
 
 void Window::makeKeyAndOrderFront(Object*) {
