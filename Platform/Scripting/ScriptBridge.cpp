@@ -343,7 +343,7 @@ int writeLine(lua_State* L) {
   return 0;
 }
 
-// print: the arguments as tostring gives them, tab-separated. Built with
+// print: the arguments as tostring gives them, tab-separated, and a line end. Built with
 // Lua's buffer (metamethods may raise) before any C++ object exists.
 int print(lua_State* L) {
   const int n = lua_gettop(L);
@@ -354,6 +354,7 @@ int print(lua_State* L) {
     luaL_tolstring(L, i, nullptr);
     luaL_addvalue(&b);
   }
+  luaL_addchar(&b, '\n');
   luaL_pushresult(&b);
   lua_pushcfunction(L, guarded<writeLine>);
   lua_insert(L, -2);

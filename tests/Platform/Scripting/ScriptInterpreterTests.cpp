@@ -57,7 +57,9 @@ TEST(ScriptInterpreter, ConvertsValuesBothWays) {
     ASSERT_EQ(errorOf(r), "");
     ASSERT_EQ(box->count(), 1u);
     EXPECT_EQ(box->objectAtIndex(0)->className(), c.className);
-    if (*c.text) EXPECT_EQ(box->objectAtIndex(0)->description(), c.text);
+    if (*c.text) {
+      EXPECT_EQ(box->objectAtIndex(0)->description(), c.text);
+    }
     EXPECT_EQ(describe(interpreter->execute("return type(box[1])")), c.typeInLua);
   }
   // nil crosses as nothing; null comes back as nil.
