@@ -18,6 +18,7 @@
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/Unarchiver.h"
 
 using ns::Ref;
@@ -293,20 +294,14 @@ Ref<ns::Object> unarchiveLike(ns::Coder& coder, const ns::Data& data) {
   }
   return ns::Unarchiver::unarchiveObjectWithData(data);
 }
-
-struct NestingGuard {
-  NestingGuard() { ++parameterObjectNesting; }
-  ~NestingGuard() { --parameterObjectNesting; }
-  NestingGuard(const NestingGuard&) = delete;
-  NestingGuard& operator=(const NestingGuard&) = delete;
-};
 }  // namespace
 
 void Weight::adoptParameterObjectFrom(ns::Coder& coder, const ns::Data& data) {
   std::string names;
   needsBundles(&names);
   try {
-    NestingGuard guard;
+    ++parameterObjectNesting;
+    const auto unnest = ns::scopeExit([] { --parameterObjectNesting; });
     if (parameterObjectNesting > MaxParameterObjectNesting)
       ns::Exception::raise(ns::ArchiverArchiveInconsistency, "parameter objects nested too deeply");
     myParameterObject = unarchiveLike(coder, data);
