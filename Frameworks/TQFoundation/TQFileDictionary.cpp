@@ -218,8 +218,10 @@ Ref<FileWrapper> TQFileDictionary::followLink(const FileWrapper& link) const {
 
 Ref<Object> TQFileDictionary::unarchive(const Data& data) const {
   Ref<Object> reader = unarchiver_ ? unarchiver_->instantiate() : nullptr;
-  if (auto* u = as<Unarchiver>(reader.get()))
+  if (auto* u = as<Unarchiver>(reader.get())) {
+    u->setAllowedClasses(allowedClasses_);
     return u->initForReadingWithData(data) ? u->decodeObject() : nullptr;
+  }
   if (as<KeyedUnarchiver>(reader.get())) return KeyedUnarchiver::unarchiveObjectWithData(data);
   Exception::raise(InvalidArgumentException, "no unarchiver class to decode a file entry");
 }
@@ -241,6 +243,7 @@ Ref<Object> TQFileDictionary::fileDictionaryObjectForFileWrapper(TQFileDictionar
     if (!nested) nested = make<TQFileDictionary>();
     nested->setArchiver(archiver_);
     nested->setUnarchiver(unarchiver_);
+    nested->setAllowedClasses(allowedClasses_);
     nested->initWithDirectoryWrapperFileWrapperCoderKeyMapper(&wrapper, fileWrapperCoder_.get(),
                                                               keyMapper_.get());
     return nested;

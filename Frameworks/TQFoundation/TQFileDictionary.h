@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Frameworks/TQFoundation/TQFileDictionaryKeyMapper.h"
 #include "Frameworks/TQFoundation/TQFileWrapperCoder.h"
@@ -69,6 +70,11 @@ class TQFileDictionary : public ns::Object, public TQFileWrapperCoder {
   void setArchiver(ns::Class* c) { archiver_ = c; }
   ns::Class* unarchiver() const { return unarchiver_; }
   void setUnarchiver(ns::Class* c) { unarchiver_ = c; }
+  // The only classes an archived entry may create (nested dictionaries
+  // inherit the list); empty allows every registered class.
+  void setAllowedClasses(std::vector<const ns::Class*> classes) {
+    allowedClasses_ = std::move(classes);
+  }
 
   // The default coding.
   ns::Ref<ns::Object> fileDictionaryObjectForFileWrapper(TQFileDictionary& dictionary,
@@ -85,8 +91,10 @@ class TQFileDictionary : public ns::Object, public TQFileWrapperCoder {
 
   ns::Ref<ns::Dictionary> objectDictionary_ = ns::Dictionary::mutableDictionary();
   ns::Ref<ns::FileWrapper> directoryWrapper_ = ns::FileWrapper::directory();
-  ns::Ref<ns::Object> fileWrapperCoder_;
+  // Weak: the coder is usually the owner of the dictionary.
+  ns::Weak<ns::Object> fileWrapperCoder_;
   ns::Ref<TQFileDictionaryKeyMapper> keyMapper_ = ns::make<TQFileDictionaryKeyMapper>();
   ns::Class* archiver_;
   ns::Class* unarchiver_;
+  std::vector<const ns::Class*> allowedClasses_;
 };

@@ -1,0 +1,3 @@
+#include "Application/VudeDocument.h"
+
+NS_REGISTER_CLASS(VudeDocument, PrediBaseDocument, 0)

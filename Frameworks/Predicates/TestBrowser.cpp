@@ -1,0 +1,3 @@
+#include "Frameworks/Predicates/TestBrowser.h"
+
+NS_REGISTER_CLASS(TestBrowser, ns::WindowController, 0)
