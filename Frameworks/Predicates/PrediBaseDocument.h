@@ -33,7 +33,7 @@ class PrediBaseDocument : public PrediBaseDocumentBasics, public FormListProtoco
   void didSetPredicateForKey(ns::Object* predicate, std::string_view key) override;
   void invalidateSetRoot(bool setRoot);
   void invalidate();
-  void updateChangeCount(int kind);
+  void updateChangeCount(int kind) override;
   void setDocumentEdited(bool edited);
 
   // The predicate windows: the predicate manager's layout when it is loaded.

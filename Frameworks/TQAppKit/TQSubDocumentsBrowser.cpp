@@ -1,17 +1,31 @@
 #include "Frameworks/TQAppKit/TQSubDocumentsBrowser.h"
 
 #include "Frameworks/TQAppKit/TQSubDocumentNode.h"
+#include "Platform/AppKit/NibRegistry.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Binding.h"
 
 using Self = TQSubDocumentsBrowser;
 
 NS_REGISTER_CLASS_WITH(TQSubDocumentsBrowser, TQSubDocumentWindowController, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "setBrowser:", &Self::setBrowser);
   NS_OPERATION(c, "validateColumn:", &Self::validateColumn);
   NS_OPERATION(c, "browser:isColumnValid:", &Self::browserIsColumnValid);
   NS_OPERATION(c, "browser:numberOfRowsInColumn:", &Self::browserNumberOfRowsInColumn);
   NS_OPERATION(c,
                "browser:willDisplayCell:atRow:column:", &Self::browserWillDisplayCellAtRowColumn);
 })
+
+// A window with the column browser, its owner the browser's delegate.
+NS_REGISTER_NIB("Ombrino", ns::NibRegistry::BundleKind::Framework, "TQSubDocumentsBrowser",
+                [](ns::NibLoading& nib) {
+                  auto window = ns::make<ns::Window>(false);
+                  auto browser = ns::make<ns::Browser>();
+                  nib.addTopLevelObject(window.get());
+                  nib.addTopLevelObject(browser.get());
+                  return nib.connect(nib.owner(), "window", window.get()) &&
+                         nib.connect(nib.owner(), "browser", browser.get());
+                })
 
 void TQSubDocumentsBrowser::setBrowser(ns::Browser* browser) {
   browser_ = browser;

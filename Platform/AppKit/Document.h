@@ -36,7 +36,7 @@ class Document : public Object {
   // The file's name, else "Untitled", "Untitled 2", ... (kept for the document's life).
   std::string displayName() const;
 
-  void updateChangeCount(int kind);
+  virtual void updateChangeCount(int kind);
   bool isDocumentEdited() const { return changeCount_ != 0; }
 
   // The types the document's class reads and writes: by default those the

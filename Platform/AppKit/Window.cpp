@@ -15,6 +15,7 @@ class CloseFilter : public QObject {
  public:
   CloseFilter(Window& window, QObject* parent) : QObject(parent), window_(window) {}
   bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) window_.didBecomeKey();
     if (event->type() != QEvent::Close) return false;
     Ref<Window> keep(&window_);
     bool closes = window_.shouldClose();
@@ -80,6 +81,11 @@ bool Window::shouldClose() {
   if (!sendAction(d, "windowShouldClose:", this, answer)) return false;
   auto* yes = as<Number>(answer.get());
   return !yes || yes->boolValue();
+}
+
+void Window::didBecomeKey() {
+  Object* d = delegate();
+  if (d && d->respondsTo("windowDidBecomeKey:")) sendAction(d, "windowDidBecomeKey:", this);
 }
 
 void Window::willClose() { sendAction(delegate(), "windowWillClose:", this); }

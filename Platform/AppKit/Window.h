@@ -4,7 +4,7 @@
 // "windowShouldClose:" (with the window) before closing and told
 // "windowWillClose:" (with the window) when it closes. The delegate may give
 // up the window while it is being told: the widget then goes once the close
-// event is over.
+// event is over. Becoming the active window tells it "windowDidBecomeKey:".
 
 #include <QPointer>
 #include <QWidget>
@@ -58,6 +58,7 @@ class Window : public Object {
   // Called from the close event: asks and tells the delegate.
   bool shouldClose();
   void willClose();
+  void didBecomeKey();
 
  private:
   friend class CloseFilter;

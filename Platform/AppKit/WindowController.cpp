@@ -47,6 +47,8 @@ Window* WindowController::window() {
         loaded = NibRegistry::loadNibFromBundle(bundle, nibName_, *table);
   if (!loaded) log::error("Window layout " + nibName_ + " could not be loaded");
   if (window_) {
+    // The document hears of its window becoming key unless the layout chose.
+    if (!window_->delegate()) window_->setDelegate(document());
     windowDidLoad();
     synchronizeWindowTitleWithDocumentName();
   }

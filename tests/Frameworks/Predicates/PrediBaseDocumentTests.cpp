@@ -10,8 +10,10 @@
 #include "Frameworks/Predicates/PrediBaseDocument.h"
 #include "Frameworks/Predicates/SimpleForm.h"
 #include "Frameworks/Predicates/TestBrowser.h"
+#include "Frameworks/Predicates/TestDocument.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/AppKit/DocumentController.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Binding.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
@@ -241,9 +243,16 @@ TEST_F(PrediBaseDocuments, TwoDocumentsHaveTwoCoordinators) {
   EXPECT_NE(one->distributor(), two->distributor());
 }
 
-TEST(TestBrowser, TitleNamesTheDocument) {
-  TestBrowser browser;
-  EXPECT_EQ(browser.windowTitleForDocumentDisplayName("3 (3)"), "TB 3 (3)");
+TEST(TestDocument, ShowsATreeBrowserAndATestWindowNamedAfterIt) {
+  auto doc = ns::make<TestDocument>();
+  doc->makeWindowControllers();
+  ASSERT_EQ(doc->windowControllers().size(), 2u);
+  ns::WindowController* tree = doc->windowControllers()[0].get();
+  ns::WindowController* test = doc->windowControllers()[1].get();
+  EXPECT_EQ(tree->className(), "TQSubDocumentsBrowser");
+  ASSERT_NE(test->window(), nullptr);
+  EXPECT_EQ(test->window()->title().rfind("TB " + doc->displayName(), 0), 0u);
+  doc->close();
 }
 
 }  // namespace
