@@ -200,7 +200,7 @@ TEST_F(Documents, WindowsAreTitledAfterTheDocumentWithItsEditedMark) {
   NoteDocument* d = open("tune.note");
   ASSERT_TRUE(d);
   ASSERT_EQ(d->windowControllers().size(), 1u);
-  WindowController* c = d->windowControllers()[0].get();
+  const Ref<WindowController> c = d->windowControllers()[0];  // close drops the document's count
   d->showWindows();
   ASSERT_TRUE(c->window());
   EXPECT_EQ(c->document(), d);
