@@ -5,11 +5,10 @@
 
 #include <string>
 
+#include "Platform/AppKit/Document.h"
 #include "Platform/AppKit/Window.h"
 
 namespace ns {
-
-class Document;
 
 class WindowController : public Object {
   NS_CLASS(WindowController)
