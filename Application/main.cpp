@@ -1,8 +1,13 @@
 // The program: a Qt application whose delegate is the application-wide
 // coordinator, with the "Ombrettes" menu in the main window's menu bar.
+// Help, version and a missing display are settled before any window.
 #include <QMainWindow>
 #include <QMenuBar>
+#include <cstdio>
+#include <cstdlib>
 
+#include "Application/LaunchCheck.h"
+#include "Application/PatchBundle.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
 #include "Frameworks/TQAppKit/TQSubDocumentController.h"
@@ -24,9 +29,15 @@ void sendToCurrentDocument(const char* action) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (auto check =
+          LaunchCheck::beforeStart(argc, argv, [](const char* k) { return std::getenv(k); })) {
+    std::fputs(check->text.c_str(), check->toStandardError ? stderr : stdout);
+    return check->status;
+  }
   NSDocumentControllerPatchFor2571388InstallIfNecessary();
   ns::QtApplication app(argc, argv);
   QApplication::setApplicationName("Ombrino");
+  loadPatchBundle();
 
   auto distributor = ns::make<Distributor>();
   ns::Application::shared().setDelegate(distributor);

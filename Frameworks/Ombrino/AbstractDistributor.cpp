@@ -326,15 +326,8 @@ Ref<ns::Array> AbstractDistributor::ombrettesSpecifiedAsResourcesOfBundle(ns::Bu
 
 Ref<ns::Bundle> AbstractDistributor::companionOf(const ns::Bundle& bundle) {
   std::string name = std::filesystem::path(bundle.bundlePath()).filename().string() + ".patch";
-  for (const std::string& path :
-       {bundle.bundlePath() + ".patch", ns::Bundle::mainBundle().bundlePath() + "/" + name}) {
-    Ref<ns::Bundle> companion = ns::Bundle::bundleWithPath(path);
-    if (!companion) continue;
-    if (!companion->codeIsWritableByOthers()) return companion;
-    ns::log::error("Not loading " + companion->bundlePath() +
-                   ": others can write to its code or a folder that holds it");
-  }
-  return nullptr;
+  return ns::Bundle::firstTrustedBundle(
+      {bundle.bundlePath() + ".patch", ns::Bundle::mainBundle().bundlePath() + "/" + name});
 }
 
 void AbstractDistributor::loadOmbretteBundle(ns::Bundle* bundle) {

@@ -211,4 +211,15 @@ bool Bundle::codeIsWritableByOthers() const {
   return false;
 }
 
+Ref<Bundle> Bundle::firstTrustedBundle(std::initializer_list<std::string> paths) {
+  for (const std::string& path : paths) {
+    Ref<Bundle> bundle = bundleWithPath(path);
+    if (!bundle) continue;
+    if (!bundle->codeIsWritableByOthers()) return bundle;
+    log::error("Not loading " + bundle->bundlePath() +
+               ": others can write to its code or a folder that holds it");
+  }
+  return nullptr;
+}
+
 }  // namespace ns

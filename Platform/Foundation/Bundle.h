@@ -7,6 +7,7 @@
 // loaded code is never unloaded. Code is loaded with dlopen; whether a folder
 // is trusted to hold code is the caller's choice (isWritableByOthers helps).
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,9 @@ class Bundle : public Object {
   // folder holding the bundle, every folder from the bundle down to its
   // shared object, and the shared object itself are checked as above.
   bool codeIsWritableByOthers() const;
+  // The first bundle found at the paths whose code nobody else could swap;
+  // one found but exposed is logged and passed over.
+  static Ref<Bundle> firstTrustedBundle(std::initializer_list<std::string> paths);
 
   explicit Bundle(std::string path);
 

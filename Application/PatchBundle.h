@@ -1,0 +1,7 @@
+#pragma once
+// The program's optional ".patch" companion: "<bundle>.patch" beside the
+// program's bundle, else a bundle of that name in its built-in plug-ins
+// folder. Loading it runs its code; the program uses none of its classes.
+// Nothing is said when there is none; an exposed one is logged and skipped.
+
+void loadPatchBundle();

@@ -1,0 +1,76 @@
+#include "Application/PostLoadChain.h"
+
+#include <memory>
+
+#include "Application/PostLoadAction.h"
+#include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/String.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+struct PostLoadChain::State {
+  ns::Weak<ns::Object> owner;
+  Coordinator coordinator;
+  ns::Ref<ns::Array> keys;  // a copy: later edits of the defaults add or drop none
+  std::size_t next = 0;
+};
+
+namespace {
+
+// Keys name a bundle inside the built-in plug-ins folder, never a path.
+bool isPlainFileName(const ns::Object* key) {
+  auto* text = ns::as<ns::String>(key);
+  if (!text) return false;
+  const std::string& s = text->str();
+  return !s.empty() && s != "." && s != ".." && s.find('/') == std::string::npos;
+}
+
+void perform(ns::Object& driver, const PostLoadAction& action) {
+  if (action.script) {
+    ns::Ref<ns::Object> interpreter =
+        driver.perform("scriptInterpreterCreateIfNecessary:", {ns::Number::withBool(true)});
+    if (interpreter) interpreter->perform("execute:", {ns::String::with(*action.script)});
+  } else if (action.steps) {
+    driver.perform("performStepsUntil:", {ns::Number::withInt(*action.steps)});
+  }
+}
+
+}  // namespace
+
+ns::Ref<ns::Dictionary> PostLoadChain::ombretteLoadScripts() {
+  return ns::Ref<ns::Dictionary>(
+      ns::UserDefaults::standardUserDefaults()->dictionaryForKey(kDefaultsKey));
+}
+
+void PostLoadChain::start(ns::Object& owner, Coordinator coordinator) {
+  auto state = std::make_shared<State>();
+  state->owner = &owner;
+  state->coordinator = std::move(coordinator);
+  if (auto actions = ombretteLoadScripts()) state->keys = actions->allKeys();
+  schedule(state);
+}
+
+void PostLoadChain::schedule(const std::shared_ptr<State>& state) {
+  ns::deferAction(nullptr, kTickMsec, [state] { tick(state); });
+}
+
+void PostLoadChain::tick(const std::shared_ptr<State>& state) {
+  ns::Ref<ns::Object> owner(state->owner.get());
+  if (!owner || !state->keys || state->next >= state->keys->count()) return;
+  ns::Object* key = state->keys->objectAtIndex(state->next++);
+  auto actions = ombretteLoadScripts();
+  if (isPlainFileName(key)) {
+    OmbretteLoading* coordinator = state->coordinator(*owner);
+    ns::Ref<ns::Dictionary> tools;
+    if (coordinator)
+      tools = coordinator->newToolsFromLoadingBuiltIn(ns::as<ns::String>(key)->str());
+    const auto action = PostLoadAction::forValue(actions ? actions->objectForKey(key) : nullptr);
+    if (tools && !action.isNone()) {
+      const ns::Ref<ns::Array> toolKeys = tools->allKeys();
+      for (const auto& toolKey : *toolKeys)
+        if (ns::Object* driver = tools->objectForKey(toolKey.get()))
+          ns::runAction([&] { perform(*driver, action); });
+    }
+  }
+  schedule(state);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The load actions that follow an import: one key of
+// "VudeDocument/ombretteLoadActions" per tick of 0.1 s. Each tick reads the
+// dictionary afresh, loads the key's built-in bundle for the owner's
+// coordinator and has every driver that signed in run the key's script or
+// steps. The chain holds its owner weakly and stops, loading nothing more,
+// once the owner is gone.
+
+#include <functional>
+#include <memory>
+
+#include "Frameworks/Ombrino/DistributorProtocols.h"
+
+class PostLoadChain {
+ public:
+  static constexpr int kTickMsec = 100;
+  static constexpr const char* kDefaultsKey = "VudeDocument/ombretteLoadActions";
+
+  // The dictionary in the user defaults, or null.
+  static ns::Ref<ns::Dictionary> ombretteLoadScripts();
+
+  // The coordinator that loads bundles for the live owner.
+  using Coordinator = std::function<OmbretteLoading*(ns::Object& owner)>;
+  // Schedules the first tick over the keys the dictionary holds now.
+  static void start(ns::Object& owner, Coordinator coordinator);
+
+ private:
+  struct State;
+  static void schedule(const std::shared_ptr<State>& state);
+  static void tick(const std::shared_ptr<State>& state);
+};

@@ -1,0 +1,203 @@
+// The chain of load actions run through a coordinator stand-in whose
+// bundles each sign in one recording driver; drivers answer an interpreter
+// stand-in, or none for the bundle "Mute.ombrette".
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Application/PostLoadChain.h"
+#include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "tests/Platform/Foundation/TemporaryFolder.h"
+
+using namespace ns;
+
+namespace {
+
+class ChainInterpreter : public Object {
+  NS_CLASS(ChainInterpreter)
+ public:
+  std::vector<std::string>* calls = nullptr;
+  void execute(const std::string& text) { calls->push_back("execute " + text); }
+};
+
+class ChainDriver : public Object {
+  NS_CLASS(ChainDriver)
+ public:
+  std::vector<std::string> calls;
+  bool hasInterpreter = true;
+  void performStepsUntil(std::int32_t steps) { calls.push_back("steps " + std::to_string(steps)); }
+  Object* scriptInterpreterCreateIfNecessary(bool create) {
+    if (!hasInterpreter || !create) return nullptr;
+    if (!interpreter_) {
+      interpreter_ = make<ChainInterpreter>();
+      interpreter_->calls = &calls;
+    }
+    return interpreter_.get();
+  }
+
+ private:
+  Ref<ChainInterpreter> interpreter_;
+};
+
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(ChainInterpreter, ns::Object, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "execute:", &ChainInterpreter::execute);
+})
+NS_REGISTER_CLASS_WITH(ChainDriver, ns::Object, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "performStepsUntil:", &ChainDriver::performStepsUntil);
+  NS_OPERATION(
+      c, "scriptInterpreterCreateIfNecessary:", &ChainDriver::scriptInterpreterCreateIfNecessary);
+})
+
+namespace {
+
+// Loads every name as a bundle of one new driver, and records when.
+class LoadingStandIn : public OmbretteLoading {
+ public:
+  std::vector<std::string> loaded;
+  std::vector<qint64> loadedAt;
+  std::map<std::string, Ref<ChainDriver>> drivers;
+  std::function<void(const std::string&)> onLoad;
+  QElapsedTimer clock;
+
+  LoadingStandIn() { clock.start(); }
+  Ref<Dictionary> newToolsFromLoadingBuiltIn(const std::string& name) override {
+    loaded.push_back(name);
+    loadedAt.push_back(clock.elapsed());
+    auto driver = make<ChainDriver>();
+    driver->hasInterpreter = name != "Mute.ombrette";
+    drivers[name] = driver;
+    auto tools = Dictionary::mutableDictionary();
+    tools->setObjectForKey(driver, String::with(name + " tool"));
+    if (onLoad) onLoad(name);
+    return tools;
+  }
+  void loadOmbrette(Object*) override {}
+  void loadOmbretteByFilename(const std::string&) override {}
+  Ref<Dictionary> newToolsFromLoadingFileName(const std::string&) override { return {}; }
+  Ref<Array> ombrettesSpecifiedInInfoDictionaryOfBundle(Bundle*) override { return {}; }
+  Ref<Array> ombrettesSpecifiedAsResourcesOfBundle(Bundle*) override { return {}; }
+  void defaultLoadBundle(Bundle*) override {}
+  void loadBundleContainer(Bundle*) override {}
+  void loadOmbretteBundle(Bundle*) override {}
+};
+
+class PostLoadChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefaults::setProcessArguments({});
+    UserDefaults::setConfigurationFolder(folder.path().string());
+    UserDefaults::resetStandardUserDefaults();
+  }
+  void TearDown() override {
+    UserDefaults::setConfigurationFolder("");
+    UserDefaults::resetStandardUserDefaults();
+  }
+  void setActions(std::initializer_list<std::pair<const char*, Ref<Object>>> entries) {
+    auto actions = Dictionary::mutableDictionary();
+    for (const auto& [key, value] : entries) actions->setObjectForKey(value, String::with(key));
+    UserDefaults::standardUserDefaults()->setObjectForKey(actions, PostLoadChain::kDefaultsKey);
+  }
+  void start(Object& owner) {
+    PostLoadChain::start(owner, [this](Object&) -> OmbretteLoading* { return &loading; });
+  }
+  // Runs the event loop for as many ticks as it takes for count loads, and
+  // then for two ticks more to show that nothing further comes.
+  void runTicks(std::size_t count) {
+    QElapsedTimer t;
+    t.start();
+    while (loading.loaded.size() < count && t.elapsed() < 10000)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    t.restart();
+    while (t.elapsed() < 2 * PostLoadChain::kTickMsec + 50)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  }
+  std::vector<std::string> callsOf(const std::string& name) {
+    auto it = loading.drivers.find(name);
+    return it == loading.drivers.end() ? std::vector<std::string>{} : it->second->calls;
+  }
+
+  TemporaryFolder folder;
+  LoadingStandIn loading;
+};
+
+TEST_F(PostLoadChainTest, EachKeyLoadsItsBundleAndActsOnItsDrivers) {
+  setActions({{"Number.ombrette", Number::withInt(2)},
+              {"Text.ombrette", String::with("2")},
+              {"Words.ombrette", String::with("2 more")},
+              {"Space.ombrette", String::with(" 2")},
+              {"Empty.ombrette", String::with("")},
+              {"List.ombrette", Array::with({Number::withInt(3)})},
+              {"Mute.ombrette", String::with("print(1)")},
+              {"Three.ombrette", Number::withInt(3)}});
+  auto owner = make<Object>();
+  start(*owner);
+  runTicks(8);
+
+  const std::vector<std::string> order{"Number.ombrette", "Text.ombrette",  "Words.ombrette",
+                                       "Space.ombrette",  "Empty.ombrette", "List.ombrette",
+                                       "Mute.ombrette",   "Three.ombrette"};
+  EXPECT_EQ(loading.loaded, order);
+  const std::map<std::string, std::vector<std::string>> expected{{"Number.ombrette", {"steps 2"}},
+                                                                 {"Text.ombrette", {"steps 2"}},
+                                                                 {"Words.ombrette", {"steps 2"}},
+                                                                 {"Space.ombrette", {"execute  2"}},
+                                                                 {"Empty.ombrette", {}},
+                                                                 {"List.ombrette", {}},
+                                                                 {"Mute.ombrette", {}},
+                                                                 {"Three.ombrette", {"steps 3"}}};
+  for (const auto& [name, calls] : expected) EXPECT_EQ(callsOf(name), calls) << name;
+  for (std::size_t i = 1; i < loading.loadedAt.size(); ++i)
+    EXPECT_GE(loading.loadedAt[i] - loading.loadedAt[i - 1], PostLoadChain::kTickMsec * 9 / 10)
+        << "one key per tick";
+}
+
+TEST_F(PostLoadChainTest, ValuesAreReadEachTickButTheKeysOnceAtTheStart) {
+  setActions({{"A.ombrette", Number::withInt(1)}, {"B.ombrette", Number::withInt(1)}});
+  loading.onLoad = [this](const std::string& name) {
+    if (name == "A.ombrette")
+      setActions({{"A.ombrette", Number::withInt(1)},
+                  {"B.ombrette", String::with("changed()")},
+                  {"C.ombrette", Number::withInt(1)}});
+  };
+  auto owner = make<Object>();
+  start(*owner);
+  runTicks(2);
+  EXPECT_EQ(loading.loaded, (std::vector<std::string>{"A.ombrette", "B.ombrette"}));
+  EXPECT_EQ(callsOf("B.ombrette"), std::vector<std::string>{"execute changed()"});
+}
+
+TEST_F(PostLoadChainTest, KeysThatAreNoPlainFileNameLoadNothingAndTheChainGoesOn) {
+  setActions({{"/", Number::withInt(2)},
+              {"..", Number::withInt(2)},
+              {"../Escape.ombrette", Number::withInt(2)},
+              {"Last.ombrette", Number::withInt(2)}});
+  auto owner = make<Object>();
+  start(*owner);
+  runTicks(1);
+  EXPECT_EQ(loading.loaded, std::vector<std::string>{"Last.ombrette"});
+}
+
+TEST_F(PostLoadChainTest, NoDictionaryOrAGoneOwnerEndsTheChainWithoutLoading) {
+  {
+    auto owner = make<Object>();
+    start(*owner);
+    runTicks(0);
+  }
+  setActions({{"A.ombrette", Number::withInt(2)}});
+  {
+    auto owner = make<Object>();
+    start(*owner);
+  }
+  runTicks(0);
+  EXPECT_TRUE(loading.loaded.empty());
+}
+
+}  // namespace
