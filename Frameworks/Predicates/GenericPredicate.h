@@ -262,13 +262,6 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
                                           const PredicateDelimiter* delimiters,
                                           std::int32_t indent) const;
   static std::int32_t childIndent(std::int32_t indent) { return indent == -1 ? -1 : indent + 1; }
-  // The object as a predicate, or null. Checked on the class chain, which
-  // is cheaper than a dynamic cast across libraries on the search paths.
-  static GenericPredicate* predicateOf(ns::Object* object) {
-    return object && object->classObject().isSubclassOf(staticClass())
-               ? static_cast<GenericPredicate*>(object)
-               : nullptr;
-  }
   // The object's text answer to the selector when it answers it, else its
   // stringValue (null when it has neither).
   static ns::Ref<ns::String> textAnsweredBy(const ns::Object* object, std::string_view selector);

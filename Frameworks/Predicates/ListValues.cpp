@@ -11,7 +11,7 @@ ListValues<Base>::ListValues() : myList_(ns::Array::mutableArray()) {}
 
 template <class Base>
 GenericPredicate* ListValues<Base>::childAt(std::uint64_t index) const {
-  return this->predicateOf(myList_->objectAt(index));
+  return ns::as<GenericPredicate>(myList_->objectAt(index));
 }
 
 // Collection.

@@ -13,13 +13,6 @@ namespace ValueExtensions {
 
 namespace {
 
-// The value as one of the value classes, checked on its class chain (a
-// dynamic cast across libraries costs a text comparison per call).
-template <class T>
-const T* valueAs(const ns::Object* value) {
-  return value && value->isKindOfClass(T::staticClass()) ? static_cast<const T*>(value) : nullptr;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text's leading decimal number (white space, a sign, digits with an
@@ -123,54 +116,54 @@ const char* type(const ns::Number& number) {
 }
 
 ns::Ref<ns::String> stringValue(const ns::Object* value) {
-  if (auto* text = valueAs<ns::String>(value))
+  if (auto* text = ns::as<ns::String>(value))
     return ns::Ref<ns::String>(const_cast<ns::String*>(text));
-  if (auto* number = valueAs<ns::Number>(value)) return ns::String::with(number->description());
-  if (auto* fract = valueAs<TqFract>(value)) return fract->stringValue();
+  if (auto* number = ns::as<ns::Number>(value)) return ns::String::with(number->description());
+  if (auto* fract = ns::as<TqFract>(value)) return fract->stringValue();
   return ns::as<ns::String>(dynamicReading(value, "stringValue"));
 }
 
 std::string textOf(const ns::Object* value) {
-  if (auto* text = valueAs<ns::String>(value)) return text->str();
-  if (auto* number = valueAs<ns::Number>(value)) return number->description();
-  if (auto* fract = valueAs<TqFract>(value)) return fractString(fract->fract());
+  if (auto* text = ns::as<ns::String>(value)) return text->str();
+  if (auto* number = ns::as<ns::Number>(value)) return number->description();
+  if (auto* fract = ns::as<TqFract>(value)) return fractString(fract->fract());
   if (ns::Ref<ns::String> text = stringValue(value)) return text->str();
   return value ? value->description() : std::string();
 }
 
 double doubleValue(const ns::Object* value) {
-  if (auto* text = valueAs<ns::String>(value)) return leadingNumber(*text);
-  if (auto* number = valueAs<ns::Number>(value)) return number->doubleValue();
-  if (auto* fract = valueAs<TqFract>(value)) return fract->doubleValue();
+  if (auto* text = ns::as<ns::String>(value)) return leadingNumber(*text);
+  if (auto* number = ns::as<ns::Number>(value)) return number->doubleValue();
+  if (auto* fract = ns::as<TqFract>(value)) return fract->doubleValue();
   return numberReading<double>(value, "doubleValue");
 }
 
 std::int32_t intValue(const ns::Object* value) {
-  if (auto* text = valueAs<ns::String>(value))
+  if (auto* text = ns::as<ns::String>(value))
     return ns::clampToInt<std::int32_t>(leadingNumber(*text));
-  if (auto* number = valueAs<ns::Number>(value)) return number->intValue();
-  if (auto* fract = valueAs<TqFract>(value)) return fract->intValue();
+  if (auto* number = ns::as<ns::Number>(value)) return number->intValue();
+  if (auto* fract = ns::as<TqFract>(value)) return fract->intValue();
   return numberReading<std::int32_t>(value, "intValue");
 }
 
 float floatValue(const ns::Object* value) {
-  if (auto* text = valueAs<ns::String>(value)) return static_cast<float>(leadingNumber(*text));
-  if (auto* number = valueAs<ns::Number>(value)) return number->floatValue();
-  if (auto* fract = valueAs<TqFract>(value)) return fract->floatValue();
+  if (auto* text = ns::as<ns::String>(value)) return static_cast<float>(leadingNumber(*text));
+  if (auto* number = ns::as<ns::Number>(value)) return number->floatValue();
+  if (auto* fract = ns::as<TqFract>(value)) return fract->floatValue();
   return numberReading<float>(value, "floatValue");
 }
 
 bool boolValue(const ns::Object* value) {
-  if (auto* text = valueAs<ns::String>(value)) return boolValue(*text);
-  if (auto* number = valueAs<ns::Number>(value)) return number->boolValue();
-  if (auto* fract = valueAs<TqFract>(value)) return fract->boolValue();
+  if (auto* text = ns::as<ns::String>(value)) return boolValue(*text);
+  if (auto* number = ns::as<ns::Number>(value)) return number->boolValue();
+  if (auto* fract = ns::as<TqFract>(value)) return fract->boolValue();
   return numberReading<bool>(value, "boolValue");
 }
 
 _Fract fractValue(const ns::Object* value) {
-  if (auto* text = valueAs<ns::String>(value)) return fractValue(*text);
-  if (auto* number = valueAs<ns::Number>(value)) return fractValue(*number);
-  if (auto* fract = valueAs<TqFract>(value)) return fract->fract();
+  if (auto* text = ns::as<ns::String>(value)) return fractValue(*text);
+  if (auto* number = ns::as<ns::Number>(value)) return fractValue(*number);
+  if (auto* fract = ns::as<TqFract>(value)) return fract->fract();
   if (auto reading = ns::as<TqFract>(dynamicReading(value, "fractValue"))) return reading->fract();
   return {0, 0, false};
 }

@@ -192,7 +192,7 @@ void TQPropertyList2Lisp::checkRefs(const Object* o) {
     return;
   }
   addresses_.insert(o);
-  if (o) retained_.emplace_back(const_cast<Object*>(o));
+  if (o) retained_.emplace_back(o);
   if (kind != List && kind != Dict) return;
   begunAddresses_.insert(o);
   if (kind == List)

@@ -92,5 +92,5 @@ class TQPropertyList2Lisp : public ns::Object {
   std::string vectorString_ = "list";
   std::string newLine_;
   // Keeps what was analysed alive while its identity is a key.
-  std::vector<ns::Ref<ns::Object>> retained_;
+  std::vector<ns::Ref<const ns::Object>> retained_;
 };

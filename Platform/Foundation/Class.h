@@ -106,6 +106,7 @@ struct ClassRegistrar {
 // In a class body: declares the class object accessors.
 #define NS_CLASS(Type)               \
  public:                             \
+  using NsRegisteredType = Type;     \
   static ::ns::Class& staticClass(); \
   ::ns::Class& classObject() const override;
 

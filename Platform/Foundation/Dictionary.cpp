@@ -38,7 +38,7 @@ void Dictionary::requireMutable() const {
 
 Object* Dictionary::objectForKey(const Object* key) const {
   if (!key) return nullptr;
-  auto it = index_.find(Ref<Object>(const_cast<Object*>(key)));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : entries_[it->second].second.get();
 }
 
@@ -68,7 +68,7 @@ void Dictionary::setObjectForKey(Object* object, std::string_view key) {
 void Dictionary::removeObjectForKey(const Object* key) {
   requireMutable();
   if (!key) return;
-  auto it = index_.find(Ref<Object>(const_cast<Object*>(key)));
+  auto it = index_.find(key);
   if (it == index_.end()) return;
   const std::size_t pos = it->second;
   index_.erase(it);

@@ -103,7 +103,7 @@ Ref<Object> KeyedArchiver::reference(const Object* object) {
   if (const auto it = ids_.find(object); it != ids_.end()) return uid(it->second);
   const auto n = static_cast<std::int64_t>(objects_->count());
   ids_.emplace(object, n);
-  retained_.emplace_back(const_cast<Object*>(object));
+  retained_.emplace_back(object);
   objects_->addObject(Null::null());  // the place, filled once described
   Ref<Object> entry;
   const auto* s = as<String>(object);

@@ -72,7 +72,7 @@ class KeyedArchiver : public Object, public Coder {
   Ref<Dictionary> top_ = Dictionary::mutableDictionary();
   std::unordered_map<const Object*, std::int64_t> ids_;
   std::unordered_map<std::string, std::int64_t> classIds_;
-  std::vector<Ref<Object>> retained_;  // keeps archived objects' identities valid
+  std::vector<Ref<const Object>> retained_;  // keeps archived objects' identities valid
   struct Frame {
     Dictionary* dict;
     int next = 0;

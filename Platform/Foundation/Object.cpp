@@ -1,6 +1,7 @@
 #include "Platform/Foundation/Object.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
@@ -12,6 +13,18 @@ Object::~Object() {
     weak_->target = nullptr;
     if (weak_->count == 0) delete weak_;
   }
+}
+
+void Object::releasedAtZero() const {
+  // The sink may be gone or replaced; this must reach the person debugging.
+  std::fprintf(stderr, "release of a %s whose count is already zero\n", className().c_str());
+  std::abort();
+}
+
+void detail::classTreeDiffers(const Object* o, const Class& expected) {
+  std::fprintf(stderr, "the class tree of %s disagrees with its C++ classes about %s\n",
+               o->className().c_str(), expected.name().c_str());
+  std::abort();
 }
 
 void dropWeakControl(WeakControl* control) {

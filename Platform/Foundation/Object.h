@@ -5,7 +5,10 @@
 //
 // Objects live on the heap only and start with a count of one, which the
 // creator owns: make<T>() adopts it into a Ref<T>. Everything runs on the
-// main thread, so the counts are plain integers.
+// main thread, so the counts are plain integers. The count is not part of
+// an object's value: const objects are retained and released too. Debug and
+// sanitizer builds stop at a release of a count already at zero, and at a
+// class tree that disagrees with the C++ classes.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,14 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+#define NS_CHECKED_RUNTIME 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NS_CHECKED_RUNTIME 1
+#endif
+#endif
 
 namespace ns {
 
@@ -130,8 +141,11 @@ class Object {
   Object& operator=(const Object&) = delete;
   virtual ~Object();
 
-  void retain() { ++refCount_; }
-  void release() {
+  void retain() const { ++refCount_; }
+  void release() const {
+#ifdef NS_CHECKED_RUNTIME
+    if (refCount_ == 0) releasedAtZero();
+#endif
     if (--refCount_ == 0) delete this;
   }
   std::uint32_t retainCount() const { return refCount_; }
@@ -175,7 +189,9 @@ class Object {
   WeakControl* weakControl();
 
  private:
-  std::uint32_t refCount_ = 1;
+  [[noreturn]] void releasedAtZero() const;
+
+  mutable std::uint32_t refCount_ = 1;
   WeakControl* weak_ = nullptr;
 };
 
@@ -188,29 +204,51 @@ void Weak<T>::reset(T* p) {
   }
 }
 
-// Checked downcasts between references.
+namespace detail {
+// A class with a class object of its own (NS_CLASS), not one inherited.
+template <class T>
+concept Registered = requires {
+  typename T::NsRegisteredType;
+}
+&&std::is_same_v<typename T::NsRegisteredType, std::remove_const_t<T>>;
+[[noreturn]] void classTreeDiffers(const Object* o, const Class& expected);
+}  // namespace detail
+
+// Checked downcasts. A registered class is asked of the class tree, which
+// mirrors the C++ classes and costs no cast across libraries; any other
+// type (an interface) is cast dynamically.
 template <class T>
 T* as(Object* o) {
-  return dynamic_cast<T*>(o);
+  if constexpr (detail::Registered<T>) {
+    const bool kind = o && o->isKindOfClass(T::staticClass());
+#ifdef NS_CHECKED_RUNTIME
+    // Before the cast: a cast the class tree wrongly allows is undefined.
+    if (kind != (dynamic_cast<T*>(o) != nullptr)) detail::classTreeDiffers(o, T::staticClass());
+#endif
+    return kind ? static_cast<T*>(o) : nullptr;
+  } else {
+    return dynamic_cast<T*>(o);
+  }
 }
 template <class T>
 const T* as(const Object* o) {
-  return dynamic_cast<const T*>(o);
+  return as<T>(const_cast<Object*>(o));  // answers as const as it was given
 }
 template <class T, class U>
 Ref<T> as(const Ref<U>& o) {
-  return Ref<T>(dynamic_cast<T*>(o.get()));
+  return Ref<T>(as<T>(o.get()));
 }
 
 // Equality and hashing of possibly-null objects, for containers.
 bool isEqual(const Object* a, const Object* b);
+// Transparent, so that a borrowed key is looked up without being retained.
 struct ObjectHash {
-  std::size_t operator()(const Ref<Object>& o) const { return o ? o->hash() : 0; }
+  using is_transparent = void;
+  std::size_t operator()(const Object* o) const { return o ? o->hash() : 0; }
 };
 struct ObjectEqual {
-  bool operator()(const Ref<Object>& a, const Ref<Object>& b) const {
-    return isEqual(a.get(), b.get());
-  }
+  using is_transparent = void;
+  bool operator()(const Object* a, const Object* b) const { return isEqual(a, b); }
 };
 
 }  // namespace ns

@@ -29,7 +29,7 @@ void Set::requireMutable() const {
 
 Object* Set::member(const Object* o) const {
   if (!o) return nullptr;
-  auto it = index_.find(Ref<Object>(const_cast<Object*>(o)));
+  auto it = index_.find(o);
   return it == index_.end() ? nullptr : members_[it->second].get();
 }
 
@@ -47,7 +47,7 @@ void Set::addObject(Object* o) {
 void Set::removeObject(const Object* o) {
   requireMutable();
   if (!o) return;
-  auto it = index_.find(Ref<Object>(const_cast<Object*>(o)));
+  auto it = index_.find(o);
   if (it == index_.end()) return;
   const std::size_t pos = it->second;
   index_.erase(it);

@@ -51,7 +51,7 @@ void Unarchiver::fail(const std::string& reason) const {
 }
 
 void Unarchiver::readData(const Data& data) {
-  data_ = Ref<Data>(const_cast<Data*>(&data));
+  data_ = &data;
   in_ = typedstream::Reader(std::span<const unsigned char>(data_->data(), data_->length()));
   systemVersion_ = in_.header();
 }

@@ -114,7 +114,7 @@ class Unarchiver : public Object, public Coder {
   CString readCString(std::uint8_t head);
   Entry& entryFor(std::uint8_t head, Entry::Kind kind);
 
-  Ref<Data> data_;
+  Ref<const Data> data_;
   typedstream::Reader in_;
   unsigned systemVersion_ = 0;
   int depth_ = 0;

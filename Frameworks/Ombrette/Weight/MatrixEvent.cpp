@@ -208,7 +208,7 @@ void MatrixEvent::setToEmptyCopyOfMatrix(const ns::Object* o) {
 }
 
 void MatrixEvent::takeCoordinatesOf(const MathMatrix& m, bool cloned) {
-  const Ref<MathMatrix> keep(const_cast<MathMatrix*>(&m));
+  const Ref<const MathMatrix> keep(&m);
   const auto wanted = static_cast<std::uint32_t>(dimension() > 0 ? dimension() : 1);
   const std::uint32_t n = m.rows() < wanted ? m.rows() : wanted;
   Entries coordinates;

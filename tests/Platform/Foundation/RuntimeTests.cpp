@@ -30,7 +30,22 @@ class Forwarder : public Object {
   Ref<Probe> target = make<Probe>();
 };
 
+// A subclass with no class object of its own: casts to it are dynamic.
+class PlainProbe : public Probe {};
+
+// Registered under a superclass that is not its C++ base.
+class Impostor : public Object {
+  NS_CLASS(Impostor)
+};
+
+class ReleasesItselfWhenGone : public Object {
+ public:
+  ~ReleasesItselfWhenGone() override { release(); }
+};
+
 }  // namespace
+
+NS_REGISTER_CLASS(Impostor, Probe, 0)
 
 NS_REGISTER_CLASS_WITH(Probe, Object, 7, [](Class& c) {
   c.addProtocol("Probing");
@@ -139,6 +154,45 @@ TEST(Runtime, UnknownSelectorRaisesAndForwardingHookRedirects) {
   Ref<Object> r = f->perform("twice:", {Number::withInt(5)});
   EXPECT_EQ(as<Number>(r.get())->intValue(), 10);
 }
+
+TEST(Runtime, ConstObjectsAreRetainedAndLookedUpWithoutARetain) {
+  Ref<Probe> p = make<Probe>();
+  {
+    Ref<const Probe> held = p;
+    EXPECT_EQ(p->retainCount(), 2u);
+  }
+  EXPECT_EQ(p->retainCount(), 1u);
+  auto d = Dictionary::mutableDictionary();
+  d->setObjectForKey(String::with("value"), p.get());
+  const Object* key = p.get();
+  const auto before = p->retainCount();
+  EXPECT_NE(d->objectForKey(key), nullptr);
+  EXPECT_EQ(p->retainCount(), before);
+}
+
+TEST(Runtime, CastsFollowTheClassTreeForRegisteredClasses) {
+  Ref<Probe> probe = make<Probe>();
+  Ref<PlainProbe> plain = make<PlainProbe>();
+  Ref<Forwarder> forwarder = make<Forwarder>();
+  EXPECT_EQ(as<Probe>(probe.get()), probe.get());
+  EXPECT_EQ(as<Probe>(plain.get()), plain.get());
+  EXPECT_EQ(as<Probe>(forwarder.get()), nullptr);
+  EXPECT_EQ(as<Probe>(static_cast<Object*>(nullptr)), nullptr);
+  // PlainProbe shares Probe's class object: only a dynamic cast tells them apart.
+  EXPECT_EQ(as<PlainProbe>(probe.get()), nullptr);
+  EXPECT_EQ(as<PlainProbe>(plain.get()), plain.get());
+  const Object* constant = probe.get();
+  EXPECT_EQ(as<Probe>(constant), probe.get());
+  EXPECT_EQ(as<Object>(as<Probe>(Ref<Object>(probe))).get(), probe.get());
+}
+
+#ifdef NS_CHECKED_RUNTIME
+TEST(RuntimeDeathTest, CheckedBuildsStopAtBrokenCountsAndClassTrees) {
+  EXPECT_DEATH(make<ReleasesItselfWhenGone>(), "whose count is already zero");
+  Ref<Impostor> impostor = make<Impostor>();
+  EXPECT_DEATH(as<Probe>(impostor.get()), "disagrees with its C\\+\\+ classes about Probe");
+}
+#endif
 
 TEST(Runtime, TooFewArgumentsRaise) {
   Ref<Probe> p = make<Probe>();
