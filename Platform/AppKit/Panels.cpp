@@ -1,10 +1,13 @@
 #include "Platform/AppKit/Panels.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
+#include <filesystem>
 
 namespace ns {
 namespace {
@@ -17,6 +20,37 @@ QString nameFilter(const std::vector<std::string>& types) {
   for (const auto& t : types) patterns << "*." + q(t);
   return patterns.join(' ');
 }
+
+// Qt's own open dialog (not the desktop's, whose entering of folders cannot
+// be watched): opening a package, by double click or with the open button,
+// chooses it instead of entering it.
+class OpenDialog final : public QFileDialog {
+ public:
+  explicit OpenDialog(const OpenPanelRequest& request)
+      : QFileDialog(nullptr, q(request.title), q(request.directory)), request_(request) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    connect(this, &QFileDialog::directoryEntered, this, [this](const QString& dir) {
+      if (!package_) choose(dir);
+    });
+  }
+  const std::optional<std::string>& package() const { return package_; }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (files.size() != 1 || !choose(files.front())) QFileDialog::accept();
+  }
+
+ private:
+  bool choose(const QString& path) {
+    if (!choosesAsFile(request_, path.toStdString())) return false;
+    package_ = QDir(path).absolutePath().toStdString();
+    QDialog::accept();
+    return true;
+  }
+
+  const OpenPanelRequest& request_;
+  std::optional<std::string> package_;
+};
 
 class QtPanelService final : public PanelService {
  public:
@@ -35,13 +69,15 @@ class QtPanelService final : public PanelService {
   }
 
   std::optional<std::string> runOpenPanel(const OpenPanelRequest& r) override {
-    QFileDialog dialog(nullptr, q(r.title), q(r.directory));
+    OpenDialog dialog(r);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(r.canChooseDirectories && !r.canChooseFiles ? QFileDialog::Directory
                                                                    : QFileDialog::ExistingFile);
     if (!r.fileName.empty()) dialog.selectFile(q(r.fileName));
     if (auto f = nameFilter(r.fileTypes); !f.isEmpty()) dialog.setNameFilter(f);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (dialog.package()) return dialog.package();
+    if (dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdString();
   }
 
@@ -64,6 +100,18 @@ PanelService*& installed() {
 }
 
 }  // namespace
+
+bool choosesAsFile(const OpenPanelRequest& request, const std::string& path) {
+  if (!request.canChooseFiles || request.treatsPackagesAsDirectories) return false;
+  auto folder = std::filesystem::path(path).lexically_normal();
+  if (!folder.has_filename()) folder = folder.parent_path();  // "Tool.ombrette/"
+  std::error_code failed;
+  if (!std::filesystem::is_directory(folder, failed)) return false;
+  const std::string extension = folder.extension().string();
+  if (extension.size() < 2) return false;
+  return std::find(request.fileTypes.begin(), request.fileTypes.end(), extension.substr(1)) !=
+         request.fileTypes.end();
+}
 
 PanelService& PanelService::current() {
   static QtPanelService qt;

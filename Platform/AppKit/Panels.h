@@ -21,8 +21,10 @@ struct OpenPanelRequest {
   std::string title;
   bool canChooseFiles = true;
   bool canChooseDirectories = false;
-  bool treatsPackagesAsDirectories = false;  // "enters packages"
-  std::string directory;                     // empty: no initial folder
+  // Whether a package (a folder named with one of fileTypes, such as a
+  // bundle) is entered; otherwise it is chosen as a file.
+  bool treatsPackagesAsDirectories = false;
+  std::string directory;  // empty: no initial folder
   std::string fileName;
   std::vector<std::string> fileTypes;  // extensions without dot; empty: any
 };
@@ -34,6 +36,10 @@ struct SavePanelRequest {
   std::string directory;
   std::string fileName;
 };
+
+// Whether the panel of the request chooses the folder at path as a file
+// rather than entering it.
+bool choosesAsFile(const OpenPanelRequest& request, const std::string& path);
 
 class PanelService {
  public:

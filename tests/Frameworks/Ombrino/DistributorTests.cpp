@@ -110,6 +110,8 @@ TEST(DistributorLoading, AFailedLoadTheUserChoseIsShownAndLogged) {
   d->loadOmbrette(nullptr);
   ASSERT_EQ(panels.opens.size(), 1u);
   EXPECT_EQ(panels.opens[0].title, "Load Ombrette");
+  // The panel takes a plug-in bundle as the file chosen, not a folder to enter.
+  EXPECT_TRUE(ns::choosesAsFile(panels.opens[0], bundles + "/Refused.ombrette"));
   ASSERT_EQ(panels.alerts.size(), 1u);
   EXPECT_NE(panels.alerts[0].message.find("loader operation"), std::string::npos);
   ASSERT_EQ(logged.size(), 1u);
