@@ -33,7 +33,7 @@ class KVBrowser : public Object {
   QPointer<QWidget> window_;
   QColumnView* columns_ = nullptr;
   KVBrowserModel* model_ = nullptr;
-  Ref<Object> interpreter_;
+  Weak<Object> interpreter_;  // scripts may hold the browser: no cycle through it
 };
 
 }  // namespace ns::script
