@@ -199,7 +199,9 @@ TEST_F(RowDrag, DropsOfTheRowTypeComeOnlyFromThisView) {
       {other.get(), at(6)}, {nullptr, at(6)}, {view.get(), at(3)}, {view.get(), {20, 10'000}}};
   for (const auto& [source, point] : refused) {
     auto info = ns::make<ns::DraggingInfo>(point, source);
-    if (source != view.get()) EXPECT_EQ(view->draggingEntered(*info), ns::DragOperationNone);
+    if (source != view.get()) {
+      EXPECT_EQ(view->draggingEntered(*info), ns::DragOperationNone);
+    }
     EXPECT_FALSE(view->performDragOperation(*info));
   }
   EXPECT_TRUE(recorder->deposits.empty());
