@@ -1,17 +1,20 @@
-// Viterbi runs over the 72 loci and chord ratings against every locus.
+// Viterbi runs over 12 to 72 states beside a plain log-domain peer, and chord
+// ratings against every locus.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/OmbrinoAnalysis/TQViterbi.h"
 
 namespace {
 
-ns::Ref<TQViterbi> engineOver72States(std::int32_t times) {
+ns::Ref<TQViterbi> engineOver(std::int32_t states, std::int32_t times) {
   auto v = ns::make<TQViterbi>();
-  v->N = 72;
+  v->N = states;
   v->L = 24;
   v->T = times;
   v->viterbiAllocation();
@@ -29,21 +32,68 @@ ns::Ref<TQViterbi> engineOver72States(std::int32_t times) {
   return v;
 }
 
-void BM_Viterbi72States(benchmark::State& state) {
-  const auto times = static_cast<std::int32_t>(state.range(0));
-  auto v = engineOver72States(times);
-  for (auto _ : state) {
-    v->nextT = 0;
-    v->viterbiAlgorithm();
-    benchmark::DoNotOptimize(v->P);
-  }
+void setPerStatePairCounters(benchmark::State& state, std::int32_t n, std::int32_t times) {
   const double steps = static_cast<double>(state.iterations()) * times;
   state.counters["ns_per_step"] =
       benchmark::Counter(steps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_state_pair"] = benchmark::Counter(
-      steps * 72 * 72, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_state_pair"] =
+      benchmark::Counter(steps * n * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_Viterbi72States)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_Viterbi(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const auto times = static_cast<std::int32_t>(state.range(1));
+  auto v = engineOver(n, times);
+  for (auto _ : state) {
+    v->nextT = 0;
+    v->viterbiAlgorithm();
+    benchmark::DoNotOptimize(v->logP);
+  }
+  setPerStatePairCounters(state, n, times);
+}
+BENCHMARK(BM_Viterbi)
+    ->ArgsProduct({{12, 24, 72}, {1000, 10000, 100000}})
+    ->ArgNames({"N", "T"})
+    ->Unit(benchmark::kMillisecond);
+
+// The peer: the textbook recursion on logarithms, predecessors side by side.
+void BM_ViterbiLogDomainPeer(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto times = static_cast<std::int32_t>(state.range(1));
+  auto v = engineOver(static_cast<std::int32_t>(n), times);
+  std::vector<double> logAT(n * n), logB(v->b.size()), d(n), next(n);
+  std::vector<std::int32_t> psi(n * static_cast<std::size_t>(times)), path(times);
+  for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t j = 0; j < n; ++j) logAT[j * n + k] = std::log(v->a[k * n + j]);
+  for (std::size_t i = 0; i < logB.size(); ++i) logB[i] = std::log(v->b[i]);
+  const auto l = static_cast<std::size_t>(v->L);
+  for (auto _ : state) {
+    for (std::size_t j = 0; j < n; ++j) d[j] = -std::log(double(n)) + logB[j * l + v->ob[0]];
+    for (std::int32_t t = 1; t < times; ++t) {
+      for (std::size_t j = 0; j < n; ++j) {
+        const double* row = logAT.data() + j * n;
+        double m = d[0] + row[0];
+        std::int32_t h = 0;
+        for (std::size_t k = 1; k < n; ++k)
+          if (d[k] + row[k] > m) m = d[k] + row[k], h = static_cast<std::int32_t>(k);
+        next[j] = m + logB[j * l + v->ob[t]];
+        psi[t * n + j] = h;
+      }
+      d.swap(next);
+    }
+    std::size_t best = 0;
+    for (std::size_t j = 1; j < n; ++j)
+      if (d[j] > d[best]) best = j;
+    path[times - 1] = static_cast<std::int32_t>(best);
+    for (std::int32_t t = times - 1; t > 0; --t) path[t - 1] = psi[t * n + path[t]];
+    benchmark::DoNotOptimize(path.data());
+  }
+  setPerStatePairCounters(state, static_cast<std::int32_t>(n), times);
+}
+BENCHMARK(BM_ViterbiLogDomainPeer)
+    ->ArgsProduct({{12, 24, 72}, {1000, 10000, 100000}})
+    ->ArgNames({"N", "T"})
+    ->Unit(benchmark::kMillisecond);
 
 // Method 1 (third streams) and method 2 (Noll) over all 72 loci.
 void BM_RateChordAgainstAllLoci(benchmark::State& state) {

@@ -1,8 +1,11 @@
 #include "Frameworks/OmbrinoAnalysis/TQViterbi.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <utility>
 
+#include "Frameworks/OmbrinoAnalysis/ViterbiStep.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
@@ -28,6 +31,15 @@ std::size_t count(std::int32_t n) { return n > 0 ? static_cast<std::size_t>(n) :
 
 double blockResult(const ns::Ref<ns::Object>& result) {
   return ScriptBlock::doubleValueOf(result.get()).value_or(0.0);
+}
+
+int clampedExponent(std::int64_t e) {
+  return static_cast<int>(std::clamp<std::int64_t>(e, INT_MIN / 2, INT_MAX / 2));
+}
+
+// x * 2^e, the true value of a scaled entry.
+double trueValue(double x, std::int64_t e) {
+  return e == 0 ? x : std::ldexp(x, clampedExponent(e));
 }
 
 }  // namespace
@@ -91,6 +103,7 @@ void TQViterbi::viterbiAllocation() {
   }
   psi = ViterbiBuffer<std::int32_t>::allocate(count(N) * count(T));
   path = ViterbiBuffer<std::int32_t>::allocate(count(T));
+  rowExponent_.assign(count(T), 0);
 }
 
 void TQViterbi::viterbiAllocateModelUsePiUseSFUseCustomFactors(bool usePi, bool useSF,
@@ -241,17 +254,69 @@ void TQViterbi::viterbiInitialization() {
   if (T < 1) return;
   checkModel();
   if (hasHistory()) d_next = delta.data();
+  rowExponent_.assign(count(T), 0);
   for (std::int32_t j = 0; j < N; ++j) {
     setDNextForStateMaxObs(j, pi ? pi[count(j)] : 1.0 / N, 0);
     psi[count(j)] = 0;
   }
+  scaleRow(0, 0);
   nextT = 1;
+}
+
+void TQViterbi::bestPredecessors() {
+  const std::size_t n = count(N);
+  if (calcMaxFunctionNr == 0 || calcMaxFunctionNr == 1) {
+    viterbi_step::bestPredecessors(calcMaxFunctionNr == 0 ? viterbi_step::Combination::multiply
+                                                          : viterbi_step::Combination::add,
+                                   d_prev, a.data(), n, best_.data(), from_.data());
+    return;
+  }
+  const bool combining = calcMaxFunctionNr == 2;
+  for (std::int32_t j = 0; j < N; ++j) {
+    double m = combining ? combine(0, j) : 0.0;
+    std::int32_t h = 0;
+    for (std::int32_t k = 1; combining && k < N; ++k) {
+      const double c = combine(k, j);
+      if (c > m) {
+        m = c;
+        h = k;
+      }
+    }
+    best_[count(j)] = m;
+    from_[count(j)] = h;
+  }
+}
+
+void TQViterbi::scaleRow(std::int32_t t, std::int64_t previous) {
+  rowExponent_[count(t)] = previous;
+  if (!scales()) return;
+  const double max = *std::max_element(d_next, d_next + N);
+  if (!(max > 0) || std::isinf(max)) return;
+  int e = 0;
+  const double fraction = std::frexp(max, &e);  // max = fraction * 2^e, fraction in [0.5, 1)
+  if (fraction < 0.75) --e;
+  if (e == 0) return;
+  // A power of two as a factor is exact like ldexp, and cheaper.
+  if (e > -1022 && e < 1022) {
+    const double factor = std::ldexp(1.0, -e);
+    for (std::int32_t j = 0; j < N; ++j) d_next[j] *= factor;
+  } else {
+    for (std::int32_t j = 0; j < N; ++j) d_next[j] = std::ldexp(d_next[j], -e);
+  }
+  rowExponent_[count(t)] = previous + e;
+}
+
+std::int64_t TQViterbi::exponentAt(std::int32_t t) const {
+  return count(t) < rowExponent_.size() ? rowExponent_[count(t)] : 0;
 }
 
 void TQViterbi::viterbiRecursion() {
   if (T < 1) return;
   checkModel();
-  const bool combining = calcMaxFunctionNr >= 0 && calcMaxFunctionNr <= 2;
+  const std::size_t n = count(N);
+  best_.assign(n, 0.0);
+  from_.assign(n, 0);
+  rowExponent_.resize(count(T), 0);
   for (std::int32_t t = std::max(nextT, 1); t < T; ++t) {
     selectFactorsAt(t);
     if (hasHistory()) {
@@ -260,31 +325,33 @@ void TQViterbi::viterbiRecursion() {
     } else {
       std::swap(d_prev, d_next);
     }
+    // The thresholds are true values and the rows hold values / 2^e, so the
+    // thresholds are scaled once per time; 0 stays 0.
+    const std::int64_t e = exponentAt(t - 1);
+    const double minimumProduct = trueValue(viterbiMinimumProduct, -e);
+    const double minimumDelta = trueValue(viterbiMinimumDelta, -e);
+    bestPredecessors();
     bool productReached = false, deltaReached = false;
     for (std::int32_t j = 0; j < N; ++j) {
-      double m = combining ? combine(0, j) : 0.0;
-      std::int32_t h = 0;
-      for (std::int32_t k = 1; combining && k < N; ++k) {
-        const double c = combine(k, j);
-        if (c > m) {
-          m = c;
-          h = k;
-        }
-      }
-      if (m >= viterbiMinimumProduct) {
+      double m = best_[count(j)];
+      std::int32_t h = from_[count(j)];
+      if (m >= minimumProduct) {
         productReached = true;
       } else {
         h = static_cast<std::int32_t>(std::max_element(d_prev, d_prev + N) - d_prev);
-        m = viterbiMinimumProduct;
+        m = minimumProduct;
       }
       setDNextForStateMaxObs(j, m, t);
-      if (d_next[j] > viterbiMinimumDelta) deltaReached = true;
+      if (d_next[j] > minimumDelta) deltaReached = true;
       psi[count(t) * count(N) + count(j)] = h;
     }
+    std::int64_t rowExponent = e;
     if ((!productReached && viterbiStartoverProduct) || (!deltaReached && viterbiStartoverDelta)) {
       startOverTs->addObject(ns::Number::withInt(t));
       for (std::int32_t j = 0; j < N; ++j) setDNextForStateMaxObs(j, 1.0 / N, t);
+      rowExponent = 0;
     }
+    scaleRow(t, rowExponent);
   }
   nextT = T;
 }
@@ -292,6 +359,7 @@ void TQViterbi::viterbiRecursion() {
 void TQViterbi::viterbiTermination() {
   if (T < 1) {
     P = 0;
+    logP = -HUGE_VAL;
     return;
   }
   checkModel();
@@ -303,7 +371,9 @@ void TQViterbi::viterbiTermination() {
       max = d_next[j];
     }
   if (best < 0) ns::failParameterAssertion("maxIsSet");
-  P = max;
+  const std::int64_t e = exponentAt(T - 1);
+  P = trueValue(max, e);
+  logP = std::log(max) + static_cast<double>(e) * std::log(2.0);
   path[count(T) - 1] = best;
   for (std::int32_t t = T - 2; t >= 0; --t) {
     const std::int32_t s = psi[count(t + 1) * count(N) + count(path[count(t) + 1])];
@@ -312,12 +382,20 @@ void TQViterbi::viterbiTermination() {
   }
 }
 
-std::span<const double> TQViterbi::deltaAtT(std::int32_t t) const {
+std::vector<double> TQViterbi::deltaAtT(std::int32_t t) const {
   if (t < 0 || t >= nextT || t >= T) return {};
-  if (hasHistory()) return delta.span().subspan(count(t) * count(N), count(N));
-  if (t == nextT - 1 && d_next) return {d_next, count(N)};
-  if (t == nextT - 2 && d_prev) return {d_prev, count(N)};
-  return {};
+  const double* row = nullptr;
+  if (hasHistory())
+    row = delta.data() + count(t) * count(N);
+  else if (t == nextT - 1)
+    row = d_next;
+  else if (t == nextT - 2)
+    row = d_prev;
+  if (!row) return {};
+  std::vector<double> values(row, row + count(N));
+  const std::int64_t e = exponentAt(t);
+  for (double& v : values) v = trueValue(v, e);
+  return values;
 }
 
 std::string TQViterbi::description() const {

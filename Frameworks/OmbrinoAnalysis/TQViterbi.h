@@ -14,14 +14,19 @@
 // viterbiAlgorithm; read path, P and startOverTs. A run refuses (assertion)
 // when a buffer's size no longer matches T, N and L or an observation lies
 // outside 0..L-1.
+//
+// In mode 0 each new row is divided by the power of two nearest its largest
+// value and the row's exponent is kept, so long sequences neither underflow
+// nor overflow; the division is exact, so paths and ties stay. Restart tests,
+// P and deltaAtT see the true values (0 only below the double range) and logP
+// is ln P from the scaled row.
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
-#include "Platform/Foundation/ScriptBlock.h"
 #include "Frameworks/OmbrinoAnalysis/ViterbiBuffer.h"
 #include "Platform/Foundation/Array.h"
+#include "Platform/Foundation/ScriptBlock.h"
 
 class TQViterbi : public ns::Object {
   NS_CLASS(TQViterbi)
@@ -79,9 +84,9 @@ class TQViterbi : public ns::Object {
   void viterbiTermination();
   void setDNextForStateMaxObs(std::int32_t j, double m, std::int32_t t);
 
-  // The delta row of a processed time; empty for a time not processed. Without
-  // a history only the last two processed rows are there.
-  std::span<const double> deltaAtT(std::int32_t t) const;
+  // The true delta row of a processed time; empty for a time not processed.
+  // Without a history only the last two processed rows are there.
+  std::vector<double> deltaAtT(std::int32_t t) const;
 
   std::string description() const override;
   void printOb(ns::Object*) {}
@@ -98,6 +103,7 @@ class TQViterbi : public ns::Object {
   ViterbiBuffer<std::uint8_t> sf;    // N, or empty for every state
   ViterbiBuffer<std::int32_t> path;  // T
   double P = 0;
+  double logP = 0;  // ln P, finite where P leaves the double range
   // T entries, each empty or a column of N; no entries means no columns.
   std::vector<ViterbiBuffer<double>> customFactors;
   std::int32_t nextT = 0;
@@ -122,7 +128,16 @@ class TQViterbi : public ns::Object {
   void selectFactorsAt(std::int32_t t);
   void checkModel() const;
   bool hasHistory() const { return !delta.empty(); }
+  bool scales() const { return calcMaxFunctionNr == 0 && calcDNextFunctionNr == 0; }
+  // The best predecessor value and state of every state into best_ and from_.
+  void bestPredecessors();
+  // Divides d_next by a power of two and records the row's exponent at t.
+  void scaleRow(std::int32_t t, std::int64_t previous);
+  std::int64_t exponentAt(std::int32_t t) const;
 
   ViterbiBuffer<double> rowA_;
   ViterbiBuffer<double> rowB_;
+  std::vector<std::int64_t> rowExponent_;  // T: row t holds its values / 2^exponent
+  std::vector<double> best_;
+  std::vector<std::int32_t> from_;
 };

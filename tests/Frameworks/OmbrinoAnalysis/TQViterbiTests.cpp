@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -83,6 +84,29 @@ Model randomModel(unsigned seed, int N, int L, int T) {
   return m;
 }
 
+// An independent best path in the log domain: ln pi + ln b, then ln a + ln b.
+std::pair<std::vector<int>, double> logDomainPath(const Model& m) {
+  const int T = static_cast<int>(m.ob.size()), N = m.N;
+  std::vector<double> d(N), next(N);
+  std::vector<std::vector<int>> from(T, std::vector<int>(N, 0));
+  for (int j = 0; j < N; ++j)
+    d[j] = std::log(m.pi.empty() ? 1.0 / N : m.pi[j]) + std::log(m.b[j * m.L + m.ob[0]]);
+  for (int t = 1; t < T; ++t) {
+    for (int j = 0; j < N; ++j) {
+      double best = -HUGE_VAL;
+      for (int k = 0; k < N; ++k)
+        if (const double c = d[k] + std::log(m.a[k * N + j]); c > best) best = c, from[t][j] = k;
+      next[j] = best + std::log(m.b[j * m.L + m.ob[t]]);
+    }
+    d.swap(next);
+  }
+  std::vector<int> path(T);
+  path[T - 1] = static_cast<int>(std::max_element(d.begin(), d.end()) - d.begin());
+  const double value = d[path[T - 1]];
+  for (int t = T - 1; t > 0; --t) path[t - 1] = from[t][path[t]];
+  return {path, value};
+}
+
 // A block computing with its numbers as mode 0 does.
 class ProductBlock : public ScriptBlock {
  public:
@@ -139,6 +163,51 @@ TEST(TQViterbi, AgreesWithEveryPathTriedInProductAndSumModes) {
       EXPECT_EQ(pathOf(*v), path) << seed << " " << add;
       EXPECT_NEAR(v->P, value, 1e-12 * std::max(1.0, std::fabs(value))) << seed;
     }
+}
+
+// Long sequences leave the double range in both directions; the scaled rows
+// keep the log-domain best path, and P is the true value that does not fit.
+TEST(TQViterbi, LongSequencesKeepTheBestPathAndReportLogP) {
+  struct Case {
+    int N, T;
+    double emissionScale, P;
+  } cases[] = {{12, 4000, 1.0, 0.0}, {24, 2000, 1.0, 0.0}, {9, 3000, 400.0, HUGE_VAL}};
+  for (const Case& c : cases) {
+    Model m = randomModel(static_cast<unsigned>(c.N + c.T), c.N, 5, c.T);
+    auto v = engineFor(m, false);
+    v->normalizeA();
+    v->normalizeB();
+    std::copy(v->a.data(), v->a.data() + v->a.size(), m.a.begin());
+    for (int i = 0; i < c.N * 5; ++i) m.b[i] = v->b[i] *= c.emissionScale;
+    v->viterbiAlgorithm();
+    auto [path, logP] = logDomainPath(m);
+    EXPECT_EQ(pathOf(*v), path) << c.N;
+    EXPECT_TRUE(restartsOf(*v).empty()) << c.N;
+    EXPECT_EQ(v->P, c.P) << c.N;
+    EXPECT_NEAR(v->logP, logP, 1e-9 * std::fabs(logP)) << c.N;
+    const auto last = v->deltaAtT(c.T - 1);
+    EXPECT_EQ(last[v->path[c.T - 1]], c.P);
+  }
+}
+
+// The thresholds compare true values, however far the rows were scaled: each
+// time multiplies by 0.05, so 10^-30 is passed at time 23 and again 23 later.
+TEST(TQViterbi, RestartThresholdsSeeTrueValues) {
+  struct Case {
+    double minimumDelta, minimumProduct;
+  } cases[] = {{1e-30, -1.0}, {0.0, 2e-30}};
+  Model m{2, 1, std::vector<int>(50, 0), {0.5, 0.5, 0.5, 0.5}, {0.1, 0.1}, {}};
+  for (const Case& c : cases) {
+    auto v = engineFor(m, true);
+    v->setViterbiMinimumDelta(c.minimumDelta);
+    v->setViterbiMinimumProduct(c.minimumProduct);
+    v->viterbiAlgorithm();
+    EXPECT_EQ(restartsOf(*v), (std::vector<int>{23, 46})) << c.minimumDelta;
+    const auto row = v->deltaAtT(22);
+    ASSERT_EQ(row.size(), 2u);
+    EXPECT_NEAR(row[1], std::pow(0.05, 23), 1e-12 * std::pow(0.05, 23));
+    EXPECT_NEAR(v->deltaAtT(23)[0], 0.05, 1e-15);
+  }
 }
 
 TEST(TQViterbi, ScriptBlocksReplaceTheCombinations) {
