@@ -9,11 +9,12 @@ OmbretteObject::OmbretteObject()
       myValueForm_(SimpleForm::valueForm()),
       myConverter_(ns::make<StringConverter>()) {}
 
-OmbretteObject::OmbretteObject(ns::Object* driver) : OmbretteObject() {
+OmbretteObject* OmbretteObject::initWithExtendedOmbretteDriver(ns::Object* driver) {
   setExtendedOmbretteDriver(driver);
   auto* distributor =
       driver_ ? dynamic_cast<DistributorProtocol*>(driver_->distributor()) : nullptr;
   setFormsWithFormManager(distributor ? distributor->globalFormManager() : nullptr);
+  return this;
 }
 
 std::uint8_t OmbretteObject::ombretteSpace() const {
@@ -46,4 +47,23 @@ void OmbretteObject::newWeightWithName(const char* name) {
   weight->setNameString(name);
   myWeight_ = weight;
   if (driver_) driver_->writeWeightParameters();
+}
+
+PrediBase* OmbretteObject::driverPrediBase() const {
+  return driver_ ? dynamic_cast<PrediBase*>(driver_->prediBase()) : nullptr;
+}
+
+void OmbretteObject::getWeightFromPrediBase() {
+  PrediBase* base = driverPrediBase();
+  myWeight_ = base ? ns::as<Weight>(base->weightForKey(driver_->ombretteKey())) : nullptr;
+  if (myWeight_) driver_->readWeightParameters();
+}
+
+void OmbretteObject::setWeightToPrediBase() {
+  PrediBase* base = driverPrediBase();
+  if (!base) return;
+  if (myWeight_)
+    base->setWeightForKey(myWeight_.get(), driver_->ombretteKey());
+  else
+    base->removeWeightForKey(driver_->ombretteKey());
 }

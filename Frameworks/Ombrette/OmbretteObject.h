@@ -10,6 +10,7 @@
 
 #include "Frameworks/Ombrette/ExtendedOmbretteDriver.h"
 #include "Frameworks/Ombrette/Weight/Weight.h"
+#include "Frameworks/Ombrino/PrediBase.h"
 #include "Frameworks/Predicates/CompoundForm.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/SimpleForm.h"
@@ -23,9 +24,12 @@ class OmbretteObject : public ns::Object {
   static std::uint8_t classOmbretteSpace() { return 0; }
 
   OmbretteObject();
+  explicit OmbretteObject(ns::Object* driver) : OmbretteObject() {
+    initWithExtendedOmbretteDriver(driver);
+  }
   // Attaches the driver and lets a subclass take its forms from the global
-  // form manager of the driver's coordinator.
-  explicit OmbretteObject(ns::Object* driver);
+  // form manager of the driver's coordinator; for instances made by class.
+  OmbretteObject* initWithExtendedOmbretteDriver(ns::Object* driver);
 
   // The space of new weights: the driver's, 0 while detached.
   std::uint8_t ombretteSpace() const;
@@ -60,6 +64,13 @@ class OmbretteObject : public ns::Object {
   // A new weight in the plug-in's space, its creator the plug-in's name;
   // then the driver stores its settings in it.
   void newWeightWithName(const char* name);
+  // The weight under the driver's key in its predicate base becomes the
+  // object's (nothing when there is none); then the driver reads its
+  // settings from it. Detached: no weight.
+  void getWeightFromPrediBase();
+  // Stores the weight under the driver's key, or removes the one stored
+  // there when the object has none. Detached: nothing.
+  void setWeightToPrediBase();
 
  private:
   CompoundForm* myListForm_;
@@ -69,6 +80,9 @@ class OmbretteObject : public ns::Object {
   ns::Ref<CompoundPredicate> lastFoundPredicates_;
   ns::Ref<Weight> myWeight_;
   ns::Ref<StringConverter> myConverter_;
+  // The driver's predicate base, or null.
+  PrediBase* driverPrediBase() const;
+
   ns::Ref<ns::Object> driverObject_;
   ExtendedOmbretteDriver* driver_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Frameworks/Ombrette/OmbretteObject.h"
+#include "Frameworks/Predicates/PrediBaseDocument.h"
 
 namespace {
 
@@ -10,18 +11,20 @@ class FakeDriver : public ns::Object, public ExtendedOmbretteDriver {
  public:
   std::uint8_t space = 3;
   int writes = 0;
+  int reads = 0;
   std::string key = "Fake";
+  ns::Weak<ns::Object> base;
 
   std::string ombretteKey() const override { return key; }
   void setOmbretteKey(const std::string& k) override { key = k; }
-  ns::Object* prediBase() const override { return nullptr; }
+  ns::Object* prediBase() const override { return base.get(); }
   void setPrediBase(ns::Object*) override {}
   void ombretteChanged(ns::Object*) override {}
   const char* ombretteName() const override { return "FakeOmbrette"; }
   bool dataChanged() const override { return false; }
   void setDataChanged(bool) override {}
   ns::Object* distributor() const override { return nullptr; }
-  void readWeightParameters() override {}
+  void readWeightParameters() override { ++reads; }
   void writeWeightParameters() override { ++writes; }
   std::uint8_t ombretteSpace() const override { return space; }
 };
@@ -87,4 +90,48 @@ TEST(OmbretteObject, InitialDataAreAListNamedWithTheKeyMadeOnce) {
   driver->key = "Other";
   model->setInitialOmbretteData();
   EXPECT_EQ(model->ombretteData(), data);
+}
+
+TEST(OmbretteObject, WeightGoesToAndComesFromThePredicateBaseUnderTheKey) {
+  auto driver = ns::make<FakeDriver>();
+  auto document = ns::make<PrediBaseDocument>();
+  driver->base = document.get();
+  auto model = ns::make<OmbretteObject>(driver.get());
+
+  model->getWeightFromPrediBase();
+  EXPECT_EQ(model->weight(), nullptr);
+  EXPECT_EQ(driver->reads, 0);
+
+  model->newWeightWithName("Stored");
+  Weight* stored = model->weight();
+  model->setWeightToPrediBase();
+  EXPECT_EQ(document->weightForKey("Fake"), stored);
+
+  model->setWeight(nullptr);
+  model->getWeightFromPrediBase();
+  EXPECT_EQ(model->weight(), stored);
+  EXPECT_EQ(driver->reads, 1);
+
+  // Without a weight the stored one goes.
+  model->setWeight(nullptr);
+  model->setWeightToPrediBase();
+  EXPECT_EQ(document->weightForKey("Fake"), nullptr);
+}
+
+TEST(OmbretteObject, DetachedObjectNeitherStoresNorTakesAWeight) {
+  auto driver = ns::make<FakeDriver>();
+  auto document = ns::make<PrediBaseDocument>();
+  driver->base = document.get();
+  auto model = ns::make<OmbretteObject>(driver.get());
+  model->newWeight();
+  model->setWeightToPrediBase();
+  Weight* stored = model->weight();
+
+  model->setExtendedOmbretteDriver(nullptr);
+  model->newWeightWithName("Detached");
+  model->setWeightToPrediBase();
+  EXPECT_EQ(document->weightForKey("Fake"), stored);
+  model->getWeightFromPrediBase();
+  EXPECT_EQ(model->weight(), nullptr);
+  EXPECT_EQ(driver->reads, 0);
 }
