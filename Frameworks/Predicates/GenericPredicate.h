@@ -30,10 +30,12 @@
 #include "Frameworks/Predicates/PredicateProtocol.h"
 #include "Frameworks/Predicates/PredicateStorage.h"
 #include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/Dictionary.h"
 
 class PredicateSearch;
 class PredicateTest;
 class StringConverter;
+struct _dictstruct;
 template <class Base>
 class ListValues;
 
@@ -73,6 +75,20 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
   // when that class is loaded, after sending it setFormManager:.
   static void setFormManager(ns::Object* manager);
   static ns::Object* formManager();
+
+  // Property-list entries (PredicatePropertyList.cpp). The plain layout
+  // writes every predicate in full; the shared layout writes a predicate
+  // already written in the run as its "ref" alone and gathers each form once.
+  virtual ns::Ref<ns::Dictionary> tqToPropertyList() const;
+  ns::Ref<ns::Dictionary> tqToPropertyListWithDicts(const _dictstruct& dicts) const;
+  // The class's own keys of a shared-layout entry (none here).
+  virtual void tqInfoToPropertyListWithDicts(ns::Dictionary* entry, const _dictstruct& dicts) const;
+  // Name and value without permission checks; children are appended.
+  virtual void tqInitFromPropertyList(const ns::Dictionary* entry);
+  // The predicate made by the form the entry's "form" names in the current
+  // form manager's formList, initialised from the entry; nothing (logged)
+  // when the entry is no dictionary or names no form found there.
+  static ns::Ref<GenericPredicate> tqNewFromPropertyList(const ns::Object* entry);
 
   // Key-value description, each list built once.
   virtual ns::Array* attributeKeys() const;

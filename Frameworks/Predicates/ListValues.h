@@ -30,6 +30,11 @@ class ListValues : public Base {
     return this->makeStringInto(text, delimiters, indent);
   }
 
+  ns::Ref<ns::Dictionary> tqToPropertyList() const override;
+  void tqInfoToPropertyListWithDicts(ns::Dictionary* entry,
+                                     const _dictstruct& dicts) const override;
+  void tqInitFromPropertyList(const ns::Dictionary* entry) override;
+
   std::uint64_t count() const override;
   std::uint64_t indexOfValue(const ns::Object* value) const override;
   // A predicate is appended unless already a child; a mutable list is taken

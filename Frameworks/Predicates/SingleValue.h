@@ -25,6 +25,11 @@ class SingleValue : public Base {
     return this->makeStringInto(text, delimiters, indent);
   }
 
+  ns::Ref<ns::Dictionary> tqToPropertyList() const override;
+  void tqInfoToPropertyListWithDicts(ns::Dictionary* entry,
+                                     const _dictstruct& dicts) const override;
+  void tqInitFromPropertyList(const ns::Dictionary* entry) override;
+
   bool hasPredicateAt(std::uint32_t index) const override;
   std::uint64_t count() const override;
   std::uint64_t indexOfValue(const ns::Object* value) const override;
