@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace ns {
@@ -15,6 +17,9 @@ std::deque<Ref<Event>> taken;
 std::vector<QWidget*> inputWindows;
 bool stopRequested = false;
 int polling = 0;
+// While set, paints wait in heldPaints instead of running.
+bool holdingPaints = false;
+std::vector<QPointer<QWidget>> heldPaints;
 
 bool isInputEvent(QEvent::Type t) {
   switch (t) {
@@ -60,6 +65,10 @@ class PollFilter : public QObject {
       return true;
     }
     if (e->type() == QEvent::Timer) return true;  // a timer fires again once the calculation ends
+    if (holdingPaints && (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Paint)) {
+      if (auto* w = qobject_cast<QWidget*>(o)) heldPaints.emplace_back(w->window());
+      return true;
+    }
     // The user closing a window is input, refused for now; the program
     // closing one is not.
     if (e->type() == QEvent::Close) {
@@ -95,6 +104,21 @@ bool calculationShouldStop() {
 }
 
 void requestCalculationStop() { stopRequested = true; }
+
+bool drawingShouldStop() {
+  const bool outer = std::exchange(holdingPaints, true);
+  bool stop = false;
+  while (Ref<Event> e = nextKeyDownEvent())
+    stop =
+        stop || ((e->modifierFlags() & CommandKeyMask) && e->charactersIgnoringModifiers() == ".");
+  holdingPaints = outer;
+  if (!outer) {
+    // Sent again, they arrive after the drawing under way.
+    for (const QPointer<QWidget>& w : std::exchange(heldPaints, {}))
+      if (w) QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest));
+  }
+  return stop;
+}
 
 bool isPolling() { return polling > 0; }
 

@@ -20,6 +20,10 @@ Ref<Event> nextKeyDownEvent();
 // Ctrl+period or Esc among the key-downs waiting, or a stop requested.
 bool calculationShouldStop();
 void requestCalculationStop();
+// Whether a Ctrl+period waits among the key-downs, for a drawing that runs
+// long inside a paint: this poll repaints nothing itself, and the windows it
+// held back repaint once the drawing is over.
+bool drawingShouldStop();
 // Whether a poll is delivering events now.
 bool isPolling();
 
