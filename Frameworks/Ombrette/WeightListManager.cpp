@@ -95,10 +95,14 @@ void WeightListManager::revalidate() {
   browserValid = true;
 }
 
-void WeightListManager::setSelectedCell(ns::Object* sender) {
+std::int64_t browserSelection(ns::Object* sender) {
   auto* b = ns::as<ns::Browser>(sender);
   const int row = b && b->lastColumn() >= 0 ? b->selectedRowInColumn(b->lastColumn()) : -1;
-  selIndex = row >= 0 ? row : noSelection;
+  return row >= 0 ? row : WeightListManager::noSelection;
+}
+
+void WeightListManager::setSelectedCell(ns::Object* sender) {
+  selIndex = browserSelection(sender);
   revalidate();
   ns::Object* owner = owner_.get();
   if (!owner || !owner->respondsTo("distributor")) return;

@@ -64,3 +64,5 @@ class WeightListManager : public ns::Object {
 
 // The row title of a weight: its creator, ": " and its name.
 std::string weightRowTitle(const Weight& weight);
+// The row selected in the last column of a browser sender, else noSelection.
+std::int64_t browserSelection(ns::Object* sender);

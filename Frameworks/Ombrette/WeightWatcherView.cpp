@@ -9,15 +9,19 @@ NS_REGISTER_CLASS_WITH(WeightWatcherView, WeightyView, 0, [](ns::Class& c) {
 })
 
 void WeightWatcherView::displayWeightWatcher(WeightWatcher* watcher) {
-  if (watcher && watcher != myWeightWatcher.get()) {
-    myWeightWatcher = watcher;
-    setTheWeight(watcher);
-  }
+  if (watcher) myWeightWatcher = watcher;
   setNeedsDisplay();
+}
+
+// The watcher is the plotted object only while it is drawn.
+void WeightWatcherView::drawRect(const ns::Rect& dirty) {
+  WeightyView::drawRect(dirty);
+  setTheWeight(nullptr);
 }
 
 void WeightWatcherView::setCustomValues() {
   WeightWatcher* ww = myWeightWatcher.get();
+  setTheWeight(ww);
   const std::int64_t n = ww ? static_cast<std::int64_t>(ww->count()) : 0;
   if (n == 0) return;
   const bool product = ww->isProduct();

@@ -2,7 +2,8 @@
 // The plot of a weight watcher's combined value: ranges and mean gathered
 // from the watched weights with their entries' factors and norms, by sum or
 // by product as the watcher combines. A watcher without weights draws only
-// its background.
+// its background. The view holds its watcher weakly: one that went draws
+// empty.
 
 #include "Frameworks/Ombrette/Weight/WeightWatcher.h"
 #include "Frameworks/Ombrette/WeightyView.h"
@@ -13,11 +14,12 @@ class WeightWatcherView : public WeightyView {
   void displayWeightWatcher(WeightWatcher* watcher);
   WeightWatcher* weightWatcher() const { return myWeightWatcher.get(); }
 
+  void drawRect(const ns::Rect& dirty) override;
   void setCustomValues() override;
   double weightValueAtEvent(MatrixEvent* event) override;
   void customDrawDim1() override;
   void customDrawDim2() override;
 
  private:
-  ns::Ref<WeightWatcher> myWeightWatcher;
+  ns::Weak<WeightWatcher> myWeightWatcher;
 };

@@ -20,4 +20,6 @@ NS_REGISTER_CLASS_WITH(StandInOwner, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "distributor", &StandInOwner::distributor);
   NS_OPERATION(c, "setLGEdited:", &StandInOwner::setLGEdited);
   NS_OPERATION(c, "answer", &StandInOwner::answer);
+  NS_OPERATION(c, "setObjectInspector:", &StandInOwner::setObjectInspector);
+  NS_OPERATION(c, "setWeightWatcherInspector:", &StandInOwner::setWeightWatcherInspector);
 })

@@ -2,8 +2,8 @@
 // Stand-ins of the score classes the weight lists reach by name: a
 // "LocalGestura" with daughters and a "PerformanceOperator" holding a
 // weight watcher; an owner whose coordinator's global inspector records the
-// object it is given, and hears "setLGEdited:"; user defaults of a test's
-// own.
+// object it is given, which hears "setLGEdited:" and keeps what layouts
+// connect; user defaults of a test's own.
 
 #include <vector>
 
@@ -55,7 +55,11 @@ class StandInOwner : public ns::Object {
   StandInCoordinator* distributor() const { return coordinator.get(); }
   void setLGEdited(bool edited) { edits += edited; }
   std::int32_t answer() const { return 42; }
+  // Outlets the layouts connect.
+  void setObjectInspector(ns::Object* o) { inspector = o; }
+  void setWeightWatcherInspector(ns::Object* o) { watcherInspector = o; }
   ns::Ref<StandInCoordinator> coordinator;
+  ns::Ref<ns::Object> inspector, watcherInspector;
   int edits = 0;
 };
 
