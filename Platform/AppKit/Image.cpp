@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Image.h"
 
 #include <QPixmap>
+#include <map>
 
 namespace ns {
 
@@ -15,6 +16,27 @@ Image::Image(Size size)
 }
 
 Image::~Image() = default;
+
+namespace {
+
+std::map<std::string, Ref<Image>, std::less<>>& registry() {
+  static auto* images = new std::map<std::string, Ref<Image>, std::less<>>;
+  return *images;
+}
+
+}  // namespace
+
+Image* Image::imageNamed(std::string_view name) {
+  auto it = registry().find(name);
+  return it == registry().end() ? nullptr : it->second.get();
+}
+
+void Image::setImageNamed(Image* image, const std::string& name) {
+  if (image)
+    registry()[name] = image;
+  else
+    registry().erase(name);
+}
 
 Size Image::size() const {
   return {static_cast<double>(pixmap_->width()), static_cast<double>(pixmap_->height())};

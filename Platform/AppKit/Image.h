@@ -3,6 +3,8 @@
 // representation that views render into and draw from.
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "Platform/AppKit/Geometry.h"
 #include "Platform/Foundation/Class.h"
@@ -17,6 +19,11 @@ class Image : public Object {
   Image();
   explicit Image(Size size);  // transparent
   ~Image() override;
+
+  // The image registered under the name, or null.
+  static Image* imageNamed(std::string_view name);
+  // Registers the image under the name (a later one replaces it).
+  static void setImageNamed(Image* image, const std::string& name);
 
   Size size() const;
   QPixmap& pixmap() const;

@@ -58,9 +58,18 @@ void PopUpButton::setTitle(std::string t) {
   if (box_) box_->setToolTip(QString::fromStdString(title_));
 }
 
+void PopUpButton::setMenu(Menu* menu) {
+  menu_ = menu ? Ref<Menu>(menu) : Menu::withTitle("");
+  sync();
+}
+
 void PopUpButton::choose(std::uint64_t i) {
   selectItemAtIndex(i);
-  sendAction(target(), action_, this);
+  MenuItem* item = menu_->itemAtIndex(i);
+  if (item && !item->action().empty())
+    sendAction(item->target(), item->action(), this);
+  else
+    sendAction(target(), action_, this);
 }
 
 void PopUpButton::sync() {

@@ -2,7 +2,8 @@
 // A pop-up button (NSPopUpButton): a list of items of which one is
 // selected, shown as a Qt combo box. Each item's key equivalent becomes a
 // shortcut (Ctrl + the key) of the window that holds the box; choosing an
-// item sends the button's action to its target with the button as sender.
+// item sends its own action to its target when it has one, else the
+// button's action to the button's target, with the button as sender.
 
 #include <QComboBox>
 #include <QPointer>
@@ -21,6 +22,8 @@ class PopUpButton : public Object {
   // The box may be placed in a window's layout; it goes with the button.
   QComboBox* widget() const { return box_.data(); }
   Menu* menu() const { return menu_.get(); }
+  // Shows the items of the menu from now on (kept, not copied).
+  void setMenu(Menu* menu);
 
   void removeAllItems();
   MenuItem* addItem(std::string title, std::string keyEquivalent, std::int64_t tag);

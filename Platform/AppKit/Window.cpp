@@ -1,10 +1,13 @@
 #include "Platform/AppKit/Window.h"
 
 #include <QCloseEvent>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <vector>
 
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/Toolbar.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -16,6 +19,7 @@ class CloseFilter : public QObject {
   CloseFilter(Window& window, QObject* parent) : QObject(parent), window_(window) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate) window_.didBecomeKey();
+    if (event->type() == QEvent::WindowDeactivate) window_.didResignKey();
     if (event->type() != QEvent::Close) return false;
     Ref<Window> keep(&window_);
     bool closes = window_.shouldClose();
@@ -86,6 +90,55 @@ bool Window::shouldClose() {
 void Window::didBecomeKey() {
   Object* d = delegate();
   if (d && d->respondsTo("windowDidBecomeKey:")) sendAction(d, "windowDidBecomeKey:", this);
+}
+
+void Window::didResignKey() {
+  Object* d = delegate();
+  if (d && d->respondsTo("windowDidResignKey:")) sendAction(d, "windowDidResignKey:", this);
+}
+
+QWidget* Window::takeContentView() {
+  QLayout* layout = widget_->layout();
+  std::vector<QWidget*> shown;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QWidget* w = layout->itemAt(i)->widget()) shown.push_back(w);
+  if (shown.size() == 1) {
+    layout->removeWidget(shown.front());
+    shown.front()->setParent(nullptr);
+    return shown.front();
+  }
+  auto* content = new QWidget;
+  auto* contentLayout = new QVBoxLayout(content);
+  contentLayout->setContentsMargins(0, 0, 0, 0);
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget())
+      contentLayout->addWidget(w);
+    else if (QLayout* inner = item->layout())
+      contentLayout->addLayout(inner);
+    else
+      contentLayout->addItem(item);
+    if (item->widget()) delete item;
+  }
+  return content;
+}
+
+void Window::setContentView(QWidget* view) {
+  QLayout* layout = widget_->layout();
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  if (view) layout->addWidget(view);
+}
+
+void Window::setToolbar(Toolbar* toolbar) {
+  QLayout* layout = widget_->layout();
+  if (toolbar_ && toolbar_->widget()) {
+    toolbar_->widget()->setParent(nullptr);
+    layout->setMenuBar(nullptr);
+  }
+  toolbar_ = toolbar;
+  if (toolbar_ && toolbar_->widget()) layout->setMenuBar(toolbar_->widget());
 }
 
 void Window::willClose() { sendAction(delegate(), "windowWillClose:", this); }

@@ -4,7 +4,8 @@
 // "windowShouldClose:" (with the window) before closing and told
 // "windowWillClose:" (with the window) when it closes. The delegate may give
 // up the window while it is being told: the widget then goes once the close
-// event is over. Becoming the active window tells it "windowDidBecomeKey:".
+// event is over. Becoming the active window tells it "windowDidBecomeKey:",
+// ceasing to be it "windowDidResignKey:" (with the window).
 
 #include <QPointer>
 #include <QWidget>
@@ -14,6 +15,8 @@
 #include "Platform/Foundation/Class.h"
 
 namespace ns {
+
+class Toolbar;
 
 class Window : public Object {
   NS_CLASS(Window)
@@ -25,6 +28,16 @@ class Window : public Object {
   QWidget* widget() const { return widget_.get(); }
   // The view that holds the window's contents.
   QWidget* contentView() const { return widget_.get(); }
+
+  // The window's content as one widget, taken out of the window: its only
+  // widget, or a new widget holding everything it showed (empty when it
+  // showed nothing).
+  QWidget* takeContentView();
+  // The view becomes the window's whole content; the window takes it.
+  void setContentView(QWidget* view);
+  Toolbar* toolbar() const { return toolbar_.get(); }
+  // Shown above the content; the window keeps it.
+  void setToolbar(Toolbar* toolbar);
 
   std::string title() const;
   void setTitle(const std::string& title);
@@ -59,11 +72,13 @@ class Window : public Object {
   bool shouldClose();
   void willClose();
   void didBecomeKey();
+  void didResignKey();
 
  private:
   friend class CloseFilter;
   std::unique_ptr<QWidget> widget_;
   Weak<Object> delegate_;
+  Ref<Toolbar> toolbar_;
   bool resizable_ = true;
   bool deferWidgetDeletion_ = false;
 };
