@@ -1,15 +1,20 @@
 // Predicate-base documents of growing "Scores": saving, opening with the
 // first predicateForKey: (which decodes "Scores"), and saving a document
-// opened but never read (which keeps every entry's file). The counter
-// per_pred is the time per predicate of "Scores".
+// opened but never read (which keeps every entry's file); and the same
+// "Scores" as a predicate base's single archive (writePred:, readPred:) and
+// property-list file (predsToPlist + writePlist:, readPlist: +
+// plistToPreds). The counter per_pred is the time per predicate of "Scores".
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "Frameworks/Predicates/CompoundForm.h"
+#include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/PrediBaseDocument.h"
 #include "Frameworks/Predicates/SimpleForm.h"
+#include "Frameworks/Predicates/TqPrediBase.h"
 #include "Platform/AppKit/DocumentController.h"
 
 namespace {
@@ -29,6 +34,7 @@ struct Folder {
     std::filesystem::remove_all(path, ignored);
   }
   std::string base() const { return (path / "base.prediBase").string(); }
+  std::string file(const char* name) const { return (path / name).string(); }
 };
 
 void declareType() {
@@ -36,16 +42,38 @@ void declareType() {
       {{kType, {"prediBase"}, "Editor", "PrediBaseDocument", true}});
 }
 
-ns::Ref<PrediBaseDocument> makeDocument(std::int64_t predicates) {
-  auto doc = ns::make<PrediBaseDocument>();
-  GenericPredicate* scores = doc->scorePredicate();
+// Fresh values appended to the list, without the duplicate scan.
+void fill(GenericPredicate* scores, std::int64_t predicates) {
+  auto* list = ns::as<CompoundPredicate>(scores);
+  if (!list) std::abort();
   for (std::int64_t i = 0; i < predicates; ++i) {
     ns::Ref<GenericPredicate> p = SimpleForm::valueForm()->makePredicate();
     p->setNameString("E");
     p->setDoubleValue(static_cast<double>(i) / 4);
-    scores->setValue(p.get());
+    list->addValue(p.get());
   }
+}
+
+ns::Ref<PrediBaseDocument> makeDocument(std::int64_t predicates) {
+  auto doc = ns::make<PrediBaseDocument>();
+  fill(doc->scorePredicate(), predicates);
   return doc;
+}
+
+// A base whose predicate list is "Scores" and whose form list holds the forms.
+ns::Ref<TqPrediBase> makeBase(std::int64_t predicates) {
+  ns::Ref<GenericPredicate> forms = CompoundForm::listForm()->makePredicate();
+  forms->setValue(SimpleForm::valueForm());
+  forms->setValue(CompoundForm::listForm());
+  auto base = ns::make<TqPrediBase>();
+  base->setFormList(forms.get());
+  ns::Ref<GenericPredicate> scores = CompoundForm::listForm()->makePredicate();
+  scores->setNameString("Scores");
+  fill(scores.get(), predicates);
+  base->setPredicateList(scores.get());
+  // Forms are resolved in whatever answers formList: the base itself.
+  TqPrediBase::setFormManager(base.get());
+  return base;
 }
 
 ns::Ref<PrediBaseDocument> open(const std::string& path) {
@@ -95,6 +123,46 @@ void BM_SaveUntouched(benchmark::State& state) {
   perPredicate(state);
 }
 
+void BM_WritePred(benchmark::State& state) {
+  Folder folder;
+  ns::Ref<TqPrediBase> base = makeBase(state.range(0));
+  for (auto _ : state) base->writePred(folder.file("base.pred"));
+  perPredicate(state);
+}
+
+void BM_ReadPred(benchmark::State& state) {
+  Folder folder;
+  makeBase(state.range(0))->writePred(folder.file("base.pred"));
+  auto base = ns::make<TqPrediBase>();
+  for (auto _ : state)
+    if (!base->readPred(folder.file("base.pred"))) std::abort();
+  perPredicate(state);
+}
+
+void BM_PredsToPlistAndWrite(benchmark::State& state) {
+  Folder folder;
+  ns::Ref<TqPrediBase> base = makeBase(state.range(0));
+  for (auto _ : state) {
+    base->predsToPlist();
+    base->writePlist(folder.file("base.plist"));
+  }
+  perPredicate(state);
+}
+
+void BM_ReadPlistAndPlistToPreds(benchmark::State& state) {
+  Folder folder;
+  ns::Ref<TqPrediBase> written = makeBase(state.range(0));
+  written->predsToPlist();
+  written->writePlist(folder.file("base.plist"));
+  auto base = ns::make<TqPrediBase>();
+  for (auto _ : state) {
+    if (!base->readPlist(folder.file("base.plist"))) std::abort();
+    base->plistToPreds();
+    if (!base->predicateList()) std::abort();
+  }
+  perPredicate(state);
+}
+
 }  // namespace
 
 BENCHMARK(BM_Save)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
@@ -103,6 +171,16 @@ BENCHMARK(BM_OpenAndReadScores)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUntouched)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePred)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPred)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PredsToPlistAndWrite)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlistAndPlistToPreds)
     ->RangeMultiplier(10)
     ->Range(1000, 100000)
     ->Unit(benchmark::kMillisecond);
