@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
@@ -92,6 +95,18 @@ class QtPanelService final : public PanelService {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front().toStdString();
   }
+
+  std::optional<PrintDestination> runPrintPanel(const PrintPanelRequest& r) override {
+    if (QPrinterInfo::availablePrinters().isEmpty()) return PanelService::runPrintPanel(r);
+    QPrinter printer;
+    printer.setDocName(q(r.jobName));
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(q(r.title));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+      return PrintDestination{{}, printer.outputFileName().toStdString()};
+    return PrintDestination{printer.printerName().toStdString(), {}};
+  }
 };
 
 PanelService*& installed() {
@@ -111,6 +126,12 @@ bool choosesAsFile(const OpenPanelRequest& request, const std::string& path) {
   if (extension.size() < 2) return false;
   return std::find(request.fileTypes.begin(), request.fileTypes.end(), extension.substr(1)) !=
          request.fileTypes.end();
+}
+
+std::optional<PrintDestination> PanelService::runPrintPanel(const PrintPanelRequest& r) {
+  std::optional<std::string> file = runSavePanel({r.title, "pdf", false, {}, r.jobName + ".pdf"});
+  if (!file) return {};
+  return PrintDestination{{}, *file};
 }
 
 PanelService& PanelService::current() {

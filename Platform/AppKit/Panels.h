@@ -37,6 +37,17 @@ struct SavePanelRequest {
   std::string fileName;
 };
 
+struct PrintPanelRequest {
+  std::string title;
+  std::string jobName;  // also the name a PDF file is offered under
+};
+
+// Where a print goes: a printer by name, or a PDF file when pdfFile is set.
+struct PrintDestination {
+  std::string printerName;
+  std::string pdfFile;
+};
+
 // Whether the panel of the request chooses the folder at path as a file
 // rather than entering it.
 bool choosesAsFile(const OpenPanelRequest& request, const std::string& path);
@@ -49,6 +60,10 @@ class PanelService {
   // The chosen path, or nothing on cancel.
   virtual std::optional<std::string> runOpenPanel(const OpenPanelRequest& request) = 0;
   virtual std::optional<std::string> runSavePanel(const SavePanelRequest& request) = 0;
+  // The destination chosen, or nothing on cancel. Here the panel offers PDF
+  // output only, through the save panel; the Qt service offers its printers
+  // when there are any.
+  virtual std::optional<PrintDestination> runPrintPanel(const PrintPanelRequest& request);
 
   // The service in use: Qt dialogs unless one was installed.
   static PanelService& current();

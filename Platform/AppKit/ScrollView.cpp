@@ -17,6 +17,13 @@ class ScrollArea : public QScrollArea {
     setFrameShape(QFrame::NoFrame);
   }
   ScrollView& owner() const { return owner_; }
+  void setMargins(int left, int top) { setViewportMargins(left, top, 0, 0); }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QScrollArea::resizeEvent(e);
+    owner_.tile();
+  }
 
  private:
   ScrollView& owner_;
@@ -49,8 +56,11 @@ void ClipView::scrollToPoint(Point p) {
 
 ScrollView::ScrollView() : area_(new ScrollArea(*this)), clip_(make<ClipView>(this)) {
   for (QScrollBar* bar : {area_->horizontalScrollBar(), area_->verticalScrollBar()})
-    QObject::connect(bar, &QScrollBar::valueChanged, area_.data(),
-                     [this] { reflectScrolledClipView(*clip_); });
+    QObject::connect(bar, &QScrollBar::valueChanged, area_.data(), [this] {
+      for (RulerView* r : {horizontalRuler_.get(), verticalRuler_.get()})
+        if (r) r->setNeedsDisplay();
+      reflectScrolledClipView(*clip_);
+    });
 }
 
 // The area calls back into the scroll view, so it goes with it.
@@ -68,6 +78,63 @@ void ScrollView::setDocumentView(View* view) {
   if (view && view->widget()) {
     view->widget()->move(0, 0);
     area_->setWidget(view->widget());
+  }
+  for (RulerView* r : {horizontalRuler_.get(), verticalRuler_.get()})
+    if (r) r->setClientView(view);
+}
+
+bool ScrollView::hasVerticalScroller() const {
+  return area_ && area_->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+bool ScrollView::hasHorizontalScroller() const {
+  return area_ && area_->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+}
+
+Ref<RulerView>& ScrollView::rulerFor(RulerView::Orientation o) {
+  Ref<RulerView>& r = o == RulerView::Orientation::Horizontal ? horizontalRuler_ : verticalRuler_;
+  if (!r && area_) {
+    r = make<RulerView>(this, o);
+    r->widget()->setParent(area_.data());
+    r->setClientView(document_.get());
+  }
+  return r;
+}
+
+void ScrollView::setHasHorizontalRuler(bool on) {
+  hasHorizontalRuler_ = on;
+  if (on) rulerFor(RulerView::Orientation::Horizontal);
+  tile();
+}
+
+void ScrollView::setHasVerticalRuler(bool on) {
+  hasVerticalRuler_ = on;
+  if (on) rulerFor(RulerView::Orientation::Vertical);
+  tile();
+}
+
+void ScrollView::setRulersVisible(bool on) {
+  rulersVisible_ = on;
+  tile();
+}
+
+void ScrollView::tile() {
+  auto* area = static_cast<ScrollArea*>(area_.data());
+  if (!area) return;
+  const bool top = rulersVisible_ && hasHorizontalRuler_ && horizontalRuler_;
+  const bool left = rulersVisible_ && hasVerticalRuler_ && verticalRuler_;
+  const int t = static_cast<int>(RulerView::thickness);
+  area->setMargins(left ? t : 0, top ? t : 0);
+  const QRect port = area->viewport()->geometry();
+  if (horizontalRuler_) {
+    horizontalRuler_->widget()->setVisible(top);
+    horizontalRuler_->setFrame(
+        {double(port.x()), double(port.y() - t), double(port.width()), double(t)});
+  }
+  if (verticalRuler_) {
+    verticalRuler_->widget()->setVisible(left);
+    verticalRuler_->setFrame(
+        {double(port.x() - t), double(port.y()), double(t), double(port.height())});
   }
 }
 
