@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/TQFoundation/OrderedList.h"
@@ -87,7 +88,25 @@ std::size_t counted(const std::vector<double>& a, std::size_t from, std::size_t 
 }  // namespace
 
 template <class Holds>
-std::int64_t EventTable::leadingColumns(Holds holds) const {
+std::optional<std::size_t> EventTable::guessedEnd(const std::vector<double>& keys, std::size_t lo,
+                                                  std::size_t hi, double a, double b, double x,
+                                                  Holds holds, bool ofEvents) const {
+  const double t = (x - a) / (b - a);
+  if (!(t >= 0 && t <= 1) || hi <= lo) return std::nullopt;
+  const auto g = lo + static_cast<std::size_t>(t * static_cast<double>(hi - lo));
+  const std::size_t from = std::max(g, lo + Guess / 2) - Guess / 2;
+  const std::size_t to = std::min(from + Guess, hi);
+  // Their values are read next.
+  if (ofEvents) {
+    __builtin_prefetch(&value_[from]);
+    __builtin_prefetch(&value_[to]);
+  }
+  if (!holds(keys[from]) || holds(keys[to])) return std::nullopt;
+  return from + 1 + counted(keys, from + 1, to, holds);
+}
+
+template <class Holds>
+std::int64_t EventTable::leadingColumns(Holds holds, double x) const {
   const std::vector<double>& xs = columnX_.empty() ? c0_ : columnX_;
   // From the top level down: knowing the run p over a level, entry p - 1 of
   // it holds and entry p does not, and these are entries (p - 1) * Fanout
@@ -98,6 +117,16 @@ std::int64_t EventTable::leadingColumns(Holds holds) const {
   std::size_t k = levels_.size();
   std::size_t p = counted(levelAt(k), 0, levelAt(k).size(), holds);
   while (k > 0 && p > 0) {
+    if (k == 2) {
+      // Entry p - 1 of this level holds and entry p does not: the run ends
+      // in (lo, hi] of xs.
+      const std::vector<double>& sampled = levels_[1];
+      const std::size_t lo = (p - 1) * Fanout * Fanout;
+      const std::size_t hi = std::min(p * Fanout * Fanout, xs.size() - 1);
+      const double b = p < sampled.size() ? sampled[p] : xs.back();
+      if (const auto r = guessedEnd(xs, lo, hi, sampled[p - 1], b, x, holds, columnFirst_.empty()))
+        return static_cast<std::int64_t>(*r);
+    }
     const std::vector<double>& below = levelAt(--k);
     const std::size_t from = (p - 1) * Fanout + 1;
     // Where the columns are the events, their values are read next.
@@ -115,7 +144,7 @@ EventTable::Column EventTable::columnOf(std::int64_t k) const {
 
 std::int64_t EventTable::firstNotBelow(double x) const {
   if (!sorted_) return up(0, count(), [&](std::int64_t i) { return x > c0(i); });
-  return columnFirst(leadingColumns([x](double c) { return x > c; }));
+  return columnFirst(leadingColumns([x](double c) { return x > c; }, x));
 }
 
 EventTable::Around EventTable::around(double x) const {
@@ -125,7 +154,7 @@ EventTable::Around EventTable::around(double x) const {
     return {h, h >= 0 ? columnOf(h) : Column{0, -1, -1},
             h < n - 1 ? columnOf(h + 1) : Column{n, n - 1, -1}};
   }
-  const std::int64_t j = leadingColumns([x](double c) { return c <= x; });
+  const std::int64_t j = leadingColumns([x](double c) { return c <= x; }, x);
   const std::int64_t columns = columnX_.empty() ? n : static_cast<std::int64_t>(columnX_.size());
   return {columnFirst(j) - 1, j > 0 ? column(j - 1) : Column{0, -1, -1},
           j < columns ? column(j) : Column{n, n - 1, -1}};
@@ -138,7 +167,17 @@ std::int64_t EventTable::atMost(const Column& c, double y) const {
   // As over the columns: the run over the column's samples, then within the
   // 16 events after the last sample that holds.
   const auto j = static_cast<std::size_t>(c.index);
-  const std::size_t p = counted(c1Sample_, c1SampleStart_[j], c1SampleStart_[j + 1], holds);
+  const std::size_t s0 = c1SampleStart_[j];
+  const std::size_t s1 = c1SampleStart_[j + 1];
+  // Between the first and last sample, a guess first.
+  const auto first = static_cast<std::size_t>(c.first);
+  if (const std::size_t last = first + (s1 - s0 - 1) * Fanout;
+      s1 - s0 > 1 && holds(c1Sample_[s0]) && !holds(c1Sample_[s1 - 1])) {
+    if (const auto r =
+            guessedEnd(c1_, first, last, c1Sample_[s0], c1Sample_[s1 - 1], y, holds, true))
+      return static_cast<std::int64_t>(*r - first);
+  }
+  const std::size_t p = counted(c1Sample_, s0, s1, holds);
   if (p == 0) return 0;
   const auto from = static_cast<std::size_t>(c.first) + (p - 1) * Fanout + 1;
   const auto to = std::min(static_cast<std::size_t>(c.first) + p * Fanout,

@@ -14,6 +14,7 @@
 // every 16th of them. So their cost hardly grows with the event count.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class OrderedList;
@@ -103,9 +104,19 @@ class EventTable {
   // the scans as written.
   Column columnOf(std::int64_t k) const;
   // Of a sorted list: the number of leading columns whose first coordinate
-  // satisfies holds (which holds on a leading run of them).
+  // satisfies holds (which holds on a leading run of them, ending at x).
   template <class Holds>
-  std::int64_t leadingColumns(Holds holds) const;
+  std::int64_t leadingColumns(Holds holds, double x) const;
+  // Where the run of keys that hold ends in (lo, hi], keys[lo] holding,
+  // when a window of Guess keys placed by interpolating x between a =
+  // keys[lo] and b (about keys[hi]) is seen to hold it; nothing otherwise. Where coordinates spread
+  // evenly this reads one place of the large arrays instead of two or three. ofEvents: keys index
+  // the events.
+  template <class Holds>
+  std::optional<std::size_t> guessedEnd(const std::vector<double>& keys, std::size_t lo,
+                                        std::size_t hi, double a, double b, double x, Holds holds,
+                                        bool ofEvents) const;
+  static constexpr std::size_t Guess = 8;
   std::int64_t columnFirst(std::int64_t j) const {
     return columnFirst_.empty() ? j : columnFirst_[static_cast<std::size_t>(j)];
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
 #include "Frameworks/Ombrette/Weight/Weight.h"
@@ -78,6 +79,46 @@ TEST(WeightEvaluation, SortedAndUnsortedScansAgree) {
   }
   auto line = weightOf(1, {{0, 1}, {0.5, 3}, {0.5, 4}, {2, 2}});
   EXPECT_TRUE(line->events().isSorted());
+}
+
+TEST(WeightEvaluation, LargeSortedWeightsAgreeWithTheScans) {
+  // Enough columns, and columns long enough, for the guessed searches; the
+  // coordinates spread evenly, unevenly and in clusters.
+  const std::vector<double (*)(int)> spreads = {
+      [](int i) { return i * 0.25; },
+      [](int i) { return i * 1e-3 * i; },
+      [](int i) { return (i / 100) * 50.0 + (i % 100) * 1e-4; },
+  };
+  struct Shape {
+    std::uint8_t space;
+    int perColumn;
+    int events;
+  };
+  for (const auto spread : spreads) {
+    for (const Shape shape : {Shape{1, 1, 6000}, Shape{3, 2, 10000}, Shape{3, 250, 5000}}) {
+      auto sorted = ns::make<Weight>();
+      auto unsorted = ns::make<Weight>();
+      for (auto* w : {sorted.get(), unsorted.get()}) w->setSpaceTo(shape.space);
+      const int m = shape.perColumn;
+      for (int i = 0; i < shape.events; ++i) {
+        const auto e = shape.space == 1
+                           ? point(1, {spread(i)}, std::sin(i * 0.7))
+                           : point(3, {spread(i / m), 40 + spread(i % m)}, std::cos(i * 0.3));
+        for (auto* w : {sorted.get(), unsorted.get()}) w->addEvent(e.get());
+      }
+      sorted->sort();
+      ASSERT_TRUE(sorted->events().isSorted());
+      ASSERT_FALSE(unsorted->events().isSorted());
+      const double right = spread(shape.events / m - 1);
+      const double top = spread(m - 1);
+      for (int k = 0; k < 3000; ++k) {
+        const double x = std::fmod(k * 0.6180339887, 1.0) * (right + 2) - 1;
+        const double y = 39 + std::fmod(k * 0.4142135623, 1.0) * (top + 2);
+        const auto p = shape.space == 1 ? point(1, {x}) : point(3, {x, y});
+        ASSERT_EQ(sorted->splineAt(p.get()), unsorted->splineAt(p.get())) << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(WeightEvaluation, EvaluationLeavesTheWeightAsItWas) {
