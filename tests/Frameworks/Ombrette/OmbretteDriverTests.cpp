@@ -12,8 +12,10 @@
 #include "Frameworks/TQAppKit/ProgressPanel.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/AppKit/Event.h"
+#include "Platform/AppKit/PopUpButton.h"
 #include "Platform/AppKit/Toolbar.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/PrivateDefaults.h"
@@ -43,7 +45,29 @@ class Recorder : public OmbretteDriver {
     if (isAwake()) calls.push_back("closeOmbretteWindows");
     OmbretteDriver::closeOmbretteWindows();
   }
+  void writeOmbretteData() override {
+    calls.push_back("writeOmbretteData");
+    OmbretteDriver::writeOmbretteData();
+  }
   int customBuilds = 0;
+};
+
+// A plug-in whose layout gives no window.
+class Windowless : public Recorder {
+  NS_CLASS(Windowless)
+ public:
+  static const char* classOmbretteName() { return "Windowless"; }
+  static std::string classNibFileName() { return ""; }
+};
+
+// An inspector that notes what it is told.
+class NotingInspector : public ns::Object {
+  NS_CLASS(NotingInspector)
+ public:
+  ns::Ref<ns::Object> selected;
+  int shown = 0;
+  void setSelectedObject(ns::Object* o) { selected = o; }
+  void showInspectorPanel(ns::Object*) { ++shown; }
 };
 
 // Both calculations.
@@ -95,6 +119,12 @@ NS_REGISTER_CLASS_WITH(WeightOnly, Recorder, 0, [](ns::Class& c) {
 NS_REGISTER_CLASS_WITH(Cancelling, Recorder, 0, [](ns::Class& c) {
   describeOmbrette<Cancelling>(c);
   NS_OPERATION(c, "doCalculate:", &Cancelling::doCalculate);
+})
+NS_REGISTER_CLASS_WITH(Windowless, Recorder, 0,
+                       [](ns::Class& c) { describeOmbrette<Windowless>(c); })
+NS_REGISTER_CLASS_WITH(NotingInspector, ns::Object, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "setSelectedObject:", &NotingInspector::setSelectedObject);
+  NS_OPERATION(c, "showInspectorPanel:", &NotingInspector::showInspectorPanel);
 })
 NS_REGISTER_CLASS_WITH(Answering, Distributor, 0,
                        [](ns::Class& c) { NS_OPERATION(c, "ping", &Answering::ping); })
@@ -248,6 +278,103 @@ TEST_F(DriverTest, ACancelDropsTheStepsNotBegun) {
   EXPECT_EQ(driver->calls,
             (std::vector<std::string>{"customAwakeFromNib", "search", "doCalculate:"}));
   EXPECT_NE(driver->myWindow(), nullptr);
+  driver->closeOmbrette();
+}
+
+TEST_F(DriverTest, ToolbarItemsCarryTheirLabelsTipsAndActions) {
+  Recorder* driver = load(Recorder::staticClass());
+  ns::Toolbar* toolbar = driver->myWindow()->toolbar();
+  EXPECT_EQ(toolbar->displayMode(), ns::Toolbar::DisplayMode::IconOnly);
+  EXPECT_TRUE(toolbar->allowsUserCustomization());
+  EXPECT_TRUE(toolbar->autosavesConfiguration());
+  const std::tuple<const char*, const char*, const char*> expected[] = {
+      {"Import", "Import", "Import Predicates"},
+      {"Evaluation", "Evaluation", "Main Evaluation View"},
+      {"InspectWeight", "Inspect Weight", "Show calculated Weight in Inspector"},
+      {"Custom", "Custom", "Custom Ombrette Menu"}};
+  for (auto [id, label, tip] : expected) {
+    ns::ToolbarItem* item = toolbar->itemWithIdentifier(id);
+    ASSERT_NE(item, nullptr) << id;
+    EXPECT_EQ(item->label(), label);
+    EXPECT_EQ(item->paletteLabel(), label);
+    EXPECT_EQ(item->toolTip(), tip);
+  }
+  toolbar->itemWithIdentifier("Import")->sendAction();
+  EXPECT_EQ(driver->tabView()->selectedTabViewItem()->identifier(), "Import");
+  toolbar->itemWithIdentifier("Evaluation")->sendAction();
+  EXPECT_EQ(driver->tabView()->selectedTabViewItem()->identifier(), "Evaluation");
+
+  auto inspector = ns::make<NotingInspector>();
+  coordinator->setGlobalInspector(inspector.get());
+  toolbar->itemWithIdentifier("InspectWeight")->sendAction();
+  EXPECT_EQ(inspector->shown, 1);
+  driver->closeOmbrette();
+}
+
+TEST_F(DriverTest, TheCustomItemIsRebuiltFromTheCurrentCustomItems) {
+  Recorder* driver = load(Recorder::staticClass());
+  ns::Toolbar* toolbar = driver->myWindow()->toolbar();
+  auto* popUp = ns::as<ns::PopUpButton>(toolbar->itemWithIdentifier("Custom")->viewOwner());
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_EQ(popUp->widget()->minimumWidth(), 150);
+  EXPECT_EQ(popUp->widget()->maximumWidth(), 250);
+  const int built = driver->customBuilds;
+  EXPECT_EQ(popUp->itemAtIndex(0)->title(), "Custom " + std::to_string(built));
+  EXPECT_EQ(toolbar->itemWithIdentifier("Custom")->menuFormRepresentation()->submenu(),
+            popUp->menu());
+  // The plug-in menu itself is left as it was.
+  EXPECT_EQ(driver->ombretteMenu()->itemAtIndex(2)->title(), "Custom 1");
+
+  ns::Ref<ns::Menu> customise = toolbar->customizationMenu();
+  for (int i = 0; i < 2; ++i)
+    for (const auto& entry : customise->items())
+      if (auto* id = ns::as<ns::String>(entry->representedObject()); id && id->str() == "Custom")
+        entry->sendAction();
+  popUp = ns::as<ns::PopUpButton>(toolbar->itemWithIdentifier("Custom")->viewOwner());
+  EXPECT_EQ(popUp->itemAtIndex(0)->title(), "Custom " + std::to_string(built + 1));
+  driver->closeOmbrette();
+}
+
+TEST_F(DriverTest, ALayoutWithoutWindowLeavesAnEmptyEvaluationView) {
+  std::vector<std::string> logged;
+  ns::log::ScopedSink sink([&](ns::log::Level, std::string_view m) { logged.emplace_back(m); });
+  Recorder* driver = load(Windowless::staticClass());
+  ASSERT_NE(driver, nullptr);
+  ASSERT_NE(driver->myWindow(), nullptr);
+  ASSERT_NE(driver->tabView()->tabViewItemWithIdentifier("Evaluation"), nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("Windowless"), std::string::npos);
+  driver->closeOmbrette();
+}
+
+TEST_F(DriverTest, KeyWindowActivatesOnceAndAnotherDriverBecomingActiveWrites) {
+  Recorder* a = load(Recorder::staticClass());
+  Recorder* b = load(Both::staticClass());
+  a->calls.clear();
+  b->calls.clear();
+  a->windowDidBecomeKey(nullptr);
+  EXPECT_EQ(coordinator->activeOmbrette(), a);
+  EXPECT_EQ(b->calls, std::vector<std::string>{"writeOmbretteData"});
+  EXPECT_TRUE(a->calls.empty());  // naming itself writes nothing
+  a->windowDidBecomeKey(nullptr);
+  EXPECT_EQ(b->calls.size(), 1u);
+  b->setWriteOmbretteDataOnToolChange(false);
+  a->ombretteChanged(b);
+  b->ombretteChanged(a);
+  EXPECT_EQ(a->calls, std::vector<std::string>{"writeOmbretteData"});
+  EXPECT_EQ(b->calls.size(), 1u);
+  a->closeOmbrette();
+  b->closeOmbrette();
+}
+
+TEST_F(DriverTest, ClosingTheWindowKeepsThePlugInAndItsFrame) {
+  Recorder* driver = load(Recorder::staticClass());
+  driver->myWindow()->setFrame(QRect(10, 20, 300, 200));
+  EXPECT_TRUE(driver->windowShouldClose(driver->myWindow()));
+  auto frame = ns::UserDefaults::standardUserDefaults()->stringForKey("NSWindow Frame Recorder");
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(frame->str(), "10 20 300 200");
+  EXPECT_EQ(coordinator->ombretteList()->count(), 1u);
   driver->closeOmbrette();
 }
 
