@@ -24,7 +24,7 @@ class Array : public Object {
 
   Array() = default;
   explicit Array(std::vector<Ref<Object>> items, bool isMutable = false)
-      : items_(std::move(items)), mutable_(isMutable) {}
+      : mutable_(isMutable), items_(std::move(items)) {}
   static Ref<Array> mutableArray(std::size_t capacity = 0);
   static Ref<Array> with(std::initializer_list<Ref<Object>> items, bool isMutable = false);
 
@@ -96,8 +96,8 @@ class Array : public Object {
 
  private:
   void requireMutable() const;
+  bool mutable_ = false;  // first, in the spare bytes of the object part
   std::vector<Ref<Object>> items_;
-  bool mutable_ = false;
 };
 
 }  // namespace ns

@@ -14,7 +14,7 @@ namespace ns {
 class Number : public Object {
   NS_CLASS(Number)
  public:
-  enum class Kind { Signed, Unsigned, Real };
+  enum class Kind : std::uint8_t { Signed, Unsigned, Real };
 
   Number() = default;
   static Ref<Number> withBool(bool v);

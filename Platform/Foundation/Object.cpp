@@ -2,17 +2,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
 
 namespace ns {
 
+namespace {
+
+// The control records of the objects that have been weakly referenced (main
+// thread only, like the counts).
+std::unordered_map<const Object*, WeakControl*>& weakControls() {
+  static auto* controls = new std::unordered_map<const Object*, WeakControl*>();
+  return *controls;
+}
+
+}  // namespace
+
 Object::~Object() {
-  if (weak_) {
-    weak_->target = nullptr;
-    if (weak_->count == 0) delete weak_;
-  }
+  if (!weaklyReferenced_) return;
+  const auto found = weakControls().find(this);
+  WeakControl* control = found->second;
+  weakControls().erase(found);
+  control->target = nullptr;
+  if (control->count == 0) delete control;
 }
 
 void Object::releasedAtZero() const {
@@ -84,8 +98,10 @@ Ref<Object> Object::forwardInvocation(std::string_view selector, Args) {
 }
 
 WeakControl* Object::weakControl() {
-  if (!weak_) weak_ = new WeakControl{this, 0};
-  return weak_;
+  WeakControl*& control = weakControls()[this];
+  if (!control) control = new WeakControl{this, 0};
+  weaklyReferenced_ = true;
+  return control;
 }
 
 bool isEqual(const Object* a, const Object* b) {

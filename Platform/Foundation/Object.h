@@ -191,8 +191,12 @@ class Object {
  private:
   [[noreturn]] void releasedAtZero() const;
 
+  // An object is its virtual table pointer, its count and a flag: 16 bytes.
+  // The few objects that are weakly referenced find their control record in
+  // a side table, so that no other object pays a pointer for it. Subclasses
+  // may place small members in the bytes after the flag.
   mutable std::uint32_t refCount_ = 1;
-  WeakControl* weak_ = nullptr;
+  bool weaklyReferenced_ = false;
 };
 
 template <class T>

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Platform/Foundation/Foundation.h"
 
 using namespace ns;
@@ -89,6 +91,21 @@ TEST(Runtime, WeakReferenceOutlivedByObjectLeaksNothing) {
   { Weak<Probe> w(p.get()); }
   Weak<Probe> again(p.get());
   EXPECT_EQ(again.get(), p.get());
+}
+
+TEST(Runtime, AWeakReferenceNeverReachesAnObjectMadeWhereItsObjectWas) {
+  Weak<Probe> w;
+  { w = make<Probe>().get(); }
+  // Some of these take the address of the object that died.
+  std::vector<Ref<Probe>> later;
+  for (int i = 0; i < 64; ++i) later.push_back(make<Probe>());
+  EXPECT_EQ(w.get(), nullptr);
+  for (const Ref<Probe>& p : later) {
+    Weak<Probe> fresh(p.get());
+    EXPECT_EQ(fresh.get(), p.get());
+  }
+  later.clear();
+  EXPECT_EQ(Probe::alive, 0);
 }
 
 TEST(Runtime, ClassesAreFoundByNameWithSuperclassAndVersion) {
