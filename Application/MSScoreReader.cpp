@@ -1,6 +1,5 @@
 #include "Application/MSScoreReader.h"
 
-#include <bit>
 #include <optional>
 
 #include "Application/MidiMetaText.h"
@@ -76,18 +75,60 @@ struct SharedValues {
   }
 };
 
+// A predicate of each kind the importer makes many of, named and tagged:
+// the predicates of a tree share its name, form and tag (its heading).
+struct Models {
+  ns::Ref<CompoundPredicate> note, muted, tempo, event;
+  // Onsets by the event's tag: note, muted, other.
+  ns::Ref<SimplePredicate> noteOnset, mutedOnset, onset;
+  ns::Ref<SimplePredicate> key, velocity, duration, release, channel, bpm;
+
+  explicit Models(const SharedValues& v)
+      : note(list(v.note)),
+        muted(list(v.muted)),
+        tempo(list(v.tempo)),
+        event(list(v.event)),
+        noteOnset(value(v.onset, noteTag)),
+        mutedOnset(value(v.onset, mutedTag)),
+        onset(value(v.onset, 0)),
+        key(value(v.key, keyNumberTag)),
+        velocity(value(v.velocity, velocityTag)),
+        duration(value(v.duration, noteTag)),
+        release(value(v.release, releaseVelocityTag)),
+        channel(value(v.channel, midiChannelTag)),
+        bpm(value(v.bpm, tempoTag)) {}
+
+  const SimplePredicate& onsetOf(std::int64_t tag) const {
+    return tag == noteTag ? *noteOnset : tag == mutedTag ? *mutedOnset : *onset;
+  }
+
+  // A list predicate of the list form, named.
+  static ns::Ref<CompoundPredicate> list(const ns::String* name) {
+    // The list form makes compound predicates only.
+    ns::Ref<CompoundPredicate> made = ns::Ref<CompoundPredicate>(
+        static_cast<CompoundPredicate*>(CompoundForm::listForm()->makePredicate().get()));
+    if (name) made->setName0(name);
+    return made;
+  }
+  // A value predicate of the value form, named and tagged.
+  static ns::Ref<SimplePredicate> value(const ns::String* name, std::int64_t tag) {
+    // The value form makes simple predicates only.
+    ns::Ref<SimplePredicate> made = ns::Ref<SimplePredicate>(
+        static_cast<SimplePredicate*>(SimpleForm::valueForm()->makePredicate().get()));
+    made->setName0(name);
+    made->setTag(tag);
+    return made;
+  }
+};
+
 const SharedValues& shared() {
   static const SharedValues* values = new SharedValues();
   return *values;
 }
 
-// The real number for a value; the last one made is used again while the
-// value repeats (chords share onsets, runs share durations).
-ns::Number* realFor(ns::Ref<ns::Number>& last, double value) {
-  if (!last ||
-      std::bit_cast<std::uint64_t>(last->doubleValue()) != std::bit_cast<std::uint64_t>(value))
-    last = ns::Number::withDouble(value);
-  return last.get();
+const Models& models() {
+  static const Models* made = new Models(shared());
+  return *made;
 }
 
 }  // namespace
@@ -142,6 +183,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicTrackWithName(
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
     const ns::MusicEventIterator& iterator, const char* name) {
   const SharedValues& v = shared();
+  const Models& m = models();
   const ns::MusicEvent& event = iterator.eventInfo();
   const auto* noteMessage = event.as<ns::MIDINoteMessage>();
   const auto* channelMessage = event.as<ns::MIDIChannelMessage>();
@@ -155,38 +197,39 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
   else if (channelMessage)
     note = noteRecordOf(*channelMessage);
   const std::int64_t tag = noteMessage ? noteTag : (channelMessage || meta) ? mutedTag : 0;
+  const bool isTempo = meta && meta->metaEventType == MidiMetaText::tempoType;
 
-  ns::Ref<CompoundPredicate> pred = makeList(tag == mutedTag  ? v.muted
-                                             : tag == noteTag ? v.note
-                                                              : v.event);
+  auto pred = ns::make<CompoundPredicate>();
+  pred->shareHeadingOf(tag == mutedTag  ? (isTempo ? *m.tempo : *m.muted)
+                       : tag == noteTag ? *m.note
+                                        : *m.event);
   if (name) pred->setNameString(name);
   const bool velocity = note && note->velocity != 0;
   const bool duration = note && note->duration != 0;  // NaN counts as not 0
   const bool release = note && note->releaseVelocity != 0;
   pred->reserveValues(1 + (note ? 1 : 0) + velocity + duration + release + (noteMessage ? 1 : 0) +
                       (tempo ? 1 : 0) + (meta ? 1 : 0));
-  addValue(*pred, v.onset, tag, realFor(lastOnset, event.timeStamp / beatDivident));
+  addValue(*pred, m.onsetOf(tag), reals.numberFor(event.timeStamp / beatDivident));
   if (note) {
-    addValue(*pred, v.key, keyNumberTag, v.integers[note->key]);
-    if (velocity) addValue(*pred, v.velocity, velocityTag, v.decimals[note->velocity]);
-    if (duration)
-      addValue(*pred, v.duration, noteTag, realFor(lastDuration, note->duration / beatDivident));
-    if (release) {
-      if (note->velocity != 0)
-        addValue(*pred, v.release, releaseVelocityTag,
-                 ns::Number::withDouble(note->releaseVelocity - note->velocity));
-      else
-        addValue(*pred, v.release, releaseVelocityTag, v.decimals[note->releaseVelocity]);
-    }
+    addValue(*pred, *m.key, v.integers[note->key]);
+    if (velocity) addValue(*pred, *m.velocity, v.decimals[note->velocity]);
+    if (duration) addValue(*pred, *m.duration, reals.numberFor(note->duration / beatDivident));
+    if (release)
+      addValue(*pred, *m.release,
+               note->velocity != 0 ? reals.numberFor(note->releaseVelocity - note->velocity)
+                                   : static_cast<ns::Object*>(v.decimals[note->releaseVelocity]));
   }
-  if (noteMessage) addValue(*pred, v.channel, midiChannelTag, v.integers[noteMessage->channel + 1]);
-  if (tempo) addValue(*pred, v.bpm, tempoTag, ns::Number::withDouble(tempo->bpm));
+  if (noteMessage) addValue(*pred, *m.channel, v.integers[noteMessage->channel + 1]);
+  if (tempo) addValue(*pred, *m.bpm, reals.numberFor(tempo->bpm));
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);
-    if (meta->metaEventType == MidiMetaText::tempoType && !name) pred->setName0(v.tempo);
+    auto value =
+        ns::Ref<SimplePredicate>(static_cast<SimplePredicate*>(myValueForm->makePredicate().get()));
+    value->setName0(ns::String::with(text.name));
+    value->setTag(meta->metaEventType);
     // As a C text, as the platform hands it on: a text stops at a zero byte.
-    addValue(*pred, ns::String::with(text.name), meta->metaEventType,
-             ns::String::with(text.text.c_str()));
+    value->setValueAtTo(0, ns::String::with(text.text.c_str()));
+    pred->addValue(value);
   }
   return pred;
 }
@@ -199,13 +242,10 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeList(const ns::String* name) const
   return list;
 }
 
-void MSScoreReader::addValue(CompoundPredicate& list, const ns::String* name, std::int64_t tag,
-                             ns::Object* value) const {
-  // The value form makes simple predicates only.
-  ns::Ref<SimplePredicate> predicate =
-      ns::Ref<SimplePredicate>(static_cast<SimplePredicate*>(myValueForm->makePredicate().get()));
-  predicate->setName0(name);
-  predicate->setTag(tag);
+void MSScoreReader::addValue(CompoundPredicate& list, const SimplePredicate& model,
+                             ns::Object* value) {
+  auto predicate = ns::make<SimplePredicate>();
+  predicate->shareHeadingOf(model);
   // Values are immutable, so the predicate takes a share of this one.
   predicate->setValueAtTo(0, value);
   // Fresh children: appending without the duplicate scan gives the order of

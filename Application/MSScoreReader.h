@@ -16,14 +16,16 @@
 //
 // A reader serves one import; the trees it makes belong to the caller. Names
 // and small values (keys, channels, velocity texts) are immutable objects
-// that every tree shares, and an onset or duration that repeats the one
-// before shares its number: values are replaced, never changed, so sharing
-// them changes no answer.
+// that every tree shares, the predicates of one kind share their name, form
+// and tag, and equal onsets, durations and other real values of one reader
+// share one number: values are replaced, never changed, so sharing them
+// changes no answer.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "Application/RealNumberTable.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/String.h"
@@ -68,15 +70,14 @@ class MSScoreReader {
  private:
   // A list predicate of the list form, named by the name when one is given.
   ns::Ref<CompoundPredicate> makeList(const ns::String* name) const;
-  // A value predicate of that name, tag and (immutable) value, appended to the list.
-  void addValue(CompoundPredicate& list, const ns::String* name, std::int64_t tag,
-                ns::Object* value) const;
+  // A value predicate made like the model, of that (immutable) value,
+  // appended to the list.
+  static void addValue(CompoundPredicate& list, const SimplePredicate& model, ns::Object* value);
 
   std::int32_t musicSequenceFlags = ns::MusicSequenceLoadDefaults;
   double beatDivident = 1.0;
   std::size_t eventLimit = ns::MusicSequence::defaultEventLimit;
   ns::Ref<CompoundForm> myListForm;
   ns::Ref<SimpleForm> myValueForm;
-  ns::Ref<ns::Number> lastOnset;
-  ns::Ref<ns::Number> lastDuration;
+  RealNumberTable reals;
 };

@@ -41,7 +41,7 @@ std::string_view currentType(const GenericPredicate& p) {
 
 }  // namespace
 
-CompoundPredicate::CompoundPredicate() { setName0(emptyName()); }
+CompoundPredicate::CompoundPredicate() { takeEmptyName(); }
 
 bool CompoundPredicate::canChangeTypeString(const char* type) const {
   return kTable.canChange(currentType(*this), type);

@@ -38,34 +38,69 @@ NS_REGISTER_CLASS_WITH(GenericPredicate, ns::Object, 2, [](ns::Class& c) {
   bindInterface(c);
 })
 
-GenericPredicate::GenericPredicate() {
-  static ns::String* const initialName = ns::String::with("Predicate Name").leak();
-  myName_ = initialName;
-}
+GenericPredicate::GenericPredicate() : myHeading_(firstHeading(false)) {}
 
-const ns::String* GenericPredicate::emptyName() {
-  static ns::String* const name = ns::String::with("EMPTY").leak();
-  return name;
+void GenericPredicate::takeEmptyName() { myHeading_ = firstHeading(true); }
+
+const GenericPredicate::HeadingRef& GenericPredicate::firstHeading(bool isEmpty) {
+  // The two first names, each one heading for the whole run.
+  static const auto* const initial =
+      new HeadingRef(new Heading{.name = ns::String::with("Predicate Name")});
+  static const auto* const empty = new HeadingRef(new Heading{.name = ns::String::with("EMPTY")});
+  return isEmpty ? *empty : *initial;
 }
 
 GenericPredicate::~GenericPredicate() = default;
+
+GenericPredicate::HeadingRef& GenericPredicate::HeadingRef::operator=(const HeadingRef& o) {
+  HeadingRef taken(o);
+  std::swap(h_, taken.h_);
+  return *this;
+}
+
+GenericPredicate::HeadingRef::~HeadingRef() {
+  if (--h_->count == 0) delete h_;
+}
+
+GenericPredicate::Heading& GenericPredicate::ownHeading() {
+  if (myHeading_.isShared()) {
+    auto* own = new Heading();
+    own->name = myHeading_->name;
+    own->form = myHeading_->form;
+    own->tag = myHeading_->tag;
+    myHeading_ = HeadingRef(own);
+  }
+  return *myHeading_;
+}
+
+void GenericPredicate::shareHeadingOf(const GenericPredicate& model) {
+  myHeading_ = model.myHeading_;
+  // A model that is its own form is the form of this predicate.
+  myFormIsSelf_ = false;
+  if (model.myFormIsSelf_) tqSetForm(model.form());
+}
+
+void GenericPredicate::setTag(std::int64_t tag) {
+  if (tag != myHeading_->tag) ownHeading().tag = tag;
+}
 
 // Naming.
 
 GenericPredicate* GenericPredicate::setName(const ns::Object* name) {
   if (!name || !mayChangeName()) return this;
   ns::Ref<ns::String> newName = textAnsweredBy(name, "name");
-  if (newName && !newName->isEqual(myName_.get())) myName_ = copiedText(*newName);
+  if (newName && !newName->isEqual(this->name())) ownHeading().name = copiedText(*newName);
   return this;
 }
 
 GenericPredicate* GenericPredicate::setNameString(const char* name) {
-  if (mayChangeName()) myName_ = textOf(name);
+  if (mayChangeName()) ownHeading().name = textOf(name);
   return this;
 }
 
 void GenericPredicate::setName0(const ns::String* name) {
-  myName_ = name ? copiedText(*name) : ns::Ref<ns::String>(ns::String::empty());
+  ns::Ref<ns::String> text = name ? copiedText(*name) : ns::Ref<ns::String>(ns::String::empty());
+  if (text.get() != this->name()) ownHeading().name = std::move(text);
 }
 
 // Typing.
@@ -104,12 +139,13 @@ GenericPredicate* GenericPredicate::setForm(ns::Object* form) {
 void GenericPredicate::tqSetForm(GenericForm* form) {
   // A form that is its own form holds no share of itself.
   myFormIsSelf_ = form == this;
-  myForm_ = myFormIsSelf_ ? nullptr : form;
+  GenericForm* held = myFormIsSelf_ ? nullptr : form;
+  if (held != myHeading_->form.get()) ownHeading().form = held;
 }
 
 GenericForm* GenericPredicate::form() const {
   return myFormIsSelf_ ? static_cast<GenericForm*>(const_cast<GenericPredicate*>(this))
-                       : myForm_.get();
+                       : myHeading_->form.get();
 }
 
 GenericPredicate* GenericPredicate::setParent(GenericPredicate*) { return this; }
@@ -368,13 +404,18 @@ ns::Ref<ns::Object> GenericPredicate::copy() const {
 }
 
 void GenericPredicate::copyInto(GenericPredicate& copy) const {
-  copy.myName_ = copiedText(*myName_);
+  if (!myFormIsSelf_ && !name()->isMutable()) {
+    copy.myHeading_ = myHeading_;  // names are immutable: the copy shares the heading
+    copy.myFormIsSelf_ = false;
+    return;
+  }
+  copy.setName0(name());
   copy.tqSetForm(form());
-  copy.myTag_ = myTag_;
+  copy.setTag(tag());
 }
 
 void GenericPredicate::encodeWithCoder(ns::Coder& coder) const {
-  coder.encodeObject(myName_.get());
+  coder.encodeObject(name());
   coder.encodeObject(form());
 }
 
@@ -388,7 +429,7 @@ ns::Ref<ns::Object> GenericPredicate::initWithCoder(ns::Coder& coder) {
     ns::Exception::raise(ns::ArchiverArchiveInconsistency, "a predicate's name is not a text");
   setName0(text.get());
   tqSetForm(coder.decodeObjectOf<GenericForm>().get());
-  myTag_ = 0;
+  setTag(0);
   return ns::Ref<ns::Object>(this);
 }
 

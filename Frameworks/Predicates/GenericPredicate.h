@@ -39,7 +39,7 @@ struct _dictstruct;
 template <class Base>
 class ListValues;
 
-class GenericPredicate : public ns::Object, public PredicateProtocol {
+class GenericPredicate : public PredicateProtocol {
   NS_CLASS(GenericPredicate)
  public:
   GenericPredicate();
@@ -52,10 +52,14 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
   }
 
   // Outside the interface.
-  std::int64_t tag() const { return myTag_; }
-  void setTag(std::int64_t tag) { myTag_ = tag; }
+  std::int64_t tag() const { return myHeading_->tag; }
+  void setTag(std::int64_t tag);
   // Replaces the name without any check (readers and the form copy).
   void setName0(const ns::String* name);
+  // Takes the model's name, form and tag, shared with it rather than copied
+  // (builders that make many predicates alike). Nothing observable differs
+  // from setting each: whichever of them changes later is copied first.
+  void shareHeadingOf(const GenericPredicate& model);
   // Attaches a form without any check (readers that rebuild a predicate).
   void tqSetForm(GenericForm* form);
   // The stringValue of the first predicate of that name below, or nothing.
@@ -110,8 +114,8 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
 
   GenericPredicate* setName(const ns::Object* name) override;
   GenericPredicate* setNameString(const char* name) override;
-  ns::String* name() const override { return myName_.get(); }
-  const char* nameString() const override { return myName_->UTF8String(); }
+  ns::String* name() const override { return myHeading_->name.get(); }
+  const char* nameString() const override { return myHeading_->name->UTF8String(); }
 
   void setType(const ns::Object* type) override;
   GenericPredicate* setTypeString(const char* type) override;
@@ -281,8 +285,8 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
   // The object's text answer to the selector when it answers it, else its
   // stringValue (null when it has neither).
   static ns::Ref<ns::String> textAnsweredBy(const ns::Object* object, std::string_view selector);
-  // "EMPTY", the first name of simple and compound predicates, shared.
-  static const ns::String* emptyName();
+  // "EMPTY", the first name of simple and compound predicates.
+  void takeEmptyName();
   // A list of key texts kept for the whole run (the key-value descriptions).
   static ns::Array* makeKeyList(std::initializer_list<const char*> keys);
 
@@ -292,15 +296,50 @@ class GenericPredicate : public ns::Object, public PredicateProtocol {
   friend class PredicateSearch;
   friend class PredicateTest;
 
+  // The name, form and tag: what predicates made alike have in common. They
+  // share one record (from PredicateStorage), so that a predicate holds no
+  // more than its table pointer, count and flags, this record and its value
+  // or list. A shared record is copied before it changes. A form that is its
+  // own form keeps no form in its record (myFormIsSelf_).
+  struct Heading {
+    std::uint32_t count = 1;
+    ns::Ref<ns::String> name;
+    ns::Ref<GenericForm> form;
+    std::int64_t tag = 0;
+
+    static void* operator new(std::size_t size) { return PredicateStorage::allocate(size); }
+    static void operator delete(void* cell, std::size_t size) noexcept {
+      PredicateStorage::release(cell, size);
+    }
+  };
+  // An owning reference to a heading.
+  class HeadingRef {
+   public:
+    explicit HeadingRef(Heading* h) : h_(h) {}
+    HeadingRef(const HeadingRef& o) : h_(o.h_) { ++h_->count; }
+    HeadingRef& operator=(const HeadingRef& o);
+    ~HeadingRef();
+    Heading* operator->() const { return h_; }
+    Heading& operator*() const { return *h_; }
+    bool isShared() const { return h_->count > 1; }
+
+   private:
+    Heading* h_;
+  };
+
   // The first predicate below of that name (unlimited levels).
   GenericPredicate* childNamed(const char* name) const;
   // The chain element whose getValue is the value, or null.
   GenericPredicate* chainHolderOf(const ns::Object* value) const;
-  ns::Ref<ns::String> myName_;
-  ns::Ref<GenericForm> myForm_;
+  // The heading of this predicate alone, copied first when it is shared.
+  Heading& ownHeading();
+  // The heading of new predicates: "Predicate Name", or "EMPTY".
+  static const HeadingRef& firstHeading(bool isEmpty);
+
+  // In the spare bytes of the object part.
   bool myFormIsSelf_ = false;
   // Set while a list predicate writes its notation, so that a list that
   // holds itself is not written again inside itself.
   mutable bool myWriting_ = false;
-  std::int64_t myTag_ = 0;
+  HeadingRef myHeading_;
 };

@@ -77,11 +77,11 @@ void GenericPredicate::searchAll(PredicateSearch& search, std::int32_t levels) c
 // The tests.
 
 bool GenericPredicate::isPredicateOfName(const ns::Object* name) const {
-  return name && myName_->isEqual(name);
+  return name && this->name()->isEqual(name);
 }
 
 bool GenericPredicate::isPredicateOfNameString(const char* name) const {
-  return myName_->str() == (name ? name : "");
+  return this->name()->str() == (name ? name : "");
 }
 
 bool GenericPredicate::isPredicateOfType(const ns::Object* type) const {

@@ -65,7 +65,7 @@ void GenericPredicate::writeOpening(std::string& out, const PredicateDelimiter& 
 void GenericPredicate::writeNameAndFormFields(std::string& out,
                                               const PredicateDelimiter& delimiters) const {
   if (delimiters.hasName()) {
-    writeField(out, delimiters, myName_->str());
+    writeField(out, delimiters, name()->str());
     if (delimiters.hasForm()) out += delimiters.fieldDelimiter();
   }
   if (delimiters.hasForm()) {

@@ -26,9 +26,11 @@ class GenericForm;
 class GenericPredicate;
 class PredicateDelimiter;
 
-class PredicateProtocol {
+// Every predicate is an object: the interface stands on ns::Object, so that a
+// predicate has one virtual table pointer.
+class PredicateProtocol : public ns::Object {
  public:
-  virtual ~PredicateProtocol() = default;
+  ~PredicateProtocol() override = default;
 
   // Description: "pred" or "form", and the bracketed notation appended to a
   // mutable text.

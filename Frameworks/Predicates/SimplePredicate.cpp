@@ -30,7 +30,7 @@ constexpr TypeChangeTable kTable{kRules};
 
 }  // namespace
 
-SimplePredicate::SimplePredicate() { setName0(emptyName()); }
+SimplePredicate::SimplePredicate() { takeEmptyName(); }
 
 ns::String* SimplePredicate::typeName() const {
   const ns::Object* v = value();
