@@ -199,10 +199,10 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
   const std::int64_t tag = noteMessage ? noteTag : (channelMessage || meta) ? mutedTag : 0;
   const bool isTempo = meta && meta->metaEventType == MidiMetaText::tempoType;
 
-  auto pred = ns::make<CompoundPredicate>();
-  pred->shareHeadingOf(tag == mutedTag  ? (isTempo ? *m.tempo : *m.muted)
-                       : tag == noteTag ? *m.note
-                                        : *m.event);
+  ns::Ref<CompoundPredicate> pred =
+      CompoundPredicate::like(tag == mutedTag  ? (isTempo ? *m.tempo : *m.muted)
+                              : tag == noteTag ? *m.note
+                                               : *m.event);
   if (name) pred->setNameString(name);
   const bool velocity = note && note->velocity != 0;
   const bool duration = note && note->duration != 0;  // NaN counts as not 0
@@ -244,8 +244,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeList(const ns::String* name) const
 
 void MSScoreReader::addValue(CompoundPredicate& list, const SimplePredicate& model,
                              ns::Object* value) {
-  auto predicate = ns::make<SimplePredicate>();
-  predicate->shareHeadingOf(model);
+  ns::Ref<SimplePredicate> predicate = SimplePredicate::like(model);
   // Values are immutable, so the predicate takes a share of this one.
   predicate->setValueAtTo(0, value);
   // Fresh children: appending without the duplicate scan gives the order of

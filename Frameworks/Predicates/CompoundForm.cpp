@@ -99,17 +99,17 @@ ns::Ref<GenericPredicate> CompoundForm::makePredicate() {
   auto predicate = ns::make<CompoundPredicate>();
   predicate->setName0(name());
   predicate->tqSetForm(this);
-  if (myList_->count() == 0) return predicate;  // the list form: no child forms to make
-  auto children = ns::Array::mutableArray();
+  if (childCount() == 0) return predicate;  // the list form: no child forms to make
+  auto childPredicates = ns::Array::mutableArray();
   // Taken as a copy: making a child predicate may change the list.
-  const std::vector<ns::Ref<ns::Object>> forms = myList_->items();
+  const std::vector<ns::Ref<ns::Object>> forms = children();
   for (const auto& child : forms) {
     auto* form = ns::as<GenericForm>(child.get());
     if (!form) continue;
-    if (ns::Ref<GenericPredicate> made = form->makePredicate()) children->addObject(made);
+    if (ns::Ref<GenericPredicate> made = form->makePredicate()) childPredicates->addObject(made);
     if (first) break;
   }
-  predicate->setValue(children.get());
+  predicate->setValue(childPredicates.get());
   return predicate;
 }
 
@@ -136,14 +136,14 @@ void CompoundForm::copyInto(GenericPredicate& copy) const {
 
 void CompoundForm::encodeWithCoder(ns::Coder& coder) const {
   GenericForm::encodeWithCoder(coder);
-  coder.encodeObject(myList_.get());
+  coder.encodeObject(&list());
   coder.encodeObject(roles_.get());
 }
 
 ns::Ref<ns::Object> CompoundForm::initWithCoder(ns::Coder& coder) {
   GenericForm::initWithCoder(coder);
   ns::Ref<ns::Array> list = coder.decodeObjectOf<ns::Array>();
-  myList_ = list ? ns::make<ns::Array>(list->items(), true) : ns::Array::mutableArray();
+  setChildren(list.get());
   roles_ = nullptr;
   if (coder.versionForClassName("CompoundForm") >= 2) {
     if (ns::Ref<ns::Dictionary> roles = coder.decodeObjectOf<ns::Dictionary>()) {

@@ -43,6 +43,10 @@ std::string_view currentType(const GenericPredicate& p) {
 
 CompoundPredicate::CompoundPredicate() { takeEmptyName(); }
 
+ns::Ref<CompoundPredicate> CompoundPredicate::like(const CompoundPredicate& model) {
+  return ns::Ref<CompoundPredicate>::adopt(new CompoundPredicate(Alike{}, model));
+}
+
 bool CompoundPredicate::canChangeTypeString(const char* type) const {
   return kTable.canChange(currentType(*this), type);
 }
@@ -60,13 +64,13 @@ ns::Array* CompoundPredicate::toManyRelationshipKeys() const {
 
 void CompoundPredicate::encodeWithCoder(ns::Coder& coder) const {
   GenericPredicate::encodeWithCoder(coder);
-  coder.encodeObject(myList_.get());
+  coder.encodeObject(&list());
 }
 
 ns::Ref<ns::Object> CompoundPredicate::initWithCoder(ns::Coder& coder) {
   GenericPredicate::initWithCoder(coder);
   ns::Ref<ns::Array> list = coder.decodeObjectOf<ns::Array>();
-  // Held as a mutable list of its own, whatever class the archive gave.
-  myList_ = list ? ns::make<ns::Array>(list->items(), true) : ns::Array::mutableArray();
+  // Held as a list of its own, whatever class the archive gave.
+  setChildren(list.get());
   return ns::Ref<ns::Object>(this);
 }

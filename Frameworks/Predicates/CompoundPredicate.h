@@ -10,6 +10,9 @@ class CompoundPredicate : public ListValues<GenericPredicate> {
   NS_CLASS(CompoundPredicate)
  public:
   CompoundPredicate();
+  // A new list without children, named, formed and tagged like the model
+  // (shared with it, see GenericPredicate::Alike).
+  static ns::Ref<CompoundPredicate> like(const CompoundPredicate& model);
 
   // The type belongs to the form: changeTypeString never changes anything
   // and answers self for the accepted names, nothing for the others.
@@ -21,4 +24,7 @@ class CompoundPredicate : public ListValues<GenericPredicate> {
 
   void encodeWithCoder(ns::Coder& coder) const override;
   ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
+
+ private:
+  CompoundPredicate(Alike alike, const CompoundPredicate& model) : ListValues(alike, model) {}
 };

@@ -73,12 +73,10 @@ GenericPredicate::Heading& GenericPredicate::ownHeading() {
   return *myHeading_;
 }
 
-void GenericPredicate::shareHeadingOf(const GenericPredicate& model) {
-  myHeading_ = model.myHeading_;
-  // A model that is its own form is the form of this predicate.
-  myFormIsSelf_ = false;
-  if (model.myFormIsSelf_) tqSetForm(model.form());
-}
+// Models are predicates of the two concrete classes, never forms: a model's
+// form is never itself.
+GenericPredicate::GenericPredicate(Alike, const GenericPredicate& model)
+    : myHeading_(model.myHeading_) {}
 
 void GenericPredicate::setTag(std::int64_t tag) {
   if (tag != myHeading_->tag) ownHeading().tag = tag;

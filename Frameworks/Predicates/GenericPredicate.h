@@ -56,10 +56,11 @@ class GenericPredicate : public PredicateProtocol {
   void setTag(std::int64_t tag);
   // Replaces the name without any check (readers and the form copy).
   void setName0(const ns::String* name);
-  // Takes the model's name, form and tag, shared with it rather than copied
-  // (builders that make many predicates alike). Nothing observable differs
-  // from setting each: whichever of them changes later is copied first.
-  void shareHeadingOf(const GenericPredicate& model);
+  // The tag of the constructors that make a predicate like a model: with the
+  // model's name, form and tag, shared with it rather than copied (builders
+  // that make many predicates alike). Nothing observable differs from
+  // setting each: whichever of them changes later is copied first.
+  struct Alike {};
   // Attaches a form without any check (readers that rebuild a predicate).
   void tqSetForm(GenericForm* form);
   // The stringValue of the first predicate of that name below, or nothing.
@@ -250,6 +251,7 @@ class GenericPredicate : public PredicateProtocol {
                                                     std::int32_t levels) const final;
 
  protected:
+  GenericPredicate(Alike, const GenericPredicate& model);
   // The form's permissions as they govern this predicate (false without a form).
   bool mayChangeName() const;
   bool mayChangeValue() const;

@@ -7,33 +7,84 @@
 #include "Platform/Foundation/ScopeExit.h"
 
 template <class Base>
-ListValues<Base>::ListValues() : myList_(ns::Array::mutableArray()) {}
+ns::Object* ListValues<Base>::itemAt(std::uint64_t index) const {
+  if (myList_) return myList_->objectAt(index);
+  return index < myStore_.size() ? myStore_.at(index) : nullptr;
+}
 
 template <class Base>
 GenericPredicate* ListValues<Base>::childAt(std::uint64_t index) const {
-  return ns::as<GenericPredicate>(myList_->objectAt(index));
+  return ns::as<GenericPredicate>(itemAt(index));
+}
+
+template <class Base>
+std::vector<ns::Ref<ns::Object>> ListValues<Base>::children() const {
+  if (myList_) return myList_->items();
+  std::vector<ns::Ref<ns::Object>> items;
+  items.reserve(myStore_.size());
+  for (std::size_t i = 0; i < myStore_.size(); ++i) items.emplace_back(myStore_.at(i));
+  return items;
+}
+
+template <class Base>
+ns::Array& ListValues<Base>::list() const {
+  if (!myList_) myList_ = ns::make<ns::Array>(myStore_.take(), true);
+  return *myList_;
+}
+
+template <class Base>
+template <class At>
+void ListValues<Base>::refill(std::size_t count, At at) {
+  myStore_.clear();
+  myList_ = nullptr;
+  myStore_.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) myStore_.push(at(i));
+}
+
+template <class Base>
+void ListValues<Base>::setChildren(const ns::Array* list) {
+  const ns::Ref<const ns::Array> kept(list);  // the list may be this one's own
+  refill(list ? list->count() : 0, [list](std::size_t i) { return list->objectAtIndex(i); });
 }
 
 // Collection.
 
 template <class Base>
 void ListValues<Base>::addValue(ns::Object* value) {
-  if (value) myList_->addObject(value);
+  if (!value) return;
+  if (myList_)
+    myList_->addObject(value);
+  else
+    myStore_.push(value);
+}
+
+template <class Base>
+void ListValues<Base>::reserveValues(std::size_t count) {
+  if (myList_)
+    myList_->reserve(count);
+  else
+    myStore_.reserve(count);
 }
 
 template <class Base>
 std::uint64_t ListValues<Base>::count() const {
-  return myList_->count();
+  return childCount();
 }
 
 template <class Base>
 std::uint64_t ListValues<Base>::indexOfValue(const ns::Object* value) const {
-  return myList_->indexOfObject(value);
+  if (myList_) return myList_->indexOfObject(value);
+  if (!value) return ns::NotFound;
+  for (std::size_t i = 0; i < myStore_.size(); ++i)
+    if (ns::isEqual(myStore_.at(i), value)) return i;
+  return ns::NotFound;
 }
 
 template <class Base>
 void ListValues<Base>::appendUnique(GenericPredicate& child) {
-  if (myList_->indexOfObjectIdenticalTo(&child) == ns::NotFound) myList_->addObject(&child);
+  for (std::size_t i = 0, n = childCount(); i < n; ++i)
+    if (itemAt(i) == &child) return;
+  addValue(&child);
 }
 
 template <class Base>
@@ -52,7 +103,7 @@ void ListValues<Base>::setValue(ns::Object* value) {
 
 template <class Base>
 GenericPredicate* ListValues<Base>::setValueAtTo(std::uint64_t index, ns::Object* value) {
-  if (!value || myList_->indexOfObjectIdenticalTo(value) != ns::NotFound) return nullptr;
+  if (!value || list().indexOfObjectIdenticalTo(value) != ns::NotFound) return nullptr;
   myList_->insertObjectAtIndex(value, std::min<std::uint64_t>(index, myList_->count()));
   return this;
 }
@@ -60,14 +111,15 @@ GenericPredicate* ListValues<Base>::setValueAtTo(std::uint64_t index, ns::Object
 template <class Base>
 ns::Ref<ns::Object> ListValues<Base>::removeValue(ns::Object* value) {
   ns::Ref<ns::Object> kept(value);
-  for (std::size_t i = myList_->count(); i-- > 0;)
-    if (ns::isEqual(myList_->objectAtIndex(i), value)) myList_->removeObjectAtIndex(i);
+  ns::Array& children = list();
+  for (std::size_t i = children.count(); i-- > 0;)
+    if (ns::isEqual(children.objectAtIndex(i), value)) children.removeObjectAtIndex(i);
   return kept;
 }
 
 template <class Base>
 GenericPredicate* ListValues<Base>::deleteValue(ns::Object* value) {
-  if (!value || myList_->indexOfObject(value) == ns::NotFound) return nullptr;
+  if (!value || indexOfValue(value) == ns::NotFound) return nullptr;
   removeValue(value);
   return this;
 }
@@ -75,26 +127,26 @@ GenericPredicate* ListValues<Base>::deleteValue(ns::Object* value) {
 template <class Base>
 ns::Ref<ns::Object> ListValues<Base>::replaceValueWith(ns::Object* oldValue, ns::Object* newValue) {
   if (!oldValue || !newValue) return nullptr;
-  const std::uint64_t index = myList_->indexOfObject(oldValue);
+  const std::uint64_t index = indexOfValue(oldValue);
   if (index == ns::NotFound) return nullptr;
   ns::Ref<ns::Object> kept(oldValue);
-  myList_->replaceObjectAtIndexWithObject(index, newValue);
+  list().replaceObjectAtIndexWithObject(index, newValue);
   return kept;
 }
 
 template <class Base>
 ns::Object* ListValues<Base>::getValue() const {
-  return myList_->firstObject();
+  return itemAt(0);
 }
 
 template <class Base>
 ns::Object* ListValues<Base>::getValueAt(std::uint32_t index) const {
-  return myList_->objectAt(index);
+  return itemAt(index);
 }
 
 template <class Base>
 bool ListValues<Base>::hasPredicateAt(std::uint32_t index) const {
-  return index < myList_->count();
+  return index < childCount();
 }
 
 // Values of the children.
@@ -191,7 +243,7 @@ GenericPredicate* ListValues<Base>::searchFirst(PredicateSearch& search,
                                                 std::int32_t levels) const {
   if (!search.argument() || levels == 0) return nullptr;
   bool deeper = false;
-  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+  for (std::uint64_t i = 0; i < childCount(); ++i) {
     GenericPredicate* child = childAt(i);
     if (!child) continue;
     if (search.matches(*child)) return child;
@@ -199,7 +251,7 @@ GenericPredicate* ListValues<Base>::searchFirst(PredicateSearch& search,
   }
   if (!deeper || !search.enter(*this, levels)) return nullptr;
   const std::int32_t next = PredicateSearch::below(levels);
-  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+  for (std::uint64_t i = 0; i < childCount(); ++i) {
     if (GenericPredicate* child = childAt(i))
       if (GenericPredicate* found = child->searchFirst(search, next)) return found;
   }
@@ -210,7 +262,7 @@ template <class Base>
 void ListValues<Base>::searchAll(PredicateSearch& search, std::int32_t levels) const {
   if (!search.argument() || levels == 0) return;
   bool deeper = false;
-  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+  for (std::uint64_t i = 0; i < childCount(); ++i) {
     GenericPredicate* child = childAt(i);
     if (!child) continue;
     if (search.matches(*child)) search.add(*child);
@@ -218,7 +270,7 @@ void ListValues<Base>::searchAll(PredicateSearch& search, std::int32_t levels) c
   }
   if (!deeper || !search.enter(*this, levels)) return;
   const std::int32_t next = PredicateSearch::below(levels);
-  for (std::uint64_t i = 0; i < myList_->count(); ++i)
+  for (std::uint64_t i = 0; i < childCount(); ++i)
     if (GenericPredicate* child = childAt(i)) child->searchAll(search, next);
 }
 
@@ -227,7 +279,7 @@ void ListValues<Base>::searchAll(PredicateSearch& search, std::int32_t levels) c
 template <class Base>
 void ListValues<Base>::copyInto(GenericPredicate& copy) const {
   Base::copyInto(copy);
-  static_cast<ListValues&>(copy).myList_ = ns::make<ns::Array>(myList_->items(), true);
+  static_cast<ListValues&>(copy).refill(childCount(), [this](std::size_t i) { return itemAt(i); });
 }
 
 template <class Base>
@@ -245,7 +297,7 @@ void ListValues<Base>::writeNotation(std::string& out, const PredicateDelimiter&
     out += delimiters.fieldDelimiter();
   }
   bool first = true;
-  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+  for (std::uint64_t i = 0; i < childCount(); ++i) {
     GenericPredicate* child = childAt(i);
     if (!child || child->myWriting_) continue;  // a list inside itself is written once
     if (!first) out += delimiters.fieldDelimiter();

@@ -6,23 +6,33 @@
 //
 // setValue and setValueAtTo never put a predicate in twice (an identity scan
 // of the list); addValue appends without the scan, for fresh children.
+//
+// The children sit in a compact store until someone asks for them as an
+// array (values, archiving, an edit other than appending); from then on the
+// array is the list, the same object at every request.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "Frameworks/Predicates/ChildStore.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
 
 template <class Base>
 class ListValues : public Base {
  public:
-  ListValues();
+  ListValues() = default;
+  // A list without children made like the model (GenericPredicate::Alike);
+  // a template, so that only the bases that have such a constructor need it.
+  template <class Model>
+  ListValues(GenericPredicate::Alike alike, const Model& model) : Base(alike, model) {}
 
-  // The list itself (key-value "values").
-  ns::Array* values() const { return myList_.get(); }
+  // The list itself (key-value "values"), a mutable array.
+  ns::Array* values() const { return &list(); }
   // Appends without a duplicate check; nothing for a missing value.
   void addValue(ns::Object* value);
   // Room for that many children, for builders that know how many come.
-  void reserveValues(std::size_t count) { myList_->reserve(count); }
+  void reserveValues(std::size_t count);
 
   ns::Ref<StringConverter> makeStringWithDelimitersAndIndent(StringConverter* text,
                                                              const PredicateDelimiter* delimiters,
@@ -75,16 +85,30 @@ class ListValues : public Base {
  protected:
   // The child at the index when it is a predicate.
   GenericPredicate* childAt(std::uint64_t index) const;
+  std::size_t childCount() const { return myList_ ? myList_->count() : myStore_.size(); }
+  // The children as they are now, a copy.
+  std::vector<ns::Ref<ns::Object>> children() const;
+  // The children as the array, made from the store the first time.
+  ns::Array& list() const;
+  // Takes the elements of the list as the children (readers), or none.
+  void setChildren(const ns::Array* list);
   void copyInto(GenericPredicate& copy) const override;
   GenericPredicate* searchFirst(PredicateSearch& search, std::int32_t levels) const override;
   void searchAll(PredicateSearch& search, std::int32_t levels) const override;
   void writeNotation(std::string& out, const PredicateDelimiter& delimiters, std::int32_t indent,
                      bool honourSwitches) const override;
 
-  ns::Ref<ns::Array> myList_;
-
  private:
+  // The object at the index, or null past the end.
+  ns::Object* itemAt(std::uint64_t index) const;
+  // Shares of the objects at(0) ... at(count - 1) become the children.
+  template <class At>
+  void refill(std::size_t count, At at);
   void appendUnique(GenericPredicate& child);
+
+  // Null until list() makes it; the store is empty from then on.
+  mutable ns::Ref<ns::Array> myList_;
+  mutable ChildStore myStore_;
   template <class Set>
   GenericPredicate* setChild(std::uint32_t index, Set set);
 };

@@ -117,8 +117,8 @@ Ref<Dictionary> ListValues<Base>::tqToPropertyList() const {
   Ref<Dictionary> entry = Base::tqToPropertyList();
   this->myWriting_ = true;
   const auto written = ns::scopeExit([this] { this->myWriting_ = false; });
-  auto vals = ns::Array::mutableArray(myList_->count());
-  for (std::uint64_t i = 0; i < myList_->count(); ++i) {
+  auto vals = ns::Array::mutableArray(childCount());
+  for (std::uint64_t i = 0; i < childCount(); ++i) {
     GenericPredicate* child = childAt(i);
     if (!child || child->myWriting_) continue;  // a list inside itself is written once
     vals->addObject(child->tqToPropertyList().get());
@@ -130,8 +130,8 @@ Ref<Dictionary> ListValues<Base>::tqToPropertyList() const {
 template <class Base>
 void ListValues<Base>::tqInfoToPropertyListWithDicts(Dictionary* entry,
                                                      const _dictstruct& dicts) const {
-  auto vals = ns::Array::mutableArray(myList_->count());
-  for (std::uint64_t i = 0; i < myList_->count(); ++i)
+  auto vals = ns::Array::mutableArray(childCount());
+  for (std::uint64_t i = 0; i < childCount(); ++i)
     if (GenericPredicate* child = childAt(i))
       vals->addObject(child->tqToPropertyListWithDicts(dicts).get());
   entry->setObjectForKey(vals.get(), key::Vals);
@@ -142,10 +142,10 @@ void ListValues<Base>::tqInitFromPropertyList(const Dictionary* entry) {
   Base::tqInitFromPropertyList(entry);
   auto* vals = ns::as<ns::Array>(entry->objectForKey(key::Vals));
   if (!vals) return;
-  myList_->reserve(myList_->count() + vals->count());
+  reserveValues(childCount() + vals->count());
   for (const auto& element : *vals)
     if (Ref<GenericPredicate> child = GenericPredicate::tqNewFromPropertyList(element.get()))
-      myList_->addObject(child.get());
+      addValue(child.get());
 }
 
 #define TQ_PROPERTY_LIST_LAYOUT(Mixin, Base)                                                       \

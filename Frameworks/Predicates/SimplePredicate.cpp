@@ -32,6 +32,10 @@ constexpr TypeChangeTable kTable{kRules};
 
 SimplePredicate::SimplePredicate() { takeEmptyName(); }
 
+ns::Ref<SimplePredicate> SimplePredicate::like(const SimplePredicate& model) {
+  return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model));
+}
+
 ns::String* SimplePredicate::typeName() const {
   const ns::Object* v = value();
   if (ns::as<ns::String>(v)) return TypeNames::text(TypeNames::String);

@@ -12,6 +12,9 @@ class SimplePredicate : public SingleValue<GenericPredicate> {
   NS_CLASS(SimplePredicate)
  public:
   SimplePredicate();
+  // A new predicate with the first value, named, formed and tagged like the
+  // model (shared with it, see GenericPredicate::Alike).
+  static ns::Ref<SimplePredicate> like(const SimplePredicate& model);
 
   ns::String* typeName() const override;
   // By the kind of the value: "INTEGER", "FLOATING", "BOOLEAN" and "STRING"
@@ -23,4 +26,7 @@ class SimplePredicate : public SingleValue<GenericPredicate> {
 
   void encodeWithCoder(ns::Coder& coder) const override;
   ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
+
+ private:
+  SimplePredicate(Alike alike, const SimplePredicate& model) : SingleValue(alike, model) {}
 };

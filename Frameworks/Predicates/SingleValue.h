@@ -14,6 +14,11 @@ template <class Base>
 class SingleValue : public Base {
  public:
   SingleValue();
+  // The first value, made like the model (GenericPredicate::Alike); a
+  // template, so that only the bases that have such a constructor need it.
+  template <class Model>
+  SingleValue(GenericPredicate::Alike alike, const Model& model)
+      : Base(alike, model), myValue_(ns::String::empty()) {}
 
   // The value object itself, readable or not.
   ns::Object* value() const { return myValue_.get(); }

@@ -82,6 +82,43 @@ TEST(GenericPredicate, CopySharesTheFormAndCopiesNameValueAndTag) {
   EXPECT_EQ(c->stringValue()->str(), "2.5");
   p->setDoubleValue(3);
   EXPECT_EQ(c->doubleValue(), 2.5);
+  // The name, form and tag are shared until one of the two changes them.
+  c->setNameString("F");
+  c->setTag(8);
+  EXPECT_EQ(p->name()->str(), "E");
+  EXPECT_EQ(p->tag(), 7);
+  p->setTag(9);
+  EXPECT_EQ(c->tag(), 8);
+}
+
+TEST(GenericPredicate, PredicatesMadeLikeAModelAnswerAsIfEachWasSet) {
+  auto model = valuePredicate("E", 0);
+  model->setTag(257);
+  auto a = SimplePredicate::like(*model);
+  auto b = SimplePredicate::like(*model);
+  for (const auto& p : {a, b}) {
+    EXPECT_EQ(p->name(), model->name());
+    EXPECT_EQ(p->form(), model->form());
+    EXPECT_EQ(p->tag(), 257);
+    EXPECT_EQ(p->stringValue()->str(), "");
+  }
+  a->setNameString("D");
+  a->setTag(1);
+  a->setDoubleValue(0.5);
+  EXPECT_EQ(b->name()->str(), "E");
+  EXPECT_EQ(b->tag(), 257);
+  EXPECT_EQ(model->name()->str(), "E");
+  EXPECT_EQ(model->doubleValue(), 0);
+
+  auto listModel = listPredicate("Note");
+  listModel->setTag(3);
+  auto list = CompoundPredicate::like(*listModel);
+  EXPECT_EQ(list->name()->str(), "Note");
+  EXPECT_EQ(list->typeString(), std::string("LIST"));
+  EXPECT_EQ(list->tag(), 3);
+  EXPECT_EQ(list->count(), 0u);
+  model = nullptr;  // what was made lives on with its own share of the form
+  EXPECT_EQ(a->typeString(), std::string("STRING"));
 }
 
 TEST(GenericPredicate, ChildValuesByNameReachAnyDepth) {
@@ -340,6 +377,32 @@ TEST(CompoundPredicate, AddValueSkipsTheDuplicateCheckButNotNothing) {
   list->addValue(a);
   list->addValue(nullptr);
   EXPECT_EQ(list->count(), 2u);
+}
+
+TEST(CompoundPredicate, TheListIsOneArrayFromTheFirstRequestOnAndSeesEveryChange) {
+  auto a = valuePredicate("a", 1);
+  auto b = valuePredicate("b", 2);
+  auto list = listPredicate("L");
+  list->reserveValues(4);
+  list->addValue(a);
+  list->setValue(a);  // already there
+  list->setValue(b);
+  EXPECT_EQ(list->count(), 2u);
+  EXPECT_EQ(list->getValue(), a.get());
+  EXPECT_EQ(list->indexOfValue(b), 1u);
+
+  ns::Ref<ns::Array> values = list->values();
+  EXPECT_TRUE(values->isMutable());
+  EXPECT_EQ(names(values), "a b");
+  EXPECT_EQ(list->values(), values.get());
+  list->addValue(a);
+  values->addObject(valuePredicate("c", 3));
+  EXPECT_EQ(names(values), "a b a c");
+  EXPECT_EQ(list->count(), 4u);
+  EXPECT_EQ(list->stringValueAt(3), "3");
+  // The array outlives the list that gave it.
+  list = nullptr;
+  EXPECT_EQ(names(values), "a b a c");
 }
 
 TEST(CompoundPredicate, RemoveDeleteAndReplace) {

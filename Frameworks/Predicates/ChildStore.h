@@ -1,0 +1,34 @@
+#pragma once
+// The children of a list predicate until they are asked for as an array:
+// owning references in one cell of PredicateStorage, so that a note's list
+// costs one small cell rather than an array object and its heap buffer.
+// Appending, reading by index and handing the children over are all it does.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Platform/Foundation/Object.h"
+
+class ChildStore {
+ public:
+  ChildStore() = default;
+  ChildStore(const ChildStore&) = delete;
+  ChildStore& operator=(const ChildStore&) = delete;
+  ~ChildStore() { clear(); }
+
+  std::size_t size() const { return size_; }
+  ns::Object* at(std::size_t index) const { return items_[index]; }
+  // Room for that many children in all.
+  void reserve(std::size_t capacity);
+  // Appends a share of the object (not null).
+  void push(ns::Object* object);
+  // The children as owning references, leaving the store empty.
+  std::vector<ns::Ref<ns::Object>> take();
+  void clear();
+
+ private:
+  ns::Object** items_ = nullptr;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
