@@ -23,6 +23,7 @@ NS_REGISTER_NIB("Ombrino", ns::NibRegistry::BundleKind::Framework, "TQSubDocumen
                   auto browser = ns::make<ns::Browser>();
                   nib.addTopLevelObject(window.get());
                   nib.addTopLevelObject(browser.get());
+                  window->addSubview(*browser);
                   return nib.connect(nib.owner(), "window", window.get()) &&
                          nib.connect(nib.owner(), "browser", browser.get());
                 })

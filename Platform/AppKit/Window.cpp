@@ -8,6 +8,7 @@
 
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Toolbar.h"
+#include "Platform/AppKit/View.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -55,6 +56,10 @@ Window::~Window() {
   // No questions while the widget goes with its owner.
   for (auto* f : widget_->findChildren<CloseFilter*>()) widget_->removeEventFilter(f);
   if (deferWidgetDeletion_) widget_.release()->deleteLater();
+}
+
+void Window::addSubview(View& view) {
+  if (QWidget* w = view.widget()) widget_->layout()->addWidget(w);
 }
 
 std::string Window::title() const {

@@ -17,6 +17,7 @@
 namespace ns {
 
 class Toolbar;
+class View;
 
 class Window : public Object {
   NS_CLASS(Window)
@@ -28,6 +29,8 @@ class Window : public Object {
   QWidget* widget() const { return widget_.get(); }
   // The view that holds the window's contents.
   QWidget* contentView() const { return widget_.get(); }
+  // Lays the view out below what the content view holds already.
+  void addSubview(View& view);
 
   // The window's content as one widget, taken out of the window: its only
   // widget, or a new widget holding everything it showed (empty when it

@@ -89,7 +89,7 @@ TEST(WeightWatcherInspector, TitlesAndTheSelectedEntry) {
   ASSERT_TRUE(t.inspector);
   EXPECT_EQ(t.inspector->inspectorPanel()->title(), "WeightWatcherInspector - Allegro");
   EXPECT_EQ(t.inspector->weightSumViewPanel()->title(), "Allegro");
-  EXPECT_EQ(t.inspector->browser()->cellsOfColumn(0).size(), 2u);
+  EXPECT_EQ(t.inspector->browser()->numberOfRowsInColumn(0), 2);
   EXPECT_EQ(t.inspector->controls().name->stringValue(), "");
   t.select(0);
   EXPECT_EQ(t.inspector->controls().name->stringValue(), "a");

@@ -26,7 +26,8 @@ struct Listed {
   }
   std::vector<std::string> rows() const {
     std::vector<std::string> out;
-    for (const auto& c : browser->cellsOfColumn(0)) out.push_back(c->stringValue());
+    for (int r = 0; r < browser->numberOfRowsInColumn(0); ++r)
+      out.push_back(browser->loadedCellAtRowColumn(r, 0)->stringValue());
     return out;
   }
   ns::Ref<WeightListManager> manager = ns::make<WeightListManager>();
@@ -45,7 +46,7 @@ TEST(WeightListManager, ListsEachWeightOnceAndOnlyWeights) {
   l.manager->appendList(ns::Array::with({b, a}).get());
   EXPECT_EQ(l.manager->count(), 2u);
   EXPECT_EQ(l.rows(), (std::vector<std::string>{"Metro: a", ": "}));
-  EXPECT_TRUE(l.browser->cellsOfColumn(0)[0]->isLeaf());
+  EXPECT_TRUE(l.browser->loadedCellAtRowColumn(0, 0)->isLeaf());
   l.manager->setWeightList(ns::Array::with({b}).get());
   EXPECT_EQ(l.rows(), (std::vector<std::string>{": "}));
 }

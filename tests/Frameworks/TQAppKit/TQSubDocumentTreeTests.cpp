@@ -162,18 +162,18 @@ TEST(TQSubDocumentsBrowser, ColumnsFollowTheSelectionAndReloadAfterAChange) {
   auto view = ns::make<ns::Browser>();
   browser->setBrowser(view);
   view->loadColumnZero();
-  ASSERT_EQ(view->cellsOfColumn(0).size(), 2u);
-  EXPECT_EQ(view->cellsOfColumn(0)[0]->stringValue(), stemma(f.a));
-  EXPECT_FALSE(view->cellsOfColumn(0)[0]->isLeaf());
-  EXPECT_TRUE(view->cellsOfColumn(0)[1]->isLeaf());
+  ASSERT_EQ(view->numberOfRowsInColumn(0), 2);
+  EXPECT_EQ(view->loadedCellAtRowColumn(0, 0)->stringValue(), stemma(f.a));
+  EXPECT_FALSE(view->loadedCellAtRowColumn(0, 0)->isLeaf());
+  EXPECT_TRUE(view->loadedCellAtRowColumn(1, 0)->isLeaf());
   view->selectRowInColumn(0, 0);
   ASSERT_EQ(view->lastColumn(), 1);
-  EXPECT_EQ(view->cellsOfColumn(1)[0]->stringValue(), stemma(f.a1));
+  EXPECT_EQ(view->loadedCellAtRowColumn(0, 1)->stringValue(), stemma(f.a1));
 
   // A document without a node shows as a custom document.
   node(f.a).addChildDocument(ns::make<ns::Document>());
-  ASSERT_EQ(view->cellsOfColumn(1).size(), 2u);
-  EXPECT_EQ(view->cellsOfColumn(1)[1]->stringValue(), "Custom Document");
+  ASSERT_EQ(view->numberOfRowsInColumn(1), 2);
+  EXPECT_EQ(view->loadedCellAtRowColumn(1, 1)->stringValue(), "Custom Document");
 }
 
 TEST(TQSubDocumentController, MenuListsTheTypesAndBundlesAreAddedOnce) {
