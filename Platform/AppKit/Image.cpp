@@ -1,7 +1,11 @@
 #include "Platform/AppKit/Image.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
 #include <map>
+#include <set>
+
+#include "Platform/Foundation/Bundle.h"
 
 namespace ns {
 
@@ -27,8 +31,21 @@ std::map<std::string, Ref<Image>, std::less<>>& registry() {
 }  // namespace
 
 Image* Image::imageNamed(std::string_view name) {
-  auto it = registry().find(name);
-  return it == registry().end() ? nullptr : it->second.get();
+  if (auto it = registry().find(name); it != registry().end()) return it->second.get();
+  // A resource is looked for once; one that is missing stays missing.
+  static auto* missing = new std::set<std::string, std::less<>>;
+  if (missing->count(name) || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return nullptr;
+  const std::string path = Bundle::mainBundle().pathForResource(name, "png");
+  QPixmap pixmap;
+  if (path.empty() || !pixmap.load(QString::fromStdString(path))) {
+    missing->emplace(name);
+    return nullptr;
+  }
+  auto image = make<Image>();
+  image->setPixmap(pixmap);
+  setImageNamed(image.get(), std::string(name));
+  return image.get();
 }
 
 void Image::setImageNamed(Image* image, const std::string& name) {

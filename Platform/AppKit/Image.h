@@ -20,7 +20,8 @@ class Image : public Object {
   explicit Image(Size size);  // transparent
   ~Image() override;
 
-  // The image registered under the name, or null.
+  // The image registered under the name, else the program's resource
+  // "<name>.png", registered once read; null when there is neither.
   static Image* imageNamed(std::string_view name);
   // Registers the image under the name (a later one replaces it).
   static void setImageNamed(Image* image, const std::string& name);

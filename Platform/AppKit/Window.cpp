@@ -1,12 +1,14 @@
 #include "Platform/AppKit/Window.h"
 
 #include <QCloseEvent>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <vector>
 
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/QtMenu.h"
 #include "Platform/AppKit/Toolbar.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/Foundation/Number.h"
@@ -61,6 +63,29 @@ Window::~Window() {
 void Window::addSubview(View& view) {
   if (QWidget* w = view.widget()) widget_->layout()->addWidget(w);
 }
+
+QVBoxLayout& Window::topArea() {
+  if (!top_) {
+    top_ = new QWidget(widget_.get());
+    auto* layout = new QVBoxLayout(top_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    widget_->layout()->setMenuBar(top_);
+  }
+  return *static_cast<QVBoxLayout*>(top_->layout());
+}
+
+void Window::addMenu(Menu* menu) {
+  if (!menu) return;
+  if (!menuBar_) {
+    menuBar_ = new QMenuBar;
+    topArea().insertWidget(0, menuBar_);
+  }
+  static_cast<QMenuBar*>(menuBar_.data())->addMenu(new QtMenu(menu, menuBar_));
+}
+
+void Window::setDocumentEdited(bool edited) { widget_->setWindowModified(edited); }
+bool Window::isDocumentEdited() const { return widget_->isWindowModified(); }
 
 std::string Window::title() const {
   QString t = widget_->windowTitle();
@@ -137,13 +162,9 @@ void Window::setContentView(QWidget* view) {
 }
 
 void Window::setToolbar(Toolbar* toolbar) {
-  QLayout* layout = widget_->layout();
-  if (toolbar_ && toolbar_->widget()) {
-    toolbar_->widget()->setParent(nullptr);
-    layout->setMenuBar(nullptr);
-  }
+  if (toolbar_ && toolbar_->widget()) toolbar_->widget()->setParent(nullptr);
   toolbar_ = toolbar;
-  if (toolbar_ && toolbar_->widget()) layout->setMenuBar(toolbar_->widget());
+  if (toolbar_ && toolbar_->widget()) topArea().addWidget(toolbar_->widget());
 }
 
 void Window::willClose() { sendAction(delegate(), "windowWillClose:", this); }

@@ -14,9 +14,12 @@
 
 #include "Platform/Foundation/Class.h"
 
+class QVBoxLayout;
+
 namespace ns {
 
 class Toolbar;
+class Menu;
 class View;
 
 class Window : public Object {
@@ -31,6 +34,11 @@ class Window : public Object {
   QWidget* contentView() const { return widget_.get(); }
   // Lays the view out below what the content view holds already.
   void addSubview(View& view);
+  // Adds the menu to the window's own menu bar, made on first use.
+  void addMenu(Menu* menu);
+  // The edited mark of the document the window shows.
+  void setDocumentEdited(bool edited);
+  bool isDocumentEdited() const;
 
   // The window's content as one widget, taken out of the window: its only
   // widget, or a new widget holding everything it showed (empty when it
@@ -82,6 +90,10 @@ class Window : public Object {
   std::unique_ptr<QWidget> widget_;
   Weak<Object> delegate_;
   Ref<Toolbar> toolbar_;
+  // Above the content: the menu bar, then the toolbar.
+  QVBoxLayout& topArea();
+  QPointer<QWidget> top_;
+  QPointer<QWidget> menuBar_;
   bool resizable_ = true;
   bool deferWidgetDeletion_ = false;
 };

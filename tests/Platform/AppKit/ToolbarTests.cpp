@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -252,16 +253,24 @@ TEST(WindowContent, TheDelegateHearsOfKeyChanges) {
   EXPECT_EQ(listener->heard, (std::vector<std::string>{"becomeKey", "resignKey"}));
 }
 
-TEST(WindowContent, AToolbarSitsAboveTheContent) {
+TEST(WindowContent, AToolbarSitsAboveTheContentBelowTheMenus) {
   auto maker = make<Maker>();
   Window window(false);
   auto toolbar = make<Toolbar>("T");
   toolbar->setDelegate(maker.get());
   window.setToolbar(toolbar.get());
   EXPECT_EQ(window.toolbar(), toolbar.get());
-  EXPECT_EQ(toolbar->widget()->parent(), window.widget());
+  EXPECT_TRUE(window.widget()->isAncestorOf(toolbar->widget()));
   window.setToolbar(nullptr);
   EXPECT_EQ(toolbar->widget()->parent(), nullptr);
+
+  // Menus and toolbar share the place above the content.
+  window.addMenu(Menu::withTitle("File").get());
+  window.setToolbar(toolbar.get());
+  auto* bar = window.widget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->actions().size(), 1);
+  EXPECT_TRUE(window.widget()->isAncestorOf(toolbar->widget()));
 }
 
 }  // namespace
