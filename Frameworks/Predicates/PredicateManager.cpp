@@ -1,6 +1,7 @@
 #include "Frameworks/Predicates/PredicateManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Frameworks/Ombrino/AbstractDistributor.h"
 #include "Frameworks/Ombrino/Distributor.h"
@@ -8,7 +9,10 @@
 #include "Frameworks/Predicates/PrediBaseDocument.h"
 #include "Frameworks/Predicates/PredicatePath.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
+#include "Frameworks/Predicates/TQPredicateConverter.h"
+#include "Frameworks/TQFoundation/TQLisp2PropertyList.h"
 #include "Frameworks/TQFoundation/TQLogUnarchiver.h"
+#include "Frameworks/TQFoundation/TQPropertyList2Lisp.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/NibRegistry.h"
@@ -101,6 +105,41 @@ std::string roleOf(const GenericPredicate& container, int row) {
 
 std::string nameOf(const GenericPredicate& p) { return p.name() ? p.name()->description() : ""; }
 
+// The archived predicate, made only of what a predicate base holds; none
+// for missing or unreadable data.
+Ref<Object> readPredicateData(const ns::Data* data) {
+  if (!data) return nullptr;
+  auto reader = ns::make<TQLogUnarchiver>();
+  reader->setAllowedClasses(PrediBaseDocumentBasics::predicateBaseClasses());
+  try {
+    return reader->initForReadingWithData(*data) ? reader->decodeObject() : nullptr;
+  } catch (const ns::Exception& e) {
+    ns::log::info(std::string("Pasted predicate data could not be read: ") + e.what());
+    return nullptr;
+  }
+}
+
+// Whether a list is among its own elements, at any depth.
+bool holdsItself(const Object* list, std::unordered_set<const Object*>& path) {
+  auto* array = ns::as<ns::Array>(list);
+  if (!array) return false;
+  if (!path.insert(array).second) return true;
+  for (const auto& element : *array)
+    if (holdsItself(element.get(), path)) return true;
+  path.erase(array);
+  return false;
+}
+
+// The predicate a Lisp text of nested lists describes; none when it
+// describes none.
+Ref<GenericPredicate> predicateOfLispText(const ns::String* text) {
+  if (!text) return nullptr;
+  Ref<ns::Array> lists = TQLisp2PropertyList::plistForCyclicLispString(text->str());
+  std::unordered_set<const Object*> path;
+  if (!lists || holdsItself(lists.get(), path)) return nullptr;
+  return TQPredicateConverter::predicateForList(lists.get());
+}
+
 }  // namespace
 
 PredicateManager::~PredicateManager() { provideLazyText(); }
@@ -190,13 +229,29 @@ void PredicateManager::invalidate() {
 void PredicateManager::copyToPasteboard(ns::Pasteboard* pasteboard) {
   if (!pasteboard || !selectedPredicate_) return;
   Ref<ns::Data> data = ns::Archiver::archivedDataWithRootObject(selectedPredicate_.get());
-  pasteboard->declareTypesOwner({kPredType}, this);
+  const std::int64_t count = pasteboard->declareTypesOwner({kPredType, ns::StringPboardType}, this);
   pasteboard->setDataForType(*data, kPredType);
+  if (pasteboard == &ns::Pasteboard::general()) textPromise_ = count;
 }
 
-void PredicateManager::pasteboardProvideDataForType(ns::Pasteboard*, const std::string&) {}
+void PredicateManager::pasteboardProvideDataForType(ns::Pasteboard* pasteboard,
+                                                    const std::string& type) {
+  if (!pasteboard || type != ns::StringPboardType) return;
+  if (pasteboard == &ns::Pasteboard::general()) textPromise_ = -1;
+  Ref<Object> predicate = readPredicateData(pasteboard->dataForType(kPredType).get());
+  if (!predicate) return;
+  Ref<ns::Array> lists = TQPredicateConverter::listForPredicateUseNames(predicate.get(), true);
+  if (!lists) return ns::beep();
+  pasteboard->setStringForType(TQPropertyList2Lisp::macroStringForArraysOf(lists.get()),
+                               ns::StringPboardType);
+}
 
-void PredicateManager::provideLazyText() {}
+void PredicateManager::provideLazyText() {
+  ns::Pasteboard& general = ns::Pasteboard::general();
+  if (textPromise_ >= 0 && general.changeCount() == textPromise_)
+    pasteboardProvideDataForType(&general, ns::StringPboardType);
+  textPromise_ = -1;
+}
 
 void PredicateManager::copy(Object*) {
   if (!selectedPredicate_) return ns::beep();
@@ -212,18 +267,16 @@ void PredicateManager::cut(Object*) {
 
 void PredicateManager::paste(Object*) {
   ns::Pasteboard& pb = ns::Pasteboard::general();
+  const auto type = pb.availableTypeFromArray({kPredType, ns::StringPboardType});
   Ref<Object> pasted;
-  if (pb.availableTypeFromArray({kPredType}) == kPredType) {
-    if (Ref<ns::Data> data = pb.dataForType(kPredType)) {
-      auto reader = ns::make<TQLogUnarchiver>();
-      reader->setAllowedClasses(PrediBaseDocumentBasics::predicateBaseClasses());
-      try {
-        if (reader->initForReadingWithData(*data)) pasted = reader->decodeObject();
-      } catch (const ns::Exception& e) {
-        ns::log::info(std::string("A pasted predicate could not be read: ") + e.what());
-        pasted = nullptr;
-      }
-    }
+  try {
+    if (type == kPredType)
+      pasted = readPredicateData(pb.dataForType(kPredType).get());
+    else if (type == ns::StringPboardType)
+      pasted = predicateOfLispText(pb.stringForType(ns::StringPboardType).get());
+  } catch (const ns::Exception& e) {
+    ns::log::info(std::string("Pasted text gives no predicate: ") + e.what());
+    pasted = nullptr;
   }
   PrediBaseDocument* doc = prediBaseDocument();
   if (!doc || !ns::as<GenericPredicate>(pasted.get())) return ns::beep();

@@ -163,6 +163,31 @@ TEST(PredicateManager, CopyInOneDocumentPastesIntoTheOthersSelection) {
   EXPECT_EQ(pasted->name()->str(), "Note");
   EXPECT_EQ(pasted->count(), 2u);
   EXPECT_TRUE(to.doc->isDocumentEdited());
+
+  // A reader asking for text gets the Lisp text of the copy, which pastes too.
+  Ref<ns::String> text = pb.stringForType(ns::StringPboardType);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(text->str().find("\"Note\""), std::string::npos) << text->str();
+  pb.declareTypesOwner({ns::StringPboardType}, nullptr);
+  pb.setStringForType(text->str(), ns::StringPboardType);
+  to.manager->paste(nullptr);
+  ASSERT_EQ(to.part->count(), 4u);
+  auto* fromText = ns::as<GenericPredicate>(to.part->getValueAt(3));
+  ASSERT_NE(fromText, nullptr);
+  EXPECT_EQ(fromText->name()->str(), "Note");
+  EXPECT_EQ(fromText->count(), 2u);
+}
+
+TEST(PredicateManager, TheLazyTextIsWrittenBeforeItsManagerGoes) {
+  ns::Pasteboard& pb = ns::Pasteboard::general();
+  {
+    Window w;
+    w.manager->selectPredicate(w.noteAt(0));
+    w.manager->copy(nullptr);
+  }
+  Ref<ns::String> text = pb.stringForType(ns::StringPboardType);
+  ASSERT_NE(text, nullptr);
+  EXPECT_NE(text->str().find("\"Note\""), std::string::npos);
 }
 
 TEST(PredicateManager, CopyCutAndPasteBeepWithNothingToWorkOn) {
@@ -178,7 +203,13 @@ TEST(PredicateManager, CopyCutAndPasteBeepWithNothingToWorkOn) {
   pb.declareTypesOwner({"pred"}, nullptr);
   pb.setDataForType(*ns::Data::with("not an archive"), "pred");
   w.manager->paste(nullptr);
-  EXPECT_EQ(ns::beepCount(), beeps + 4);
+  // Lisp text of lists that hold themselves, or of no predicate.
+  for (const char* text : {"#1=(\"a\" #1#)", "(", "(\"a\" (1 2) ())"}) {
+    pb.declareTypesOwner({ns::StringPboardType}, nullptr);
+    pb.setStringForType(text, ns::StringPboardType);
+    w.manager->paste(nullptr);
+  }
+  EXPECT_EQ(ns::beepCount(), beeps + 7);
   EXPECT_EQ(w.doc->scorePredicate()->count(), 1u);
 }
 

@@ -118,10 +118,7 @@ TEST(Browser, TheUsersSelectionSendsTheActionUnlessByArrowKeyWhenNotWanted) {
 }
 
 TEST(Browser, TheColumnViewShowsTheColumnsAndAsksOnlyForTheRowsItShows) {
-  int argc = 1;
-  char name[] = "BrowserTests";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  ASSERT_NE(QApplication::instance(), nullptr);  // the program's, made before every test
   auto delegate = make<CountingDelegate>();
   delegate->rows = 10000;
   auto browser = make<Browser>();
