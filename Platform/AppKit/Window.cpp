@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/PopUpButton.h"
 #include "Platform/AppKit/QtMenu.h"
 #include "Platform/AppKit/Toolbar.h"
 #include "Platform/AppKit/View.h"
@@ -62,6 +63,10 @@ Window::~Window() {
 
 void Window::addSubview(View& view) {
   if (QWidget* w = view.widget()) widget_->layout()->addWidget(w);
+}
+
+void Window::addSubview(PopUpButton& button) {
+  if (QWidget* w = button.widget()) widget_->layout()->addWidget(w);
 }
 
 QVBoxLayout& Window::topArea() {

@@ -20,6 +20,7 @@ namespace ns {
 
 class Toolbar;
 class Menu;
+class PopUpButton;
 class View;
 
 class Window : public Object {
@@ -34,6 +35,7 @@ class Window : public Object {
   QWidget* contentView() const { return widget_.get(); }
   // Lays the view out below what the content view holds already.
   void addSubview(View& view);
+  void addSubview(PopUpButton& button);
   // Adds the menu to the window's own menu bar, made on first use.
   void addMenu(Menu* menu);
   // The edited mark of the document the window shows.

@@ -4,7 +4,9 @@
 // themselves end every walk.
 #include <gtest/gtest.h>
 
+#include "Frameworks/Ombrino/AbstractDistributor.h"
 #include "Frameworks/Predicates/PrediBaseDocument.h"
+#include "Frameworks/Predicates/PredicateFinder.h"
 #include "Frameworks/Predicates/PredicateManager.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/AppKit/Window.h"
@@ -221,4 +223,57 @@ TEST(PredicateManager, ClosingUnbindsAndWarnsOfANotificationFromNoWindow) {
   w.manager->windowWillClose(w.part.get());
   EXPECT_EQ(logged, std::vector<std::string>{"PredicateManager warning: not a window"});
   EXPECT_EQ(w.doc->selected(), nullptr);
+}
+
+TEST(PredicateFinder, TheActiveWindowsDocumentIsSearchedAndShownAsMathText) {
+  Window w;
+  w.manager->predicateManagerDidBecomeActive();
+  auto* coordinator = ns::as<AbstractDistributor>(w.doc->distributor());
+  auto* finder = ns::as<PredicateFinder>(coordinator->predicateFinder());
+  ASSERT_NE(finder, nullptr);
+  EXPECT_EQ(finder->manager(), w.doc.get());
+  const PredicateFinder::Outlets& o = finder->outlets();
+  finder->setManager(w.part.get());  // no manager: ignored
+  EXPECT_EQ(finder->manager(), w.doc.get());
+
+  // What and how: name (0), type (2), form name (4), form (6), plus 1 for "has".
+  struct Case {
+    const char* text;
+    std::uint64_t what, how;
+    std::size_t found;
+  };
+  for (const Case& c : {Case{"Note", 0, 0, 2}, Case{"Note", 0, 1, 2}, Case{"LIST", 1, 0, 4},
+                        Case{"ListForm", 2, 0, 4}, Case{"Nothing", 0, 0, 0}}) {
+    o.findName->setStringValue(c.text);
+    o.findWhat->selectItemAtIndex(c.what);
+    o.findHow->selectItemAtIndex(c.how);
+    finder->doSearch(nullptr);
+    const std::size_t n = finder->foundPredicates() ? finder->foundPredicates()->count() : 0;
+    EXPECT_EQ(n, c.found) << c.text << " " << c.what << " " << c.how;
+  }
+  o.findName->setStringValue("Note");
+  o.findWhat->selectItemAtIndex(0);
+  o.findHow->selectItemAtIndex(0);
+  finder->doSearch(nullptr);
+  const std::string shown = o.mathText->string();
+  EXPECT_EQ(shown.rfind("{", 0), 0u);
+  EXPECT_NE(shown.find("Note"), std::string::npos);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "\n}\n");
+
+  // "NIL" shows the last result again; levels 0 search nothing.
+  o.findName->setStringValue("NIL");
+  finder->doSearch(nullptr);
+  EXPECT_EQ(o.mathText->string(), shown);
+  o.findLevelsMenu->selectItemAtIndex(1);
+  finder->changeFindLevels(o.findLevelsMenu.get());
+  EXPECT_EQ(o.findLevels->stringValue(), "0");
+  o.findName->setStringValue("Note");
+  finder->doSearch(nullptr);
+  EXPECT_EQ(o.mathText->string(), "{\n}\n");
+
+  // Closing the window unbinds it.
+  w.manager->windowWillClose(w.manager->window());
+  EXPECT_EQ(finder->manager(), nullptr);
+  finder->doSearch(nullptr);
+  EXPECT_EQ(o.mathText->string(), "{\n}\n");
 }
