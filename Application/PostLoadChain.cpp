@@ -59,6 +59,7 @@ void PostLoadChain::tick(const std::shared_ptr<State>& state) {
   if (!owner || !state->keys || state->next >= state->keys->count()) return;
   ns::Object* key = state->keys->objectAtIndex(state->next++);
   auto actions = ombretteLoadScripts();
+  std::vector<ns::Ref<ns::Object>> drivers;
   if (isPlainFileName(key)) {
     OmbretteLoading* coordinator = state->coordinator(*owner);
     ns::Ref<ns::Dictionary> tools;
@@ -68,9 +69,25 @@ void PostLoadChain::tick(const std::shared_ptr<State>& state) {
     if (tools && !action.isNone()) {
       const ns::Ref<ns::Array> toolKeys = tools->allKeys();
       for (const auto& toolKey : *toolKeys)
-        if (ns::Object* driver = tools->objectForKey(toolKey.get()))
+        if (ns::Object* driver = tools->objectForKey(toolKey.get())) {
+          drivers.emplace_back(driver);
           ns::runAction([&] { perform(*driver, action); });
+        }
     }
   }
-  schedule(state);
+  scheduleAfterRunsOf(state, drivers);
+}
+
+void PostLoadChain::scheduleAfterRunsOf(const std::shared_ptr<State>& state,
+                                        const std::vector<ns::Ref<ns::Object>>& drivers) {
+  auto running = std::make_shared<std::size_t>(1);  // one for this call, so done waits for all
+  auto done = [state, running] {
+    if (--*running == 0) schedule(state);
+  };
+  for (const auto& driver : drivers)
+    if (auto* runs = dynamic_cast<RunEndReporting*>(driver.get())) {
+      ++*running;
+      runs->whenRunEnds(done);
+    }
+  done();
 }

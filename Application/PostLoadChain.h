@@ -3,13 +3,25 @@
 // "VudeDocument/ombretteLoadActions" per tick of 0.1 s. Each tick reads the
 // dictionary afresh, loads the key's built-in bundle for the owner's
 // coordinator and has every driver that signed in run the key's script or
-// steps. The chain holds its owner weakly and stops, loading nothing more,
-// once the owner is gone.
+// steps. A driver whose steps run in turns of the event loop says when its
+// run ends (RunEndReporting); the next tick comes 0.1 s after the runs of
+// its tick have all ended. The chain holds its owner weakly and stops,
+// loading nothing more, once the owner is gone.
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Frameworks/Ombrino/DistributorProtocols.h"
+
+// A driver that runs its steps in turns of the event loop.
+class RunEndReporting {
+ public:
+  virtual ~RunEndReporting() = default;
+  // Calls done once, when the run started last has ended (at once when none
+  // runs).
+  virtual void whenRunEnds(std::function<void()> done) = 0;
+};
 
 class PostLoadChain {
  public:
@@ -28,4 +40,7 @@ class PostLoadChain {
   struct State;
   static void schedule(const std::shared_ptr<State>& state);
   static void tick(const std::shared_ptr<State>& state);
+  // Schedules the next tick once every one of the drivers has ended its run.
+  static void scheduleAfterRunsOf(const std::shared_ptr<State>& state,
+                                  const std::vector<ns::Ref<ns::Object>>& drivers);
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Application/MSScoreReader.h"
+#include "Application/OldPrediBaseArchive.h"
 #include "Application/PostLoadChain.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
@@ -11,6 +12,20 @@
 #include "Platform/Foundation/Log.h"
 
 NS_REGISTER_CLASS(VudeDocument, PrediBaseDocument, 0)
+
+namespace {
+
+// The file's bytes; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
 
 VudeDocument::VudeDocument() = default;
 
@@ -34,6 +49,8 @@ bool VudeDocument::readFromFileOfType(const std::string& path, const std::string
     loaded = loadMidiFile(path);
   else if (type == "Score")
     loaded = loadScoreFile(path);
+  else if (type == "NextStepPrediBase" && !(loaded = loadOldPrediBase(path)))
+    throw *lastLoadFailure_;  // the base reader would only say it is no directory
   if (loaded) {
     updateChangeCount(ChangeDone);
     return true;
@@ -45,12 +62,10 @@ bool VudeDocument::loadPListFile(const std::string&) { return false; }
 
 bool VudeDocument::loadMidiFile(const std::string& path) {
   if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+  const auto bytes = readWholeFile(path);
   ns::Ref<CompoundPredicate> score;
   try {
-    if (!in.bad()) score = MSScoreReader().makePredFromMusicSequenceDataWithName(bytes, nullptr);
+    if (bytes) score = MSScoreReader().makePredFromMusicSequenceDataWithName(*bytes, nullptr);
   } catch (const ns::Exception&) {
     ns::log::error("could not load midi file " + path);
     throw;
@@ -59,11 +74,44 @@ bool VudeDocument::loadMidiFile(const std::string& path) {
     ns::log::error("could not load midi file " + path);
     return false;
   }
-  if (auto* scores = ns::as<CompoundPredicate>(scorePredicate()))
-    scores->addValue(score.get());
-  else
-    scorePredicate()->setValue(score.get());
+  appendScore(score.get());
   performPostLoadActions(score.get());
+  return true;
+}
+
+void VudeDocument::appendScore(GenericPredicate* score) {
+  if (auto* scores = ns::as<CompoundPredicate>(scorePredicate()))
+    scores->addValue(score);
+  else
+    scorePredicate()->setValue(score);
+}
+
+bool VudeDocument::loadOldPrediBase(const std::string& path) {
+  lastLoadFailure_.reset();
+  OldPrediBaseArchive archive;
+  try {
+    const auto bytes = readWholeFile(path);
+    if (!bytes) ns::Exception::raiseAt(ns::GenericException, 0, "the file cannot be read");
+    archive = OldPrediBaseArchive::read(*ns::Data::with(bytes->data(), bytes->size()));
+  } catch (const ns::Exception& e) {
+    ns::log::error("could not load old predicate base " + path + ": " + e.reason());
+    lastLoadFailure_ = e;
+    return false;
+  }
+  const std::string suffix = Distributor::ombretteIndexSeparator() + "1";
+  appendScore(archive.score.get());
+  for (std::uint32_t i = 0; i < archive.predicates->count(); ++i) {
+    ns::Ref<ns::Object> child(archive.predicates->getValueAt(i));
+    auto* predicate = ns::as<GenericPredicate>(child.get());
+    if (!predicate) continue;
+    const std::string key = (predicate->name() ? predicate->name()->str() : "") + suffix;
+    predicate->setName(ns::String::with(key));
+    setPredicateForKey(predicate, key);
+  }
+  for (const auto& weight : archive.weights) {
+    const std::string creator = weight->ombretteName() ? weight->ombretteName() : "";
+    if (!creator.empty()) setWeightForKey(weight.get(), creator + suffix);
+  }
   return true;
 }
 

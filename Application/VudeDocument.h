@@ -1,13 +1,17 @@
 #pragma once
 // The program's document: a predicate base of the type "PrediBase", read
-// and written as a directory, that also imports standard MIDI files. An
-// import appends its score to "Scores", marks the document edited, makes it
-// a "PrediBase" and starts the post-load actions on the score.
+// and written as a directory, that also imports standard MIDI files and
+// predicate bases of the older NeXTSTEP system. An import appends its score
+// to "Scores", marks the document edited and makes it a "PrediBase"; a MIDI
+// import also starts the post-load actions on the score. A failed import
+// raises its reason and byte offset and leaves the document as it was.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Frameworks/Predicates/PrediBaseDocument.h"
+#include "Platform/Foundation/Exception.h"
 
 class VudeDocument : public PrediBaseDocument {
   NS_CLASS(VudeDocument)
@@ -26,7 +30,18 @@ class VudeDocument : public PrediBaseDocument {
   // Raises the importer's exception (reason and byte offset) after logging.
   bool loadMidiFile(const std::string& path);
   bool loadScoreFile(const std::string& path);
+  // Stores the archive's predicates under "<name>_1" (renamed so where their
+  // form allows) and its weights under "<creator>_1"; answers NO, storing
+  // nothing, when the file cannot be read whole (see lastLoadFailure).
+  bool loadOldPrediBase(const std::string& path);
+  // Why the last loadOldPrediBase answered NO.
+  const std::optional<ns::Exception>& lastLoadFailure() const { return lastLoadFailure_; }
   void performPostLoadActions(ns::Object* score);
 
   bool useMSScoreReader = true;
+
+ private:
+  void appendScore(GenericPredicate* score);
+
+  std::optional<ns::Exception> lastLoadFailure_;
 };

@@ -18,6 +18,7 @@ using ns::Ref;
 NS_REGISTER_CLASS_WITH(Preferences, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "showPrefsPanel:", &Preferences::showPrefsPanel);
   NS_OPERATION(c, "ok:", &Preferences::ok);
+  NS_OPERATION(c, "cancel:", &Preferences::cancel);
   NS_OPERATION(c, "reset:", &Preferences::reset);
   NS_OPERATION(c, "openPrefsFile:", &Preferences::openPrefsFile);
   NS_OPERATION(c, "savePrefsFile:", &Preferences::savePrefsFile);
@@ -49,7 +50,23 @@ void Preferences::setOwner(Object* owner) {
 
 void Preferences::setPanel(Object* panel) {
   if (panel_) return;
-  if (auto* window = ns::as<ns::Window>(panel)) panel_ = window;
+  auto* window = ns::as<ns::Window>(panel);
+  if (!window) return;
+  panel_ = window;
+  // Escape leaves the panel as Cancel would: the stored settings come back.
+  window->setCancelAction([self = ns::Weak<Preferences>(this)] {
+    if (Preferences* p = self.get()) p->cancel(nullptr);
+  });
+}
+
+void Preferences::ok(Object*) {
+  writePrefs();
+  if (panel_) panel_->orderOut();
+}
+
+void Preferences::cancel(Object*) {
+  readPrefs();
+  if (panel_) panel_->orderOut();
 }
 
 void Preferences::setFilename(const char* path) {

@@ -4,7 +4,8 @@
 // in a preferences file (a property-list dictionary of texts, of the object's
 // file type) or in the user defaults, with a panel. Awakening switches to
 // file mode when the bundle that holds the class has a resource of the file
-// type. A file that cannot be read leaves the table as it was.
+// type. A file that cannot be read leaves the table as it was. The panel
+// closes on OK and on Escape.
 
 #include <optional>
 #include <string>
@@ -62,7 +63,10 @@ class Preferences : public ns::Object {
 
   // Panel actions and storage.
   void showPrefsPanel(ns::Object* sender);
-  void ok(ns::Object* sender) { writePrefs(); }
+  // OK keeps the settings, Cancel (and Escape) brings back the stored ones;
+  // both close the panel.
+  void ok(ns::Object* sender);
+  void cancel(ns::Object* sender);
   void reset(ns::Object* sender) { readPrefs(); }
   void writePrefs();
   virtual void writePrefsToDB();

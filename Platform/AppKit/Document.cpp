@@ -136,6 +136,7 @@ bool Document::saveToFileOfType(const std::string& path, const std::string& type
   fileType_ = type;
   setFileName(path);
   updateChangeCount(ChangeCleared);
+  DocumentController::shared().noteNewRecentDocumentFileName(path);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/UserDefaults.h"
 
 namespace ns {
 
@@ -20,6 +21,7 @@ NS_REGISTER_CLASS_WITH(DocumentController, Object, 0, [](Class& c) {
   NS_OPERATION(c, "newDocument:", &DocumentController::newDocument);
   NS_OPERATION(c, "openDocument:", &DocumentController::openDocument);
   NS_OPERATION(c, "currentDocument", &DocumentController::currentDocument);
+  NS_OPERATION(c, "clearRecentDocuments:", &DocumentController::clearRecentDocuments);
 })
 
 namespace {
@@ -159,6 +161,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const std::string& 
                   {"OK"});
     return nullptr;
   }
+  noteNewRecentDocumentFileName(path);
   // An import is saved as a new file of the document's own type.
   if (!document->isNativeType(type)) document->setFileName("");
   addDocument(document.get());
@@ -209,6 +212,36 @@ void DocumentController::openDocument(Object*) {
     request.fileTypes.insert(request.fileTypes.end(), t.extensions.begin(), t.extensions.end());
   if (auto path = PanelService::current().runOpenPanel(request))
     openDocumentWithContentsOfFile(*path, true);
+}
+
+namespace {
+constexpr const char* kRecentDocuments = "NSRecentDocuments";
+}  // namespace
+
+std::vector<std::string> DocumentController::recentDocumentFileNames() const {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  if (Array* stored = UserDefaults::standardUserDefaults()->arrayForKey(kRecentDocuments))
+    for (const auto& entry : *stored)
+      if (auto* path = as<String>(entry.get()); path && std::filesystem::exists(path->str(), ec))
+        paths.push_back(path->str());
+  return paths;
+}
+
+void DocumentController::noteNewRecentDocumentFileName(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code ec;
+  const std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+  auto recent = Array::mutableArray();
+  recent->addObject(String::with(absolute));
+  for (const std::string& p : recentDocumentFileNames())
+    if (p != absolute && recent->count() < maximumRecentDocumentCount)
+      recent->addObject(String::with(p));
+  UserDefaults::standardUserDefaults()->setObjectForKey(recent, kRecentDocuments);
+}
+
+void DocumentController::clearRecentDocuments(Object*) {
+  UserDefaults::standardUserDefaults()->removeObjectForKey(kRecentDocuments);
 }
 
 bool DocumentController::reviewUnsavedDocumentsAndClose() {

@@ -7,7 +7,9 @@
 // Opening never half-succeeds: a file that cannot be read gives one alert
 // naming the file and the reason and leaves no document. A document read
 // from a type its class cannot write (an import) opens untitled, so saving
-// asks for a place and never writes over the imported file.
+// asks for a place and never writes over the imported file. The files
+// opened and saved lately are kept, newest first, in the user defaults
+// ("NSRecentDocuments", at most ten) for the File menu's Open Recent.
 
 #include <string>
 #include <vector>
@@ -55,6 +57,12 @@ class DocumentController : public Object {
   // File menu.
   void newDocument(Object* sender);
   void openDocument(Object* sender);
+  // Recent files that still exist, newest first.
+  std::vector<std::string> recentDocumentFileNames() const;
+  void noteNewRecentDocumentFileName(const std::string& path);
+  void clearRecentDocuments(Object* sender);
+  static constexpr std::size_t maximumRecentDocumentCount = 10;
+
   // Asks about every edited document before quitting; false when the user
   // cancelled (nothing is closed then).
   bool reviewUnsavedDocumentsAndClose();

@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Window.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -24,6 +25,12 @@ class CloseFilter : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate) window_.didBecomeKey();
     if (event->type() == QEvent::WindowDeactivate) window_.didResignKey();
+    if (event->type() == QEvent::KeyPress && window_.cancelAction_ &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      Ref<Window> keep(&window_);
+      window_.cancelAction_();
+      return true;
+    }
     if (event->type() != QEvent::Close) return false;
     Ref<Window> keep(&window_);
     bool closes = window_.shouldClose();

@@ -6,9 +6,11 @@
 // up the window while it is being told: the widget then goes once the close
 // event is over. Becoming the active window tells it "windowDidBecomeKey:",
 // ceasing to be it "windowDidResignKey:" (with the window).
+// A window may have a cancel action, which Escape calls.
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +80,8 @@ class Window : public Object {
   // nothing usable is stored.
   void saveFrameUsingName(const std::string& name) const;
   bool setFrameUsingName(const std::string& name);
+  // Escape, in the window or passed on by one of its views, calls the action.
+  void setCancelAction(std::function<void()> action) { cancelAction_ = std::move(action); }
   // Showing the window does not make it the key window.
   void setBecomesKeyOnlyIfNeeded(bool onlyIfNeeded);
 
@@ -98,6 +102,7 @@ class Window : public Object {
   QPointer<QWidget> menuBar_;
   bool resizable_ = true;
   bool deferWidgetDeletion_ = false;
+  std::function<void()> cancelAction_;
 };
 
 }  // namespace ns

@@ -54,6 +54,8 @@ class Unarchiver : public Object, public Coder {
   void decodeClassNameAsClassName(std::string inArchive, std::string className);
   std::string classNameDecodedForArchiveClassName(std::string_view inArchive) const;
   bool isAtEnd() const { return in_.atEnd(); }
+  // How far the reads have come, in bytes from the start of the archive.
+  std::size_t offset() const { return in_.offset(); }
 
   void decodeValueOfObjCType(const char* type, void* address) override;
   void decodeValuesOfObjCTypes(const char* types, std::span<void* const> addresses) override;

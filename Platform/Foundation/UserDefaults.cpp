@@ -60,6 +60,12 @@ void makeFolders(const std::string& folder) {
   }
 }
 
+// Whether arguments[i] is the key of a "-Key value" pair.
+bool startsPair(const std::vector<std::string>& arguments, std::size_t i) {
+  const std::string& a = arguments[i];
+  return i + 1 < arguments.size() && a.size() >= 2 && a[0] == '-' && a[1] != '-';
+}
+
 bool isTrueText(const std::string& s) {
   if (s == "YES" || s == "yes" || s == "true" || s == "TRUE" || s == "Y" || s == "y") return true;
   return std::strtoll(s.c_str(), nullptr, 10) != 0;
@@ -77,6 +83,18 @@ UserDefaults* UserDefaults::standardUserDefaults() {
 }
 
 void UserDefaults::resetStandardUserDefaults() { shared().defaults = nullptr; }
+
+std::vector<std::string> UserDefaults::argumentsOutsidePairs(
+    const std::vector<std::string>& arguments) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (startsPair(arguments, i))
+      ++i;
+    else
+      rest.push_back(arguments[i]);
+  }
+  return rest;
+}
 
 void UserDefaults::setProcessArguments(std::vector<std::string> arguments) {
   shared().arguments = std::move(arguments);
@@ -97,11 +115,10 @@ void UserDefaults::setConfigurationFolder(std::string folder) {
 
 UserDefaults::UserDefaults(std::string storePath, const std::vector<std::string>& arguments)
     : storePath_(std::move(storePath)) {
-  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-    const std::string& a = arguments[i];
-    if (a.size() < 2 || a[0] != '-' || a[1] == '-') continue;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (!startsPair(arguments, i)) continue;
     arguments_->setObjectForKey(argumentValue(arguments[i + 1]).get(),
-                                std::string_view(a).substr(1));
+                                std::string_view(arguments[i]).substr(1));
     ++i;
   }
   load();

@@ -32,6 +32,8 @@ class UserDefaults : public Object {
   // The arguments the shared defaults take (without the program name);
   // unless set, those the process was started with.
   static void setProcessArguments(std::vector<std::string> arguments);
+  // The arguments that are no "-Key value" pair (the pairs are defaults).
+  static std::vector<std::string> argumentsOutsidePairs(const std::vector<std::string>& arguments);
   static std::string configurationFolder();
   static void setConfigurationFolder(std::string folder);  // empty: back to the default
 

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,9 +27,18 @@ class ChainInterpreter : public Object {
   void execute(const std::string& text) { calls->push_back("execute " + text); }
 };
 
-class ChainDriver : public Object {
+class ChainDriver : public Object, public RunEndReporting {
   NS_CLASS(ChainDriver)
  public:
+  // A slow driver keeps its run going until the test ends it.
+  bool slow = false;
+  std::function<void()> endRun;
+  void whenRunEnds(std::function<void()> done) override {
+    if (slow)
+      endRun = std::move(done);
+    else
+      done();
+  }
   std::vector<std::string> calls;
   bool hasInterpreter = true;
   void performStepsUntil(std::int32_t steps) { calls.push_back("steps " + std::to_string(steps)); }
@@ -73,6 +83,7 @@ class LoadingStandIn : public OmbretteLoading {
     loadedAt.push_back(clock.elapsed());
     auto driver = make<ChainDriver>();
     driver->hasInterpreter = name != "Mute.ombrette";
+    driver->slow = name == "Slow.ombrette";
     drivers[name] = driver;
     auto tools = Dictionary::mutableDictionary();
     tools->setObjectForKey(driver, String::with(name + " tool"));
@@ -157,6 +168,24 @@ TEST_F(PostLoadChainTest, EachKeyLoadsItsBundleAndActsOnItsDrivers) {
   for (std::size_t i = 1; i < loading.loadedAt.size(); ++i)
     EXPECT_GE(loading.loadedAt[i] - loading.loadedAt[i - 1], PostLoadChain::kTickMsec * 9 / 10)
         << "one key per tick";
+}
+
+TEST_F(PostLoadChainTest, TheNextTickWaitsForTheRunsOfThisOne) {
+  setActions({{"Slow.ombrette", Number::withInt(5)}, {"Next.ombrette", Number::withInt(1)}});
+  auto owner = make<Object>();
+  start(*owner);
+  runTicks(1);
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 3 * PostLoadChain::kTickMsec)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+  ASSERT_EQ(loading.loaded, std::vector<std::string>{"Slow.ombrette"});
+  ASSERT_TRUE(loading.drivers["Slow.ombrette"]->endRun);
+  const qint64 ended = loading.clock.elapsed();
+  loading.drivers["Slow.ombrette"]->endRun();
+  runTicks(2);
+  ASSERT_EQ(loading.loaded, (std::vector<std::string>{"Slow.ombrette", "Next.ombrette"}));
+  EXPECT_GE(loading.loadedAt[1] - ended, PostLoadChain::kTickMsec * 9 / 10);
 }
 
 TEST_F(PostLoadChainTest, ValuesAreReadEachTickButTheKeysOnceAtTheStart) {

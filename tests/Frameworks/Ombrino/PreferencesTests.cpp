@@ -2,6 +2,7 @@
 // the folder settings.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -96,6 +97,25 @@ TEST_F(PreferencesFiles, FolderDefaultsResetAndTildes) {
   std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   EXPECT_EQ(d->weightDirectory(), home + "/Library/Ombrino/Weights");
   EXPECT_EQ(OmbrinoPreferences::expandingTilde("~other/x"), "~other/x");
+}
+
+TEST_F(PreferencesFiles, ThePanelClosesOnOkKeepingAndOnEscapeDropping) {
+  auto p = ns::make<OmbrinoPreferences>();
+  p->makePanel();
+  p->awakeFromNib();
+  p->showPrefsPanel(nullptr);
+  ASSERT_TRUE(p->panel()->isVisible());
+  p->field(OmbrinoPreferences::Stemma)->setText("/kept");
+  p->ok(nullptr);
+  EXPECT_FALSE(p->panel()->isVisible());
+  EXPECT_EQ(p->stemmaDirectory(), "/kept");
+
+  p->showPrefsPanel(nullptr);
+  p->field(OmbrinoPreferences::Stemma)->setText("/dropped");
+  QTest::keyClick(p->panel()->widget(), Qt::Key_Escape);
+  EXPECT_FALSE(p->panel()->isVisible());
+  EXPECT_EQ(p->stemmaDirectory(), "/kept");
+  EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey("StemmaDir")->str(), "/kept");
 }
 
 TEST_F(PreferencesFiles, FolderChoiceGoesIntoTheFieldOnly) {

@@ -54,6 +54,8 @@ TEST(UserDefaults, ArgumentsArePairsAndValuesMayBePropertyLists) {
   EXPECT_EQ(d.objectForKey("-gtest_filter"), nullptr);
   EXPECT_EQ(d.objectForKey("Last"), nullptr);  // no value follows it
   EXPECT_EQ(d.argumentDomain().count(), 3u);
+  EXPECT_EQ(UserDefaults::argumentsOutsidePairs({"a.mid", "-Key", "v", "b.mid", "--x", "-Last"}),
+            (std::vector<std::string>{"a.mid", "b.mid", "--x", "-Last"}));
 }
 
 TEST(UserDefaults, TypedReading) {

@@ -1,0 +1,99 @@
+#include "Application/ProgramWindow.h"
+
+#include <QMenuBar>
+#include <filesystem>
+
+#include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/Ombrino/Preferences.h"
+#include "Frameworks/TQAppKit/TQSubDocumentController.h"
+#include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/DocumentController.h"
+#include "Platform/AppKit/Menu.h"
+#include "Platform/AppKit/QtMenu.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+namespace {
+
+void sendToCurrentDocument(const char* action) {
+  if (ns::Document* d = ns::DocumentController::shared().currentDocument())
+    ns::sendAction(d, action, nullptr);
+}
+
+}  // namespace
+
+ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
+                             std::function<void()> quit) {
+  ns::DocumentController& documents = ns::DocumentController::shared();
+  auto* file = menuBar()->addMenu("File");
+  file->addAction("New", QKeySequence::New,
+                  [&documents] { ns::sendAction(&documents, "newDocument:", nullptr); });
+  file->addAction("Open...", QKeySequence::Open,
+                  [&documents] { ns::sendAction(&documents, "openDocument:", nullptr); });
+  openRecent_ = file->addMenu("Open Recent");
+  connect(openRecent_, &QMenu::aboutToShow, this, [this] { fillOpenRecent(); });
+  fillOpenRecent();
+  file->addSeparator();
+  file->addAction("Save", QKeySequence::Save, [] { sendToCurrentDocument("saveDocument:"); });
+  file->addAction("Save As...", QKeySequence::SaveAs,
+                  [] { sendToCurrentDocument("saveDocumentAs:"); });
+  file->addAction("Revert to Saved", [] { sendToCurrentDocument("revertDocumentToSaved:"); });
+  file->addAction("Close", QKeySequence::Close, [] { sendToCurrentDocument("performClose:"); });
+  file->addSeparator();
+  ns::Ref<Preferences> prefs(&preferences);
+  file->addAction("Preferences...",
+                  [prefs] { ns::sendAction(prefs.get(), "showPrefsPanel:", nullptr); });
+  file->addAction("Quit", QKeySequence::Quit, [&documents, quit = std::move(quit)] {
+    if (documents.reviewUnsavedDocumentsAndClose()) quit();
+  });
+
+  menuBar()->addMenu(new ns::QtMenu(distributor.ombrettesMenuCell()->submenu(), this));
+  ns::Ref<Distributor> coordinator(&distributor);
+  auto* tools = menuBar()->addMenu("Tools");
+  tools->addAction("Inspector",
+                   [coordinator] { ns::sendAction(coordinator.get(), "showInspector:", nullptr); });
+  TQSubDocumentController& subDocuments = TQSubDocumentController::sharedDocumentController();
+  auto addTool = ns::MenuItem::with("Add Tool to Doc");
+  subDocuments.setAddSubToolsMenuCell(addTool);
+  subDocuments.updateToolsMenu();
+  menuBar()->addMenu(new ns::QtMenu(addTool->submenu(), this));
+
+  auto* help = menuBar()->addMenu("Help");
+  help->addAction("About",
+                  [coordinator] { ns::sendAction(coordinator.get(), "showInfoPanel:", nullptr); });
+  setWindowTitle("Ombrino");
+  resize(900, 600);
+}
+
+QAction* ProgramWindow::action(const QString& menu, const QString& title) const {
+  for (QAction* top : menuBar()->actions())
+    if (top->menu() && top->text() == menu)
+      for (QAction* a : top->menu()->actions())
+        if (a->text() == title) return a;
+  return nullptr;
+}
+
+void ProgramWindow::fillOpenRecent() {
+  openRecent_->clear();
+  ns::DocumentController& documents = ns::DocumentController::shared();
+  for (const std::string& path : documents.recentDocumentFileNames()) {
+    const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
+    openRecent_->addAction(name, [path] {
+      ns::runAction(
+          [&] { ns::DocumentController::shared().openDocumentWithContentsOfFile(path, true); });
+    });
+  }
+  openRecent_->addSeparator();
+  openRecent_->addAction(
+      "Clear Menu", [&documents] { ns::sendAction(&documents, "clearRecentDocuments:", nullptr); });
+}
+
+void openFilesNamedIn(const std::vector<std::string>& arguments) {
+  for (const std::string& path : ns::UserDefaults::argumentsOutsidePairs(arguments)) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    ns::runAction([&] {
+      ns::DocumentController::shared().openDocumentWithContentsOfFile(
+          ec ? path : absolute.lexically_normal().string(), true);
+    });
+  }
+}
