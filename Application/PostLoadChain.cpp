@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Application/PostLoadAction.h"
+#include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/String.h"
@@ -33,6 +34,17 @@ void perform(ns::Object& driver, const PostLoadAction& action) {
   } else if (action.steps) {
     driver.perform("performStepsUntil:", {ns::Number::withInt(*action.steps)});
   }
+}
+
+// Calls done once the driver's runs have ended; at once for a driver that
+// does not run in turns.
+void whenRunsEnd(ns::Object& driver, const std::function<void()>& done) {
+  if (auto* plugIn = ns::as<OmbretteDriver>(&driver))
+    plugIn->afterSteps([done](const StepsReport&) { done(); });
+  else if (auto* runs = dynamic_cast<RunEndReporting*>(&driver))
+    runs->whenRunEnds(done);
+  else
+    done();
 }
 
 }  // namespace
@@ -80,14 +92,12 @@ void PostLoadChain::tick(const std::shared_ptr<State>& state) {
 
 void PostLoadChain::scheduleAfterRunsOf(const std::shared_ptr<State>& state,
                                         const std::vector<ns::Ref<ns::Object>>& drivers) {
-  auto running = std::make_shared<std::size_t>(1);  // one for this call, so done waits for all
-  auto done = [state, running] {
+  // One count for each driver and one for this call, so that a driver that
+  // ends at once does not schedule before the others are asked.
+  auto running = std::make_shared<std::size_t>(drivers.size() + 1);
+  const std::function<void()> done = [state, running] {
     if (--*running == 0) schedule(state);
   };
-  for (const auto& driver : drivers)
-    if (auto* runs = dynamic_cast<RunEndReporting*>(driver.get())) {
-      ++*running;
-      runs->whenRunEnds(done);
-    }
+  for (const auto& driver : drivers) whenRunsEnd(*driver, done);
   done();
 }

@@ -3,9 +3,10 @@
 // "VudeDocument/ombretteLoadActions" per tick of 0.1 s. Each tick reads the
 // dictionary afresh, loads the key's built-in bundle for the owner's
 // coordinator and has every driver that signed in run the key's script or
-// steps. A driver whose steps run in turns of the event loop says when its
-// run ends (RunEndReporting); the next tick comes 0.1 s after the runs of
-// its tick have all ended. The chain holds its owner weakly and stops,
+// steps. A plug-in driver runs its steps in turns of the event loop and
+// tells when they have ended (OmbretteDriver's afterSteps, other drivers
+// through RunEndReporting); the next tick comes 0.1 s after the runs of its
+// tick have all ended. The chain holds its owner weakly and stops,
 // loading nothing more, once the owner is gone.
 
 #include <functional>
@@ -14,7 +15,7 @@
 
 #include "Frameworks/Ombrino/DistributorProtocols.h"
 
-// A driver that runs its steps in turns of the event loop.
+// A driver of another kind that runs its steps in turns of the event loop.
 class RunEndReporting {
  public:
   virtual ~RunEndReporting() = default;

@@ -25,28 +25,31 @@ ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
                              std::function<void()> quit) {
   ns::DocumentController& documents = ns::DocumentController::shared();
   auto* file = menuBar()->addMenu("File");
-  file->addAction("New", QKeySequence::New,
+  file->addAction("New", QKeySequence(Qt::CTRL | Qt::Key_N),
                   [&documents] { ns::sendAction(&documents, "newDocument:", nullptr); });
-  file->addAction("Open...", QKeySequence::Open,
+  file->addAction("Open...", QKeySequence(Qt::CTRL | Qt::Key_O),
                   [&documents] { ns::sendAction(&documents, "openDocument:", nullptr); });
   openRecent_ = file->addMenu("Open Recent");
   connect(openRecent_, &QMenu::aboutToShow, this, [this] { fillOpenRecent(); });
   fillOpenRecent();
   file->addSeparator();
-  file->addAction("Save", QKeySequence::Save, [] { sendToCurrentDocument("saveDocument:"); });
-  file->addAction("Save As...", QKeySequence::SaveAs,
+  file->addAction("Save", QKeySequence(Qt::CTRL | Qt::Key_S),
+                  [] { sendToCurrentDocument("saveDocument:"); });
+  file->addAction("Save As...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                   [] { sendToCurrentDocument("saveDocumentAs:"); });
   file->addAction("Revert to Saved", [] { sendToCurrentDocument("revertDocumentToSaved:"); });
-  file->addAction("Close", QKeySequence::Close, [] { sendToCurrentDocument("performClose:"); });
+  file->addAction("Close", QKeySequence(Qt::CTRL | Qt::Key_W),
+                  [] { sendToCurrentDocument("performClose:"); });
   file->addSeparator();
   ns::Ref<Preferences> prefs(&preferences);
   file->addAction("Preferences...",
                   [prefs] { ns::sendAction(prefs.get(), "showPrefsPanel:", nullptr); });
-  file->addAction("Quit", QKeySequence::Quit, [&documents, quit = std::move(quit)] {
+  file->addAction("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [&documents, quit = std::move(quit)] {
     if (documents.reviewUnsavedDocumentsAndClose()) quit();
   });
 
-  menuBar()->addMenu(new ns::QtMenu(distributor.ombrettesMenuCell()->submenu(), this));
+  if (ns::MenuItem* ombrettes = distributor.ombrettesMenuCell())  // made when it awakes
+    menuBar()->addMenu(new ns::QtMenu(ombrettes->submenu(), this));
   ns::Ref<Distributor> coordinator(&distributor);
   auto* tools = menuBar()->addMenu("Tools");
   tools->addAction("Inspector",

@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <smf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/PredicateStorage.h"
 #include "Platform/MusicSequence/MusicSequence.h"
+#include "bench/SmfPeer.h"
 #include "tests/Platform/MusicSequence/SmfBytes.h"
 
 namespace {
@@ -64,34 +64,6 @@ double bestOfFive(F&& f) {
   }
   return best;
 }
-
-smf_t* smfLoad(const smf::Bytes& bytes) {
-  smf_t* smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
-  if (!smf) std::abort();
-  return smf;
-}
-
-// smf_delete looks every event up in its track before freeing it, which
-// costs time quadratic in a track's length; the events are freed here
-// directly (the library allocates them and their bytes with malloc).
-void smfFree(smf_t* smf) {
-  for (int t = 1; t <= smf->number_of_tracks; ++t) {
-    smf_track_t* track = smf_get_track_by_number(smf, t);
-    GPtrArray* events = track->events_array;
-    for (guint i = 0; i < events->len; ++i) {
-      auto* e = static_cast<smf_event_t*>(g_ptr_array_index(events, i));
-      std::free(e->midi_buffer);
-      std::free(e);
-    }
-    g_ptr_array_set_size(events, 0);
-    track->number_of_events = 0;
-  }
-  smf_delete(smf);
-}
-
-using SmfHandle = std::unique_ptr<smf_t, decltype(&smfFree)>;
-
-SmfHandle smfParse(const smf::Bytes& bytes) { return SmfHandle(smfLoad(bytes), &smfFree); }
 
 // libsmf's parse alone, without freeing what it made.
 double smfSeconds(const smf::Bytes& bytes) {

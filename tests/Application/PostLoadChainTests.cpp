@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "Application/PostLoadChain.h"
+#include "Frameworks/Ombrette/OmbretteDriver.h"
+#include "Frameworks/Ombrino/Distributor.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
@@ -55,8 +58,24 @@ class ChainDriver : public Object, public RunEndReporting {
   Ref<ChainInterpreter> interpreter_;
 };
 
+// A real plug-in driver, whose steps run in turns of the event loop.
+class ChainPlugIn : public OmbretteDriver {
+  NS_CLASS(ChainPlugIn)
+ public:
+  static const char* classOmbretteName() { return "ChainPlugIn"; }
+  std::vector<std::string>* calls = nullptr;
+  void doSearchWithFindPredicateSpecification(FindPredicateSpecification*) override {
+    calls->push_back("search");
+  }
+  void doCalculate(ns::Object*) { calls->push_back("calculate"); }
+};
+
 }  // namespace
 
+NS_REGISTER_CLASS_WITH(ChainPlugIn, OmbretteDriver, 0, [](ns::Class& c) {
+  describeOmbrette<ChainPlugIn>(c);
+  NS_OPERATION(c, "doCalculate:", &ChainPlugIn::doCalculate);
+})
 NS_REGISTER_CLASS_WITH(ChainInterpreter, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "execute:", &ChainInterpreter::execute);
 })
@@ -76,11 +95,14 @@ class LoadingStandIn : public OmbretteLoading {
   std::map<std::string, Ref<ChainDriver>> drivers;
   std::function<void(const std::string&)> onLoad;
   QElapsedTimer clock;
+  Ref<Distributor> coordinator = make<Distributor>();
+  std::vector<std::string> realCalls;
 
   LoadingStandIn() { clock.start(); }
   Ref<Dictionary> newToolsFromLoadingBuiltIn(const std::string& name) override {
     loaded.push_back(name);
     loadedAt.push_back(clock.elapsed());
+    if (name == "Real.ombrette") return realPlugIn();
     auto driver = make<ChainDriver>();
     driver->hasInterpreter = name != "Mute.ombrette";
     driver->slow = name == "Slow.ombrette";
@@ -88,6 +110,20 @@ class LoadingStandIn : public OmbretteLoading {
     auto tools = Dictionary::mutableDictionary();
     tools->setObjectForKey(driver, String::with(name + " tool"));
     if (onLoad) onLoad(name);
+    return tools;
+  }
+  // One driver of ChainPlugIn signed in with a real coordinator.
+  Ref<Dictionary> realPlugIn() {
+    const Ref<Object> args[] = {Ref<Object>(&Bundle::mainBundle()), Ref<Object>(coordinator.get()),
+                                Number::withBool(false)};
+    ChainPlugIn::staticClass().performClassOperation("initializeBundle:withDistributor:display:",
+                                                     args);
+    Ref<Array> drivers = coordinator->ombretteList();
+    auto* driver = drivers->count() ? as<ChainPlugIn>(drivers->lastObject()) : nullptr;
+    if (!driver) return {};
+    driver->calls = &realCalls;
+    auto tools = Dictionary::mutableDictionary();
+    tools->setObjectForKey(driver, String::with("Real tool"));
     return tools;
   }
   void loadOmbrette(Object*) override {}
@@ -186,6 +222,16 @@ TEST_F(PostLoadChainTest, TheNextTickWaitsForTheRunsOfThisOne) {
   runTicks(2);
   ASSERT_EQ(loading.loaded, (std::vector<std::string>{"Slow.ombrette", "Next.ombrette"}));
   EXPECT_GE(loading.loadedAt[1] - ended, PostLoadChain::kTickMsec * 9 / 10);
+}
+
+TEST_F(PostLoadChainTest, APlugInsStepsEndBeforeTheNextKey) {
+  setActions({{"Real.ombrette", Number::withInt(7)}, {"Next.ombrette", Number::withInt(1)}});
+  auto owner = make<Object>();
+  start(*owner);
+  runTicks(2);
+  EXPECT_EQ(loading.loaded, (std::vector<std::string>{"Real.ombrette", "Next.ombrette"}));
+  EXPECT_EQ(loading.realCalls, (std::vector<std::string>{"search", "calculate"}));
+  EXPECT_EQ(loading.coordinator->ombretteList()->count(), 0u);  // step 5 closed it
 }
 
 TEST_F(PostLoadChainTest, ValuesAreReadEachTickButTheKeysOnceAtTheStart) {

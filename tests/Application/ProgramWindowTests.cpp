@@ -1,0 +1,161 @@
+// The program as a newcomer meets it, offscreen: the main window's menus,
+// the example opened from the command line and from File > Open..., a file
+// that cannot be opened, Open Recent and About.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <string>
+#include <vector>
+
+#include "Application/ProgramWindow.h"
+#include "Application/VudeDocument.h"
+#include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/Ombrino/OmbrinoPreferences.h"
+#include "Frameworks/Predicates/GenericPredicate.h"
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/DocumentController.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "tests/Platform/AppKit/ScriptedPanels.h"
+#include "tests/Platform/Foundation/TemporaryFolder.h"
+
+namespace {
+
+std::string example() { return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g.mid"; }
+
+class ProgramWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ns::UserDefaults::setProcessArguments({});
+    ns::UserDefaults::setConfigurationFolder(folder.path().string());
+    ns::UserDefaults::resetStandardUserDefaults();
+    ns::Application::shared().setDelegate(distributor);
+    preferences->makePanel();
+    preferences->awakeFromNib();
+    distributor->setPreferences(preferences);
+    distributor->awakeFromNib();
+    window = std::make_unique<ProgramWindow>(*distributor, *preferences, [this] { ++quits; });
+  }
+  void TearDown() override {
+    for (const auto& d : std::vector(documents().documents())) d->close();
+    window.reset();
+    ns::Application::shared().setDelegate(nullptr);
+    ns::UserDefaults::setConfigurationFolder("");
+    ns::UserDefaults::resetStandardUserDefaults();
+  }
+  static ns::DocumentController& documents() { return ns::DocumentController::shared(); }
+  VudeDocument* onlyDocument() {
+    EXPECT_EQ(documents().documents().size(), 1u);
+    return documents().documents().empty()
+               ? nullptr
+               : ns::as<VudeDocument>(documents().documents().front().get());
+  }
+  // What an opened example must be: one new score, selected, an edited
+  // predicate base that asks for a place when saved.
+  void expectImportedExample(VudeDocument* doc) {
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->scorePredicate()->count(), 1u);
+    auto* score = ns::as<GenericPredicate>(doc->scorePredicate()->getValueAt(0));
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->name()->str(), "Score");
+    EXPECT_EQ(doc->selected(), score);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    EXPECT_EQ(doc->fileType(), "PrediBase");
+    const std::size_t asked = panels.saves.size();
+    doc->saveDocument(nullptr);
+    ASSERT_EQ(panels.saves.size(), asked + 1);
+    EXPECT_EQ(panels.saves.back().requiredFileType, "prediBase");
+  }
+
+  TemporaryFolder folder;
+  ScriptedPanels panels;
+  ns::ScopedPanelService answering{panels};
+  ns::Ref<Distributor> distributor = ns::make<Distributor>();
+  ns::Ref<OmbrinoPreferences> preferences = ns::make<OmbrinoPreferences>();
+  std::unique_ptr<ProgramWindow> window;
+  int quits = 0;
+};
+
+TEST_F(ProgramWindowTest, TheMenusHoldWhatADesktopProgramOffers) {
+  const struct {
+    const char* menu;
+    const char* title;
+    const char* shortcut;
+  } items[] = {
+      {"File", "New", "Ctrl+N"},
+      {"File", "Open...", "Ctrl+O"},
+      {"File", "Open Recent", ""},
+      {"File", "Save", "Ctrl+S"},
+      {"File", "Save As...", "Ctrl+Shift+S"},
+      {"File", "Revert to Saved", ""},
+      {"File", "Close", "Ctrl+W"},
+      {"File", "Preferences...", ""},
+      {"File", "Quit", "Ctrl+Q"},
+      {"Help", "About", ""},
+  };
+  QStringList menus;
+  for (QAction* a : window->menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, QStringList({"File", "Ombrettes", "Tools", "Add Tool to Doc", "Help"}));
+  for (const auto& item : items) {
+    QAction* a = window->action(item.menu, item.title);
+    ASSERT_TRUE(a) << item.menu << " > " << item.title;
+    if (item.shortcut) {
+      EXPECT_EQ(a->shortcut(), QKeySequence(item.shortcut)) << item.title;
+    }
+  }
+  window->action("File", "Quit")->trigger();
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(ProgramWindowTest, TheExampleOpensFromTheCommandLineAndFromOpen) {
+  openFilesNamedIn({"-NSSomeDefault", "YES", example()});
+  EXPECT_TRUE(panels.alerts.empty());
+  expectImportedExample(onlyDocument());
+  onlyDocument()->close();
+
+  panels.openAnswers.push_back(example());
+  window->action("File", "Open...")->trigger();
+  ASSERT_EQ(panels.opens.size(), 1u);
+  const auto& offered = panels.opens[0].fileTypes;
+  for (const char* extension : {"prediBase", "mid", "midi", "nxPrediBase"})
+    EXPECT_NE(std::find(offered.begin(), offered.end(), extension), offered.end()) << extension;
+  expectImportedExample(onlyDocument());
+  EXPECT_TRUE(panels.alerts.empty());
+
+  // Both opens are remembered once, for Open Recent.
+  EXPECT_EQ(documents().recentDocumentFileNames(), std::vector<std::string>{example()});
+  window->openRecentMenu()->aboutToShow();
+  EXPECT_EQ(window->openRecentMenu()->actions().front()->text(), "minuet-in-g.mid");
+}
+
+TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertAndLeavesNothing) {
+  folder.write("broken.mid", std::string("MThd\0\0\0\6\0\1\0\2\1\xe0MTrk\0\0\1\0", 22));
+  folder.write("broken.nxPrediBase", "not an archive");
+  for (const char* name : {"broken.mid", "broken.nxPrediBase", "missing.mid", "notes.txt"}) {
+    SCOPED_TRACE(name);
+    panels.alerts.clear();
+    openFilesNamedIn({folder / name});
+    ASSERT_EQ(panels.alerts.size(), 1u);
+    EXPECT_NE(panels.alerts[0].message.find(name), std::string::npos) << panels.alerts[0].message;
+    EXPECT_TRUE(documents().documents().empty());
+  }
+  panels.alerts.clear();
+  openFilesNamedIn({folder / "broken.mid"});
+  EXPECT_NE(panels.alerts[0].message.find("byte offset"), std::string::npos)
+      << panels.alerts[0].message;
+  EXPECT_TRUE(QApplication::topLevelWidgets().size() >= 1);  // the main window only
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_TRUE(w == window.get() || !w->isVisible()) << w->windowTitle().toStdString();
+}
+
+TEST_F(ProgramWindowTest, AboutShowsTheCoordinatorsInfoPanel) {
+  window->action("Help", "About")->trigger();
+  QWidget* shown = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == "About Ombrino") shown = w;
+  ASSERT_TRUE(shown);
+}
+
+}  // namespace
