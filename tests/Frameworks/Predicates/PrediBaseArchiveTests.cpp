@@ -5,6 +5,7 @@
 
 #include "Frameworks/Predicates/PredicatePropertyList.h"
 #include "Frameworks/Predicates/TqPrediBase.h"
+#include "OlderArchives.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
@@ -214,6 +215,21 @@ TEST_F(PrediBaseArchive, OlderArchiveOfFourSuccessiveObjectsIsRead) {
   EXPECT_EQ(math(back->formList()), math(base->formList()));
   EXPECT_FALSE(back->ombretteList());
   EXPECT_EQ(back->weigthList()->description(), "(7)");
+}
+
+TEST_F(PrediBaseArchive, OlderSystemsArchiveWithItsListIsRead) {
+  // A simple predicate E = 60, no form list, no plug-in data and an empty
+  // "List" of weights, as the older system wrote them.
+  const std::string bytes = kNeXTSimplePredicate + " " +
+                            "92 85 92 85 "
+                            "92 84 84 84 04 'List' 01 95 84 01 'i' 00 86";
+  auto base = ns::make<TqPrediBase>();
+  ASSERT_TRUE(base->readPredData(*archivetest::streamData(bytes)));
+  ASSERT_TRUE(base->predicateList());
+  EXPECT_EQ(base->predicateList()->stringValue()->str(), "60");
+  EXPECT_FALSE(base->formList());
+  ASSERT_TRUE(base->weigthList());
+  EXPECT_EQ(base->weigthList()->count(), 0u);
 }
 
 TEST_F(PrediBaseArchive, FailedArchiveReadsKeepTheOldLists) {

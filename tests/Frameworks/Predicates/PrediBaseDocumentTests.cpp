@@ -148,6 +148,22 @@ TEST_F(PrediBaseDocuments, SaveReopenAndSaveAgainKeepsUntouchedFilesAndDotItems)
   EXPECT_EQ(nameOf(third->predicateForKey(".notes")), "(none)");
 }
 
+TEST_F(PrediBaseDocuments, SavingElsewhereCopiesTheEntriesNeverRead) {
+  auto doc = ns::make<PrediBaseDocument>();
+  doc->setPredicateForKey(named("a"), "a");
+  ASSERT_TRUE(doc->saveToFileOfType(path(), "PrediBase"));
+  folder.write("base.prediBase/Predicates/.notes", "kept");
+
+  auto untouched = reopen();
+  const std::string copy = folder / "copy.prediBase";
+  ASSERT_TRUE(untouched->saveToFileOfType(copy, "PrediBase"));
+  EXPECT_EQ(folder.read("copy.prediBase/Predicates/a"), folder.read("base.prediBase/Predicates/a"));
+  EXPECT_EQ(folder.read("copy.prediBase/Predicates/.notes"), "kept");
+  auto fromCopy = ns::make<PrediBaseDocument>();
+  ASSERT_TRUE(fromCopy->initWithContentsOfFileOfType(copy, "PrediBase"));
+  EXPECT_EQ(nameOf(fromCopy->predicateForKey("a")), "a");
+}
+
 TEST_F(PrediBaseDocuments, AFailedSaveLeavesTheOldDirectoryAndTheDocumentEdited) {
   auto doc = ns::make<PrediBaseDocument>();
   doc->setPredicateForKey(named("a"), "a");

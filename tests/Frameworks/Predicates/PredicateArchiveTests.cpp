@@ -2,6 +2,7 @@
 
 #include "Frameworks/Predicates/TqFract.h"
 #include "Frameworks/TQFoundation/TQNXCompatibleUnarchiver.h"
+#include "OlderArchives.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Log.h"
@@ -44,16 +45,7 @@ const std::string kOlderSimplePredicate =
     "92 84 97 97 84 84 02 '60' 01 00 86 "                                        // value
     "86";
 
-// The same predicate as the older system wrote it: its header, the root
-// class "Object" and its text class "String".
-const std::string kNeXTSimplePredicate =
-    std::string(archivetest::NeXTHeader) +
-    "84 01 '@' 84 84 84 0f 'SimplePredicate' 01 84 84 10 'GenericPredicate' 01 "
-    "84 84 06 'Object' 00 85 "
-    "92 84 84 84 06 'String' 00 95 84 03 '*cc' 84 84 01 'E' 01 00 86 "
-    "92 85 "
-    "92 84 97 97 84 84 02 '60' 01 00 86 "
-    "86";
+// The same predicate as the older system wrote it: kNeXTSimplePredicate.
 
 // A simple form of the older layout (versions 1): the type is a text value
 // and no default value follows the form part. The form refers to itself.
