@@ -5,6 +5,7 @@
 // 1..7 falls back to the name test. The empty find text searches nothing.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Frameworks/Predicates/CompoundPredicate.h"
@@ -28,6 +29,7 @@ class FindPredicateSpecification {
 const char* findTestSelector(int findWhat, int findHow);
 
 // A new list predicate named with the find text holding what the request
-// finds below the root, or nothing when it finds nothing.
-ns::Ref<CompoundPredicate> findPredicatesBelow(const GenericPredicate& root,
-                                               const FindPredicateSpecification& request);
+// finds below the root and admits, or nothing when that is nothing.
+ns::Ref<CompoundPredicate> findPredicatesBelow(
+    const GenericPredicate& root, const FindPredicateSpecification& request,
+    const std::function<bool(const GenericPredicate&)>& admits = {});

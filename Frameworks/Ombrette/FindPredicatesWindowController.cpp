@@ -127,10 +127,13 @@ bool loadFindPredicatesPanel(ns::NibLoading& nib) {
     buttonCells.push_back(buttonCell(new QPushButton(title), owner, action));
     buttons->addWidget(buttonCells.back()->control());
   }
-  auto* layout = static_cast<QBoxLayout*>(window->widget()->layout());
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
   layout->addLayout(form);
   layout->addLayout(buttons);
   layout->addWidget(o.importTableView->widget());
+  window->setContentView(content);
+  o.contentView = content;
   nib.addTopLevelObject(window.get());
   for (const auto& cell : buttonCells) nib.addTopLevelObject(cell.get());
   owner->connectLayout(window.get(), std::move(o));
@@ -163,8 +166,8 @@ void FindPredicatesWindowController::awakeFromNib() {
 }
 
 QWidget* FindPredicatesWindowController::importView() {
-  ns::Window* w = window();
-  return w ? w->contentView() : nullptr;
+  window();
+  return outlets_.contentView;
 }
 
 std::string FindPredicatesWindowController::findString() const {

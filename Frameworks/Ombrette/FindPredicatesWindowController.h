@@ -6,6 +6,8 @@
 // switches tell the driver to read its data when its window becomes key and
 // to write them when it resigns key.
 
+#include <QPointer>
+#include <QWidget>
 #include <string>
 
 #include "Frameworks/Ombrette/FindPredicateSpecification.h"
@@ -20,6 +22,8 @@ class FindPredicatesWindowController : public ns::WindowController,
  public:
   // The controls its layout makes; text fields and buttons are cells.
   struct Outlets {
+    // The window's content, which the driver shows as its "Import" tab.
+    QPointer<QWidget> contentView;
     ns::Ref<ns::Cell> findNameTextField;
     ns::Ref<ns::Cell> findLevelsTextField;
     ns::Ref<ns::PopUpButton> findLevelsMenu;
@@ -45,7 +49,8 @@ class FindPredicatesWindowController : public ns::WindowController,
   void awakeFromNib();
 
   ns::TableView* importTableView() const { return outlets_.importTableView.get(); }
-  // The content view of the window; asking for it loads the layout.
+  // The content view of the window; asking for it loads the layout. Whoever
+  // shows it elsewhere takes it out of the window.
   QWidget* importView();
 
   // The driver; not retained.

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "Frameworks/Ombrette/FindPredicatesWindowController.h"
 #include "Frameworks/Ombrette/OmbretteStepRun.h"
 #include "Frameworks/Ombrino/DistributorProtocols.h"
 #include "Frameworks/Ombrino/LayoutLoading.h"
@@ -226,11 +227,8 @@ void OmbretteDriver::wasAwakeFromNib(Object* distributor) {
   }
   QWidget* evaluation = myWindow_->takeContentView();
   QWidget* import = nullptr;
-  if (findPredicatesWindowController_ &&
-      findPredicatesWindowController_->respondsTo("importView")) {
-    const Ref<Object> answer = findPredicatesWindowController_->perform("importView");
-    if (auto* view = ns::as<ns::View>(answer.get())) import = view->widget();
-  }
+  if (FindPredicatesWindowController* panel = findPredicatesWindowController())
+    import = panel->importView();
   if (!import) import = new QWidget;
   const QSize evaluationSize = evaluation->sizeHint().expandedTo(evaluation->size());
   const QSize importSize = import->sizeHint().expandedTo(import->size());

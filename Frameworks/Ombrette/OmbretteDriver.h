@@ -10,15 +10,13 @@
 // OmbretteDriverSteps.cpp; ToolbarController and TableData in
 // OmbretteDriverToolbar.cpp and OmbretteDriverTableData.cpp;
 // InterpreterAdditions in OmbretteDriverInterpreter.cpp. The data and weight
-// group and the search group (members marked [data] and [search]) belong in
+// group and the search group (members marked [data] and [search]) live in
 // OmbretteDriverData.cpp, OmbretteDriverWeights.cpp and
-// OmbretteDriverSearch.cpp; until they are there, OmbretteDriverPending.cpp
-// holds placeholders of the ones the rest calls.
+// OmbretteDriverSearch.cpp.
 //
 // The find panel (FindPredicatesWindowController) is made by name and asked
-// by named operations ("importView" answering an ns::View, "importTableView"
-// an ns::TableView, the two switches) until its class is linked here;
-// findPredicatesWindowController() is for the search group to define.
+// by named operations ("importTableView" an ns::TableView, the two
+// switches); its import view comes from findPredicatesWindowController().
 //
 // A run of steps (performStepsUntil:) takes one turn of the event loop per
 // step; afterSteps() tells when it ends (see StepsReport).
@@ -173,7 +171,9 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
 
   // --- [search] ---------------------------------------------------------
   virtual void doSearchWithFindPredicateSpecification(FindPredicateSpecification* specification);
-  ns::Object* rootPredicateForSearchSpecification(FindPredicateSpecification* specification);
+  // Held by the caller: the root may be a list made for the search.
+  ns::Ref<ns::Object> rootPredicateForSearchSpecification(
+      FindPredicateSpecification* specification);
   ns::Ref<CompoundPredicate> searchForPredicatesWithFindPredicateSpecification(
       FindPredicateSpecification* specification);
   virtual void initSearchWithFindPredicateSpecification(FindPredicateSpecification* specification);
@@ -243,6 +243,17 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   friend class StepRun;
   StepRun& steps();
   void finishClose();
+  // The weight's name in the name field ("No weight", disabled, without one).
+  void showWeightName();
+  // The name field and the inspector showing the previous weight learn of
+  // the current one; weightDidChange also marks the data changed.
+  void announceWeight(Weight* previous);
+  void weightDidChange(Weight* previous);
+  // Where the weight panels start: the folder of weightfile, else the
+  // coordinator's weight folder and the plug-in name.
+  std::string weightFolder() const;
+  // Saves the weight at path; false (after an alert) when that fails.
+  bool writeWeightTo(const std::string& path);
 
   ns::Ref<ns::Window> myWindow_;
   ns::Ref<ns::Window> myInfoPanel_;
