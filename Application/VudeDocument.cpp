@@ -49,8 +49,11 @@ bool VudeDocument::readFromFileOfType(const std::string& path, const std::string
     loaded = loadMidiFile(path);
   else if (type == "Score")
     loaded = loadScoreFile(path);
-  else if (type == "NextStepPrediBase" && !(loaded = loadOldPrediBase(path)))
-    throw *lastLoadFailure_;  // the base reader would only say it is no directory
+  else if (type == "NextStepPrediBase") {
+    loaded = loadOldPrediBase(path);
+    // The base reader would only say that the file is no directory.
+    if (!loaded) throw *lastLoadFailure_;
+  }
   if (loaded) {
     updateChangeCount(ChangeDone);
     return true;

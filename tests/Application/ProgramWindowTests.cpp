@@ -15,7 +15,9 @@
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
+#include "Frameworks/Predicates/PredicateManager.h"
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/DocumentController.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
@@ -128,6 +130,61 @@ TEST_F(ProgramWindowTest, TheExampleOpensFromTheCommandLineAndFromOpen) {
   EXPECT_EQ(documents().recentDocumentFileNames(), std::vector<std::string>{example()});
   window->openRecentMenu()->aboutToShow();
   EXPECT_EQ(window->openRecentMenu()->actions().front()->text(), "minuet-in-g.mid");
+}
+
+// The names of the predicates a browser column shows, each cell showing its name.
+std::vector<std::string> namesInColumn(ns::Browser& browser, int column) {
+  std::vector<std::string> names;
+  for (int row = 0; row < browser.numberOfRowsInColumn(column); ++row) {
+    ns::BrowserCell* cell = browser.loadedCellAtRowColumn(row, column);
+    auto* p = cell ? ns::as<GenericPredicate>(cell->representedObject()) : nullptr;
+    names.push_back(p && p->name() ? p->name()->str() : "");
+    EXPECT_NE(cell->stringValue().find(names.back()), std::string::npos) << cell->stringValue();
+  }
+  return names;
+}
+
+TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
+  openFilesNamedIn({example()});
+  VudeDocument* doc = onlyDocument();
+  ASSERT_TRUE(doc);
+  PredicateManager* manager = nullptr;
+  for (const auto& c : doc->windowControllers())
+    if (auto* m = ns::as<PredicateManager>(c.get())) manager = m;
+  ASSERT_TRUE(manager);
+  ASSERT_TRUE(manager->window()->isVisible());
+  EXPECT_EQ(manager->window()->title(), doc->displayName());
+  EXPECT_TRUE(manager->window()->widget()->isWindowModified());
+
+  // The score is selected; right of it its info, the conductor's part (the
+  // title, key and metre) and one part per hand.
+  ns::Object* score = doc->scorePredicate()->getValueAt(0);
+  EXPECT_EQ(manager->selected(), score);
+  ns::Browser& browser = *manager->browser();
+  const int scoreColumn = browser.selectedColumn();
+  ASSERT_GE(scoreColumn, 1);
+  EXPECT_EQ(browser.selectedCell()->representedObject(), score);
+  const int parts = scoreColumn + 1;
+  ASSERT_EQ(namesInColumn(browser, parts),
+            (std::vector<std::string>{"Score Info", "Part 1", "Part 2", "Part 3"}));
+
+  // A note of the right hand shows its values.
+  browser.userSelectsRowInColumn(2, parts);
+  const std::vector<std::string> events = namesInColumn(browser, parts + 1);
+  const auto note = std::find(events.begin(), events.end(), "Note");
+  ASSERT_NE(note, events.end());
+  browser.userSelectsRowInColumn(static_cast<int>(note - events.begin()), parts + 1);
+  const std::vector<std::string> values = namesInColumn(browser, parts + 2);
+  ASSERT_GE(values.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + 5),
+            (std::vector<std::string>{"E", "H", "L", "D", "C"}));
+
+  // Saved, the title loses its edited mark.
+  panels.saveAnswers.push_back(folder / "minuet.prediBase");
+  window->action("File", "Save")->trigger();
+  EXPECT_FALSE(doc->isDocumentEdited());
+  EXPECT_EQ(manager->window()->title(), "minuet.prediBase");
+  EXPECT_FALSE(manager->window()->widget()->isWindowModified());
 }
 
 TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertAndLeavesNothing) {
