@@ -1,5 +1,6 @@
-// Viterbi runs over 12 to 72 states beside a plain log-domain peer, and chord
-// ratings against every locus.
+// Viterbi runs over 12 to 72 states beside a plain log-domain peer, chord
+// ratings against every locus, and chord sequences over the 72 loci: the
+// Viterbi best path, the local search and the harmonic weights.
 
 #include <benchmark/benchmark.h>
 
@@ -7,7 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Frameworks/Ombrette/Weight/MatrixEvent.h"
+#include "Frameworks/Ombrette/Weight/Weight.h"
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
+#include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/OmbrinoAnalysis/TQViterbi.h"
 
 namespace {
@@ -114,5 +118,91 @@ void BM_RateChordAgainstAllLoci(benchmark::State& state) {
 BENCHMARK(BM_RateChordAgainstAllLoci)
     ->ArgsProduct({{3, 4, 5, 6, 7, 8}, {1, 2}})
     ->ArgNames({"tones", "method"});
+
+// A sequence of n chords of three or four tones, one per onset, with its
+// Riemann logic computed.
+ns::Ref<ChordSequence> randomSequence(std::int64_t n) {
+  auto seq = ns::make<ChordSequence>();
+  auto events = ns::make<OrderedList>();
+  std::uint32_t x = 777;
+  auto next = [&x](std::uint32_t m) {
+    x = x * 1664525u + 1013904223u;
+    return (x >> 8) % m;
+  };
+  for (std::int64_t i = 0; i < n; ++i) {
+    const double root = 48 + next(24);
+    const std::uint32_t tones = 3 + next(2);
+    for (std::uint32_t k = 0; k < tones; ++k) {
+      auto e = ns::make<MatrixEvent>();
+      e->initWithSpace(3);
+      e->setDoubleValueAtIndex(static_cast<double>(i), 0);
+      e->setDoubleValueAtIndex(root + 3 * k + next(2), 1);
+      events->addObject(e.get());
+    }
+  }
+  seq->generateChordsFromEHList(events.get());
+  seq->generateRiemannLogic();
+  return seq;
+}
+
+void setPerChordCounter(benchmark::State& state, std::int64_t chords) {
+  state.counters["ns_per_chord"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * chords,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Model building (symbols, emissions, transitions) and the engine's run.
+void BM_ChordSequenceViterbiBestPath(benchmark::State& state) {
+  auto seq = randomSequence(state.range(0));
+  for (auto _ : state) {
+    seq->viterbiCalcBestPathUseLevelMatrix(true);
+    benchmark::DoNotOptimize(seq->chordAt(0)->locusOfPath(0));
+  }
+  setPerChordCounter(state, state.range(0));
+  state.counters["ns_per_locus_pair"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * state.range(0) * 72 * 72,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChordSequenceViterbiBestPath)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("chords")
+    ->Unit(benchmark::kMillisecond);
+
+// The search calcBestPath runs under its panel, chord by chord, with the
+// default depths (causal 1, final 0).
+void BM_ChordSequenceLocalSearch(benchmark::State& state) {
+  auto seq = randomSequence(state.range(0));
+  for (auto _ : state)
+    for (int i = 0; i < seq->count(); ++i) seq->calcBestPathAt(i);
+  setPerChordCounter(state, state.range(0));
+  state.counters["combinations_per_chord"] = seq->approxCalculations() / seq->count();
+}
+BENCHMARK(BM_ChordSequenceLocalSearch)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("chords")
+    ->Unit(benchmark::kMillisecond);
+
+// The chord weights along a found path and the harmonic weight, tone weights
+// computed afresh each time.
+void BM_ChordSequenceHarmonicWeights(benchmark::State& state) {
+  auto seq = randomSequence(state.range(0));
+  seq->viterbiCalcBestPathUseLevelMatrix(true);
+  for (auto _ : state) {
+    seq->invalidateWeights();
+    seq->bestPathWeight();
+    auto weight = ns::make<Weight>();
+    weight->setSpaceTo(1 | 2);
+    seq->addTonvelWeightsToWeight(weight.get());
+    benchmark::DoNotOptimize(weight->count());
+  }
+  setPerChordCounter(state, state.range(0));
+}
+BENCHMARK(BM_ChordSequenceHarmonicWeights)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->ArgName("chords")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "Frameworks/TQFoundation/TqRefCountObject.h"
 #include "Platform/Foundation/Array.h"
 
+class TQViterbiContext;
+
 class Chord : public TqRefCountObject, public Ordering {
   NS_CLASS(Chord)
  public:
@@ -186,6 +188,14 @@ class Chord : public TqRefCountObject, public Ordering {
   std::string functionNameForIndex(int index) const;
   std::string locusNameForIndex(int index) const;
   std::optional<std::string> bestLocusName() const;
+
+  // The Viterbi model of the owner. The set enters the symbols as a 16-bit
+  // number when it is not a key yet. A chord writes its symbol at the next
+  // observation and, for a symbol new to this filling, its emission column;
+  // a chord of a known set whose values differ from that column gets a
+  // symbol of its own.
+  void addSymbolsToViterbiSymbols(ns::Dictionary* symbols) const;
+  void addValuesToViterbiContext(TQViterbiContext* context) const;
 
   // Class version 3; versions 1 and 2 are read too.
   void encodeWithCoder(ns::Coder& coder) const override;

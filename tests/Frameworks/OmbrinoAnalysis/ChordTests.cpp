@@ -53,18 +53,6 @@ ns::Ref<ns::Array> texts(std::initializer_list<const char*> items) {
 }
 
 // A block answering a fixed result and recording its arguments.
-class RecordingBlock : public ScriptBlock {
- public:
-  RecordingBlock(int args, std::function<ns::Ref<ns::Object>(ns::Args)> f)
-      : args_(args), f_(std::move(f)) {}
-  int numArgs() const override { return args_; }
-  ns::Ref<ns::Object> evaluate(ns::Args args) override { return f_(args); }
-
- private:
-  int args_;
-  std::function<ns::Ref<ns::Object>(ns::Args)> f_;
-};
-
 double num(const ns::Ref<ns::Object>& o) { return ns::as<ns::Number>(o.get())->doubleValue(); }
 
 }  // namespace
@@ -325,14 +313,10 @@ TEST(Chord, LociDecomposeByTheOwnersCounts) {
   }
 }
 
-TEST(Chord, WithoutOwnerOrWithZeroCountsEveryLocusQueryIsEmpty) {
-  auto seq = ns::make<ChordSequence>();
-  auto empty = ns::Dictionary::mutableDictionary();
-  empty->setObjectForKey(ns::Array::mutableArray(), "Functions");
-  auto zero = ns::make<ChordSequence>();
-  zero->setTonvelSpace(empty);
-  for (ChordSequence* owner : {static_cast<ChordSequence*>(nullptr), zero.get()}) {
-    auto c = chordOf(owner, {60, 64, 67});
+// A sequence refuses a space with a count of 0, so only an owner-less chord has no loci.
+TEST(Chord, WithoutOwnerEveryLocusQueryIsEmpty) {
+  {
+    auto c = chordOf(nullptr, {60, 64, 67});
     c->invalidate();
     c->calcRiemannMatrix();
     c->calcLevelMatrixWithLevel(0);

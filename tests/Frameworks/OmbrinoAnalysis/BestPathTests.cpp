@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cmath>
+
+#include "Frameworks/Ombrette/Weight/Weight.h"
+#include "Frameworks/OmbrinoAnalysis/Chord.h"
+#include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
+#include "Frameworks/OmbrinoAnalysis/TQViterbiContext.h"
+#include "Platform/AppKit/KeyDownPoll.h"
+#include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/String.h"
+#include "tests/Frameworks/OmbrinoAnalysis/HarmonicTestSupport.h"
+
+namespace {
+
+const std::vector<ChordNotes> cadence = {
+    {0, {60, 64, 67}}, {1, {60, 65, 69}}, {2, {59, 62, 67}}, {3, {60, 64, 67}}, {4, {57, 60, 64}}};
+
+ns::Ref<ChordSequence> analysed(const std::vector<ChordNotes>& chords, int causal = 1,
+                                int final = 0) {
+  auto seq = sequenceOf(chords);
+  seq->setCausalDepth(causal);
+  seq->setFinalDepth(final);
+  seq->generateRiemannLogic();
+  return seq;
+}
+
+// The first locus with the largest level.
+int bestLevelLocus(const Chord& c) {
+  int best = c.locusCount();
+  for (int l = 0; l < c.locusCount(); ++l)
+    if (c.levelAtLocus(l) != 0 &&
+        (best == c.locusCount() || c.levelAtLocus(l) > c.levelAtLocus(best)))
+      best = l;
+  return best;
+}
+
+int visiblePanels() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowTitle() == "Path Calculation Progress") ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(BestPath, LocalSearchWithDepthZeroTakesEachChordsHighestLevel) {
+  auto seq = analysed(cadence, 0, 0);
+  seq->setCalcBestPathSelector("");
+  seq->calcBestPath();
+  ASSERT_TRUE(seq->isBestPathCalculated);
+  EXPECT_EQ(visiblePanels(), 0);
+  for (int i = 0; i < seq->count(); ++i)
+    EXPECT_EQ(seq->chordAt(i)->locusOfPath(0), bestLevelLocus(*seq->chordAt(i))) << i;
+  EXPECT_EQ(seq->startWeight(), seq->bestPathWeightAt(0));
+  EXPECT_EQ(seq->endWeight(), seq->bestPathWeightAt(4));
+  EXPECT_EQ(seq->firstWeight(), seq->chordAt(0)->levelAtPath(0));
+}
+
+TEST(BestPath, LocalSearchFindsTheBestPairOfItsWindow) {
+  // With causal depth 1 the chord's locus ends a best pair (previous chord,
+  // chord): levels against their distance.
+  auto seq = analysed(cadence, 1, 0);
+  for (double wp : {10.0, 1.0, 0.1}) {
+    seq->setWeightProfile(wp);
+    for (int a = 1; a < seq->count(); ++a) {
+      seq->calcBestPathAt(a);
+      const Chord& p = *seq->chordAt(a - 1);
+      const Chord& c = *seq->chordAt(a);
+      // The best value of a pair ending on each locus of the chord.
+      auto bestEndingOn = [&](int lc) {
+        double best = -INFINITY;
+        for (int lp = p.supportStart(); lp < 72; lp = p.nextSupportIndexTo(lp))
+          best =
+              std::max(best, wp * std::log(p.levelAtLocus(lp)) + wp * std::log(c.levelAtLocus(lc)) -
+                                 seq->distanceFromTo(lp, lc));
+        return best;
+      };
+      double best = -INFINITY;
+      for (int lc = c.supportStart(); lc < 72; lc = c.nextSupportIndexTo(lc))
+        best = std::max(best, bestEndingOn(lc));
+      ASSERT_LT(c.locusOfPath(0), 72);
+      EXPECT_NEAR(bestEndingOn(c.locusOfPath(0)), best, 1e-9) << "chord " << a << " profile " << wp;
+    }
+  }
+  // The odometer: the last chord of the window moves fastest.
+  seq->setWorkPathToSupportStartAround(2);
+  const int start1 = seq->workLocusAt(1), start2 = seq->workLocusAt(2);
+  EXPECT_EQ(seq->increaseIndexAround(2), 2);
+  EXPECT_EQ(seq->workLocusAt(2), seq->chordAt(2)->nextSupportIndexTo(start2));
+  EXPECT_EQ(seq->chordAt(2)->locusOfPath(1), start2);
+  while (seq->workLocusAt(1) == start1) ASSERT_GE(seq->increaseIndexAround(2), 0);
+  EXPECT_EQ(seq->workLocusAt(2), start2);
+  EXPECT_EQ(seq->workLocusAt(9), 72);
+  EXPECT_EQ(seq->pathWeightDifferenceAround(2, -1), 0);
+  EXPECT_EQ(
+      seq->approxCalculations(), seq->chordAt(0)->supportCard() + [&] {
+        double total = 0;
+        for (int i = 1; i < 5; ++i)
+          total += seq->chordAt(i - 1)->supportCard() * seq->chordAt(i)->supportCard();
+        return total;
+      }());
+}
+
+TEST(BestPath, EdgeCasesOfBothSearches) {
+  struct Case {
+    const char* name;
+    std::vector<ChordNotes> chords;
+    std::string selector;
+    std::vector<int> silenced;  // chords whose levels are all 0
+  } cases[] = {
+      {"no chords, local", {}, "", {}},
+      {"no chords, Viterbi", {}, ChordSequence::defaultBestPathSelector, {}},
+      {"one chord, local", {{0, {60, 64, 67}}}, "", {}},
+      {"one chord, Viterbi", {{0, {60, 64, 67}}}, "viterbiCalcBestPathUseRiemannMatrix", {}},
+      {"unsupported inner chord, local", cadence, "", {2}},
+      {"unsupported chords, Viterbi", cadence, ChordSequence::defaultBestPathSelector, {0, 2}},
+      {"unsupported ends, local", cadence, "", {0, 4}},
+  };
+  for (const Case& c : cases) {
+    auto seq = analysed(c.chords);
+    for (int i : c.silenced) seq->chordAt(i)->restrictLevelMatrixTo(~0, ~0);
+    seq->setCalcBestPathSelector(c.selector);
+    seq->calcBestPath();
+    ASSERT_TRUE(seq->isBestPathCalculated) << c.name;
+    const int n = seq->count();
+    const int first = seq->firstIndex(), last = seq->lastIndex();
+    if (n == 0) {
+      EXPECT_EQ(seq->startWeight(), 0) << c.name;
+      EXPECT_EQ(seq->endWeight(), 0) << c.name;
+      EXPECT_EQ(seq->normalizeFactorAt(0), 1) << c.name;
+      EXPECT_EQ(first, 0);
+      EXPECT_EQ(last, -1);
+      continue;
+    }
+    for (int i : c.silenced) {
+      const Chord& chord = *seq->chordAt(i);
+      if (c.selector.empty()) EXPECT_EQ(chord.locusOfPath(0), 72) << c.name;
+      EXPECT_EQ(chord.bestWeight(), 0) << c.name;
+      EXPECT_EQ(seq->relativeWeightAt(i, 0), 0) << c.name;
+      EXPECT_EQ(seq->normalizedbestPathWeightAt(i), 0) << c.name;
+    }
+    // The weights are divided by the line from the start to the end weight.
+    EXPECT_NEAR(seq->normalizedbestPathWeightAt(first), 1.0, 1e-12) << c.name;
+    EXPECT_NEAR(seq->normalizedbestPathWeightAt(last), 1.0, 1e-12) << c.name;
+    if (first == last) EXPECT_EQ(seq->normalizeFactorAt(first), 1 / seq->startWeight()) << c.name;
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(seq->bestPathWeightAt(i))) << c.name;
+  }
+  // A slope raises the line to exp(slope) at the last chord.
+  auto seq = analysed(cadence);
+  seq->setCalcBestPathSelector("");
+  seq->setGlobalSlope(0.5);
+  seq->calcBestPath();
+  EXPECT_NEAR(seq->normalizedbestPathWeightAt(0), 1.0, 1e-12);
+  EXPECT_NEAR(seq->normalizedbestPathWeightAt(4), std::exp(0.5), 1e-12);
+}
+
+TEST(BestPath, ChordWeightsAreARunningMeanAlongThePath) {
+  auto seq = analysed(cadence);
+  seq->viterbiCalcBestPathUseLevelMatrix();
+  // A Viterbi path may put the first chord where it has no level.
+  Chord& c0 = *seq->chordAt(0);
+  int unlevelled = 0;
+  while (c0.levelAtLocus(unlevelled) != 0) ++unlevelled;
+  c0.setLocusOfPathToIndex(0, unlevelled);
+  seq->bestPathWeight();
+  const double n = 5, wp = seq->weightProfile();
+  EXPECT_EQ(seq->bestPathWeightAt(0), 0);
+  // S = n ln(weight): the first levelled chord opens the mean and counts twice.
+  double s = wp * std::log(seq->chordAt(1)->levelAtPath(0));
+  EXPECT_NEAR(seq->bestPathWeightAt(1), std::exp(s / n), 1e-12);
+  int k = 2;
+  for (int i = 2; i < 5; ++i) {
+    const Chord& c = *seq->chordAt(i);
+    ++k;
+    s = (wp * std::log(c.levelAtPath(0)) -
+         seq->distanceFromTo(seq->chordAt(i - 1)->locusOfPath(0), c.locusOfPath(0)) + (k - 1) * s) /
+        k;
+    EXPECT_NEAR(seq->bestPathWeightAt(i), std::exp(s / n), 1e-9 * std::exp(s / n)) << i;
+  }
+}
+
+TEST(BestPath, HarmonicWeightsGoToEveryStoredEvent) {
+  for (bool store : {true, false}) {
+    Chord::setChordDoesStoreEvents(store);
+    auto seq = analysed(cadence);
+    Chord::setChordDoesStoreEvents(true);
+    seq->calcBestPath();
+    auto weight = ns::make<Weight>();
+    weight->setSpaceTo(1 | 2);
+    seq->addTonvelWeightsToWeight(weight.get());
+    ASSERT_EQ(weight->count(), 15u);
+    EXPECT_TRUE(seq->isWeightCalculated());
+    for (std::uint32_t e = 0; e < 15; ++e) {
+      const MatrixEvent* event = weight->eventAt(e);
+      const double onset = event->doubleValueAtIndex(0), h = event->doubleValueAtIndex(1);
+      const int i = static_cast<int>(onset);
+      const auto pitches = seq->chordAt(i)->pitchList();
+      const int j =
+          static_cast<int>(std::find(pitches.begin(), pitches.end(), h) - pitches.begin());
+      EXPECT_EQ(weight->weightAt(e), seq->relativeWeightAt(i, j)) << onset << " " << h;
+    }
+  }
+}
+
+TEST(BestPath, ViterbiPathIsTheMostProbableOne) {
+  auto seq = analysed({cadence.begin(), cadence.begin() + 3});
+  seq->calcBestPath();
+  ASSERT_TRUE(seq->isBestPathCalculated);
+  ASSERT_TRUE(seq->startoverPositions());
+  auto v = seq->makeViterbiUseLevelMatrix(true);
+  auto probability = [&](int l0, int l1, int l2) {
+    const int l[3] = {l0, l1, l2};
+    double p = 1.0 / 72;
+    for (int t = 0; t < 3; ++t) {
+      p *= v->b[static_cast<std::size_t>(l[t]) * v->L + v->ob[t]];
+      if (t) p *= v->a[static_cast<std::size_t>(l[t - 1]) * 72 + l[t]];
+    }
+    return p;
+  };
+  double best = 0;
+  for (int i = 0; i < 72; ++i)
+    for (int j = 0; j < 72; ++j)
+      for (int k = 0; k < 72; ++k) best = std::max(best, probability(i, j, k));
+  ASSERT_GT(best, 0);
+  const double found = probability(seq->chordAt(0)->locusOfPath(0), seq->chordAt(1)->locusOfPath(0),
+                                   seq->chordAt(2)->locusOfPath(0));
+  EXPECT_NEAR(found, best, best * 1e-12);
+}
+
+TEST(BestPath, ViterbiModelOfTheSequence) {
+  auto seq = analysed({{0, {60, 64, 67}}, {1, {62, 67, 71}}, {2, {60, 64, 67}}, {3, {60, 65, 69}}});
+  auto context = seq->makeViterbiContextUseLevelMatrix(true);
+  const TQViterbi& v = *context->viterbi;
+  EXPECT_EQ(v.N, 72);
+  EXPECT_EQ(v.T, 4);
+  EXPECT_EQ(v.L, 3);
+  EXPECT_TRUE(v.pi.empty());
+  EXPECT_EQ(v.customFactors.size(), 4u);
+  seq->addProbabilitiesToViterbiContext(context.get());
+  // Equal sets share a symbol and its column; a new set takes the next number.
+  EXPECT_EQ(std::vector<int>(v.ob.data(), v.ob.data() + 4), std::vector<int>({0, 1, 0, 2}));
+  for (int s = 0; s < 72; ++s) EXPECT_EQ(v.b[s * 3 + 2], seq->chordAt(3)->levelAtLocus(s));
+  for (int i = 0; i < 72; i += 13) {
+    double sum = 0;
+    for (int j = 0; j < 72; ++j) sum += v.a[i * 72 + j];
+    EXPECT_NEAR(sum, 1, 1e-12);
+  }
+
+  // A level edited in one chord of a shared set gives that chord its own column.
+  seq->setViterbiContext(context.get());
+  const int top = seq->chordAt(2)->supportStart();
+  seq->chordAt(2)->setLevelAtFunctionAndTonality(0.125, top / 12, top % 12);
+  seq->addProbabilitiesToViterbiContext(context.get());
+  EXPECT_EQ(v.L, 4);
+  EXPECT_EQ(std::vector<int>(v.ob.data(), v.ob.data() + 4), std::vector<int>({0, 1, 3, 2}));
+  EXPECT_EQ(v.b[static_cast<std::size_t>(top) * 4 + 3], 0.125);
+  EXPECT_EQ(v.b[static_cast<std::size_t>(top) * 4 + 0], seq->chordAt(0)->levelAtLocus(top));
+  seq->calcBestPath();
+  EXPECT_TRUE(seq->isBestPathCalculated);
+  EXPECT_EQ(context->viterbi->nextT, 4);
+
+  // Raw transitions, a transition factor, initial values and the two blocks.
+  auto space = ns::Dictionary::mutableDictionary();
+  space->setObjectForKey(ns::Number::withBool(true), "NoTransitionProbabilityScaling");
+  space->setObjectForKey(ns::Number::withDouble(0.5), "TransitionFactor");
+  auto init = ns::Array::mutableArray();
+  for (double p : {0.25, 0.75}) init->addObject(ns::Number::withDouble(p));
+  space->setObjectForKey(init, "ViterbiInitValues");
+  seq->setTonvelSpace(space);
+  for (int f = 0; f < 6; ++f)
+    for (int pc = 0; pc < 12; ++pc) seq->setScaleValueAt(funScale[f][pc], f, pc);
+  seq->setDistanceFactor(2);
+  seq->generateRiemannLogic();
+  int initialised = 0;
+  seq->scriptBlocks()->setObjectForKey(
+      ns::make<RecordingBlock>(1,
+                               [&](ns::Args a) {
+                                 initialised += ns::as<TQViterbi>(a[0].get()) != nullptr;
+                                 return ns::Ref<ns::Object>();
+                               }),
+      "ViterbiInitializationBlock:");
+  auto raw = seq->makeViterbiUseLevelMatrix(true);
+  EXPECT_EQ(initialised, 1);
+  EXPECT_EQ(raw->pi[0], 0.25);
+  EXPECT_EQ(raw->pi[1], 0.75);
+  EXPECT_EQ(raw->pi[2], 0);
+  for (int i = 0; i < 72; i += 11)
+    for (int j = 0; j < 72; j += 7)
+      EXPECT_DOUBLE_EQ(raw->a[i * 72 + j], std::exp(-seq->distanceFromTo(i, j) * 2) * 0.5);
+  seq->scriptBlocks()->setObjectForKey(
+      ns::make<RecordingBlock>(1,
+                               [](ns::Args a) {
+                                 return ScriptBlock::number(
+                                     ns::as<ns::Number>(a[0].get())->doubleValue() + 1);
+                               }),
+      "LocusDistance2TransitionMatrix:");
+  seq->addValuesToViterbi(raw.get());
+  EXPECT_EQ(raw->a[5 * 72 + 9], seq->distanceFromTo(5, 9) + 1);
+}
+
+TEST(BestPath, CancelledLocalSearchLeavesThePathUncalculated) {
+  auto seq = analysed(cadence);
+  seq->setCalcBestPathSelector("");
+  ns::requestCalculationStop();
+  seq->calcBestPath();
+  EXPECT_FALSE(seq->isBestPathCalculated);
+  EXPECT_EQ(seq->startWeight(), 1.0);
+  EXPECT_EQ(seq->chordAt(0)->locusOfPath(0), seq->chordAt(0)->supportStart());
+  EXPECT_EQ(visiblePanels(), 0);
+  EXPECT_FALSE(ns::calculationShouldStop());
+  seq->calcBestPath();
+  EXPECT_TRUE(seq->isBestPathCalculated);
+}
