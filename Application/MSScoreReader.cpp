@@ -244,9 +244,9 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeList(const ns::String* name) const
 
 void MSScoreReader::addValue(CompoundPredicate& list, const SimplePredicate& model,
                              ns::Object* value) {
-  ns::Ref<SimplePredicate> predicate = SimplePredicate::like(model);
-  // Values are immutable, so the predicate takes a share of this one.
-  predicate->setValueAtTo(0, value);
+  // Values are immutable, so the predicate takes a share of this one; the
+  // value form permits every value.
+  ns::Ref<SimplePredicate> predicate = SimplePredicate::like(model, value);
   // Fresh children: appending without the duplicate scan gives the order of
   // insertion at each child's index.
   list.addValue(predicate);

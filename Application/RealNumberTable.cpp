@@ -4,8 +4,6 @@
 
 namespace {
 
-std::uint64_t bitsOf(double value) { return std::bit_cast<std::uint64_t>(value); }
-
 // Fibonacci hashing: the top bits of the product depend on every bit of the
 // value (the low bits of a double are often all zero).
 std::size_t slotOf(std::uint64_t bits, std::size_t size) {
@@ -16,27 +14,27 @@ std::size_t slotOf(std::uint64_t bits, std::size_t size) {
 
 ns::Number* RealNumberTable::numberFor(double value) {
   if (2 * (used_ + 1) > slots_.size()) grow();  // at most half full
-  const std::uint64_t bits = bitsOf(value);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = slotOf(bits, slots_.size());; i = (i + 1) & mask) {
-    ns::Ref<ns::Number>& slot = slots_[i];
-    if (!slot) {
-      slot = ns::Number::withDouble(value);
+    Slot& slot = slots_[i];
+    if (!slot.number) {
+      slot = {bits, ns::Number::withDouble(value)};
       ++used_;
-      return slot.get();
+      return slot.number.get();
     }
-    if (bitsOf(slot->doubleValue()) == bits) return slot.get();
+    if (slot.bits == bits) return slot.number.get();
   }
 }
 
 void RealNumberTable::grow() {
-  std::vector<ns::Ref<ns::Number>> old(slots_.empty() ? 64 : 2 * slots_.size());
+  std::vector<Slot> old(slots_.empty() ? 64 : 2 * slots_.size());
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (ns::Ref<ns::Number>& number : old) {
-    if (!number) continue;
-    std::size_t i = slotOf(bitsOf(number->doubleValue()), slots_.size());
-    while (slots_[i]) i = (i + 1) & mask;
-    slots_[i] = std::move(number);
+  for (Slot& slot : old) {
+    if (!slot.number) continue;
+    std::size_t i = slotOf(slot.bits, slots_.size());
+    while (slots_[i].number) i = (i + 1) & mask;
+    slots_[i] = std::move(slot);
   }
 }

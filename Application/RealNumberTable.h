@@ -18,6 +18,10 @@ class RealNumberTable {
  private:
   void grow();
 
-  std::vector<ns::Ref<ns::Number>> slots_;  // a power of two long; empty slots are null
+  struct Slot {
+    std::uint64_t bits = 0;      // of the number's value
+    ns::Ref<ns::Number> number;  // null in an empty slot
+  };
+  std::vector<Slot> slots_;  // a power of two long
   std::size_t used_ = 0;
 };

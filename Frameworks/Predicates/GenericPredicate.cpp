@@ -58,9 +58,7 @@ GenericPredicate::HeadingRef& GenericPredicate::HeadingRef::operator=(const Head
   return *this;
 }
 
-GenericPredicate::HeadingRef::~HeadingRef() {
-  if (--h_->count == 0) delete h_;
-}
+void GenericPredicate::HeadingRef::destroy(Heading* h) { delete h; }
 
 GenericPredicate::Heading& GenericPredicate::ownHeading() {
   if (myHeading_.isShared()) {

@@ -320,12 +320,15 @@ class GenericPredicate : public PredicateProtocol {
     explicit HeadingRef(Heading* h) : h_(h) {}
     HeadingRef(const HeadingRef& o) : h_(o.h_) { ++h_->count; }
     HeadingRef& operator=(const HeadingRef& o);
-    ~HeadingRef();
+    ~HeadingRef() {
+      if (--h_->count == 0) destroy(h_);
+    }
     Heading* operator->() const { return h_; }
     Heading& operator*() const { return *h_; }
     bool isShared() const { return h_->count > 1; }
 
    private:
+    static void destroy(Heading* h);
     Heading* h_;
   };
 

@@ -32,8 +32,8 @@ constexpr TypeChangeTable kTable{kRules};
 
 SimplePredicate::SimplePredicate() { takeEmptyName(); }
 
-ns::Ref<SimplePredicate> SimplePredicate::like(const SimplePredicate& model) {
-  return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model));
+ns::Ref<SimplePredicate> SimplePredicate::like(const SimplePredicate& model, ns::Object* value) {
+  return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model, value));
 }
 
 ns::String* SimplePredicate::typeName() const {

@@ -12,9 +12,11 @@ class SimplePredicate : public SingleValue<GenericPredicate> {
   NS_CLASS(SimplePredicate)
  public:
   SimplePredicate();
-  // A new predicate with the first value, named, formed and tagged like the
-  // model (shared with it, see GenericPredicate::Alike).
-  static ns::Ref<SimplePredicate> like(const SimplePredicate& model);
+  // A new predicate named, formed and tagged like the model (shared with it,
+  // see GenericPredicate::Alike) holding a share of the value, which is
+  // immutable (a text, a number, a fraction) and not null. Like setName0,
+  // it asks no permission of the form (builders of trees).
+  static ns::Ref<SimplePredicate> like(const SimplePredicate& model, ns::Object* value);
 
   ns::String* typeName() const override;
   // By the kind of the value: "INTEGER", "FLOATING", "BOOLEAN" and "STRING"
@@ -28,5 +30,6 @@ class SimplePredicate : public SingleValue<GenericPredicate> {
   ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
 
  private:
-  SimplePredicate(Alike alike, const SimplePredicate& model) : SingleValue(alike, model) {}
+  SimplePredicate(Alike alike, const SimplePredicate& model, ns::Object* value)
+      : SingleValue(alike, model, value) {}
 };

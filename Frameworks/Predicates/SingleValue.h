@@ -14,11 +14,12 @@ template <class Base>
 class SingleValue : public Base {
  public:
   SingleValue();
-  // The first value, made like the model (GenericPredicate::Alike); a
-  // template, so that only the bases that have such a constructor need it.
+  // Made like the model (GenericPredicate::Alike), holding a share of the
+  // value; a template, so that only the bases that have such a constructor
+  // need it.
   template <class Model>
-  SingleValue(GenericPredicate::Alike alike, const Model& model)
-      : Base(alike, model), myValue_(ns::String::empty()) {}
+  SingleValue(GenericPredicate::Alike alike, const Model& model, ns::Object* value)
+      : Base(alike, model), myValue_(value) {}
 
   // The value object itself, readable or not.
   ns::Object* value() const { return myValue_.get(); }

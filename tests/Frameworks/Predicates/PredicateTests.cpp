@@ -94,17 +94,20 @@ TEST(GenericPredicate, CopySharesTheFormAndCopiesNameValueAndTag) {
 TEST(GenericPredicate, PredicatesMadeLikeAModelAnswerAsIfEachWasSet) {
   auto model = valuePredicate("E", 0);
   model->setTag(257);
-  auto a = SimplePredicate::like(*model);
-  auto b = SimplePredicate::like(*model);
+  const auto half = ns::Number::withDouble(0.5);
+  auto a = SimplePredicate::like(*model, ns::String::with("x"));
+  auto b = SimplePredicate::like(*model, half);
   for (const auto& p : {a, b}) {
     EXPECT_EQ(p->name(), model->name());
     EXPECT_EQ(p->form(), model->form());
     EXPECT_EQ(p->tag(), 257);
-    EXPECT_EQ(p->stringValue()->str(), "");
   }
+  EXPECT_EQ(a->stringValue()->str(), "x");
+  EXPECT_EQ(b->value(), half.get());
+  EXPECT_EQ(b->typeName()->str(), "FLOATING");
   a->setNameString("D");
   a->setTag(1);
-  a->setDoubleValue(0.5);
+  a->setDoubleValue(2);
   EXPECT_EQ(b->name()->str(), "E");
   EXPECT_EQ(b->tag(), 257);
   EXPECT_EQ(model->name()->str(), "E");
