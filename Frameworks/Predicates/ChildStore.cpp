@@ -34,7 +34,13 @@ std::vector<ns::Ref<ns::Object>> ChildStore::take() {
 }
 
 void ChildStore::clear() {
-  for (std::uint32_t i = 0; i < size_; ++i) items_[i]->release();
+  // Freeing a large tree waits on memory: the children a few steps ahead are
+  // fetched while this one is released.
+  constexpr std::uint32_t ahead = 8;
+  for (std::uint32_t i = 0; i < size_; ++i) {
+    if (i + ahead < size_) __builtin_prefetch(items_[i + ahead], 1);
+    items_[i]->release();
+  }
   size_ = 0;
   if (items_) PredicateStorage::release(items_, capacity_ * sizeof(ns::Object*));
   items_ = nullptr;

@@ -97,8 +97,7 @@ ns::Ref<GenericPredicate> CompoundForm::makePredicate() {
   const auto made = ns::scopeExit([this] { making_ = false; });
 
   auto predicate = ns::make<CompoundPredicate>();
-  predicate->setName0(name());
-  predicate->tqSetForm(this);
+  predicate->setNameAndForm0(name(), this);
   if (childCount() == 0) return predicate;  // the list form: no child forms to make
   auto childPredicates = ns::Array::mutableArray();
   // Taken as a copy: making a child predicate may change the list.

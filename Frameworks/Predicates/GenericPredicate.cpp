@@ -60,6 +60,14 @@ GenericPredicate::HeadingRef& GenericPredicate::HeadingRef::operator=(const Head
 
 void GenericPredicate::HeadingRef::destroy(Heading* h) { delete h; }
 
+void GenericPredicate::setNameAndForm0(const ns::String* name, GenericForm* form) {
+  // A form that is its own form holds no share of itself.
+  myFormIsSelf_ = form == this;
+  myHeading_ = HeadingRef(
+      new Heading{.name = name ? copiedText(*name) : ns::Ref<ns::String>(ns::String::empty()),
+                  .form = myFormIsSelf_ ? nullptr : form});
+}
+
 GenericPredicate::Heading& GenericPredicate::ownHeading() {
   if (myHeading_.isShared()) {
     auto* own = new Heading();
@@ -423,9 +431,7 @@ ns::Ref<ns::Object> GenericPredicate::initWithCoder(ns::Coder& coder) {
   auto text = ns::as<ns::String>(name);
   if (name && !text)
     ns::Exception::raise(ns::ArchiverArchiveInconsistency, "a predicate's name is not a text");
-  setName0(text.get());
-  tqSetForm(coder.decodeObjectOf<GenericForm>().get());
-  setTag(0);
+  setNameAndForm0(text.get(), coder.decodeObjectOf<GenericForm>().get());
   return ns::Ref<ns::Object>(this);
 }
 

@@ -63,6 +63,9 @@ class GenericPredicate : public PredicateProtocol {
   struct Alike {};
   // Attaches a form without any check (readers that rebuild a predicate).
   void tqSetForm(GenericForm* form);
+  // Replaces the name, attaches the form and clears the tag without any
+  // check, in one step (readers, forms making predicates).
+  void setNameAndForm0(const ns::String* name, GenericForm* form);
   // The stringValue of the first predicate of that name below, or nothing.
   ns::Ref<ns::String> stringValueOfPredicateWithName(const ns::Object* name) const;
   // Sends the named test with the argument to the receiver; false when the

@@ -47,8 +47,7 @@ SimpleForm* SimpleForm::valueForm() {
 
 ns::Ref<GenericPredicate> SimpleForm::makePredicate() {
   auto predicate = ns::make<SimplePredicate>();
-  predicate->setName0(name());
-  predicate->tqSetForm(this);
+  predicate->setNameAndForm0(name(), this);
   // The default value as a C text; a text without a zero byte already is
   // one, and being immutable it is shared rather than written and read back.
   auto* text = ns::as<ns::String>(value());
