@@ -6,12 +6,12 @@
 #include "Frameworks/Ombrino/AbstractDistributor.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Predicates/CompoundForm.h"
+#include "Frameworks/Predicates/PastedPredicate.h"
 #include "Frameworks/Predicates/PrediBaseDocument.h"
 #include "Frameworks/Predicates/PredicatePath.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Frameworks/Predicates/TQPredicateConverter.h"
 #include "Frameworks/TQFoundation/TQLisp2PropertyList.h"
-#include "Frameworks/TQFoundation/TQLogUnarchiver.h"
 #include "Frameworks/TQFoundation/TQPropertyList2Lisp.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/AppKit/Menu.h"
@@ -88,7 +88,7 @@ NS_REGISTER_NIB("Ombrette", ns::NibRegistry::BundleKind::Framework, "PrediBaseBr
 
 namespace {
 
-constexpr const char* kPredType = "pred";
+constexpr const char* kPredType = PredicatePboardType;
 
 void tell(Object* receiver, std::string_view selector, Object* argument) {
   if (receiver && receiver->respondsTo(selector))
@@ -104,20 +104,6 @@ std::string roleOf(const GenericPredicate& container, int row) {
 }
 
 std::string nameOf(const GenericPredicate& p) { return p.name() ? p.name()->description() : ""; }
-
-// The archived predicate, made only of what a predicate base holds; none
-// for missing or unreadable data.
-Ref<Object> readPredicateData(const ns::Data* data) {
-  if (!data) return nullptr;
-  auto reader = ns::make<TQLogUnarchiver>();
-  reader->setAllowedClasses(PrediBaseDocumentBasics::predicateBaseClasses());
-  try {
-    return reader->initForReadingWithData(*data) ? reader->decodeObject() : nullptr;
-  } catch (const ns::Exception& e) {
-    ns::log::info(std::string("Pasted predicate data could not be read: ") + e.what());
-    return nullptr;
-  }
-}
 
 // Whether a list is among its own elements, at any depth.
 bool holdsItself(const Object* list, std::unordered_set<const Object*>& path) {
@@ -238,7 +224,7 @@ void PredicateManager::pasteboardProvideDataForType(ns::Pasteboard* pasteboard,
                                                     const std::string& type) {
   if (!pasteboard || type != ns::StringPboardType) return;
   if (pasteboard == &ns::Pasteboard::general()) textPromise_ = -1;
-  Ref<Object> predicate = readPredicateData(pasteboard->dataForType(kPredType).get());
+  Ref<Object> predicate = readPastedPredicate(pasteboard->dataForType(kPredType).get());
   if (!predicate) return;
   Ref<ns::Array> lists = TQPredicateConverter::listForPredicateUseNames(predicate.get(), true);
   if (!lists) return ns::beep();
@@ -271,7 +257,7 @@ void PredicateManager::paste(Object*) {
   Ref<Object> pasted;
   try {
     if (type == kPredType)
-      pasted = readPredicateData(pb.dataForType(kPredType).get());
+      pasted = readPastedPredicate(pb.dataForType(kPredType).get());
     else if (type == ns::StringPboardType)
       pasted = predicateOfLispText(pb.stringForType(ns::StringPboardType).get());
   } catch (const ns::Exception& e) {
