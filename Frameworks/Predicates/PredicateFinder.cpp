@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "Frameworks/Predicates/FormManager.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
 #include "Frameworks/Predicates/PrediBaseDocument.h"
 #include "Frameworks/Predicates/PredicateManager.h"
@@ -97,7 +98,7 @@ void PredicateFinder::showFindPanel(Object* sender) {
 
 PredicateFinder* PredicateFinder::setManager(Object* manager) {
   if (!manager || ns::as<PredicateManager>(manager) || ns::as<PrediBaseDocument>(manager) ||
-      manager->isKindOfClassNamed("FormManager"))
+      ns::as<FormManager>(manager))
     manager_ = manager;
   return this;
 }
@@ -114,19 +115,17 @@ void PredicateFinder::doSearch(Object*) {
 
 Ref<Object> PredicateFinder::searchRoot() const {
   Ref<Object> manager(manager_.get());
-  Ref<Object> root;
-  if (auto* window = ns::as<PredicateManager>(manager.get())) {
-    root = window->selected();
-    if (!ns::as<GenericPredicate>(root.get())) root = window->predicateList();
-  } else if (auto* doc = ns::as<PrediBaseDocument>(manager.get())) {
-    root = doc->selected();
-    if (!ns::as<GenericPredicate>(root.get())) root = doc->predicateList();
-  } else if (manager) {
-    if (manager->respondsTo("selected")) root = manager->perform("selected");
-    if (!ns::as<GenericPredicate>(root.get()) && manager->respondsTo("formList"))
-      root = manager->perform("formList");
-  }
-  return ns::as<GenericPredicate>(root.get()) ? root : nullptr;
+  // The manager's selection when it is a predicate, else all it holds.
+  const auto pick = [](Object* selection, Ref<Object> all) {
+    return ns::as<GenericPredicate>(selection) ? Ref<Object>(selection) : std::move(all);
+  };
+  if (auto* window = ns::as<PredicateManager>(manager.get()))
+    return pick(window->selected(), Ref<Object>(window->predicateList()));
+  if (auto* doc = ns::as<PrediBaseDocument>(manager.get()))
+    return pick(doc->selected(), doc->predicateList());
+  if (auto* forms = ns::as<FormManager>(manager.get()))
+    return pick(forms->selected(), Ref<Object>(forms->formList()));
+  return nullptr;
 }
 
 Ref<ns::Array> PredicateFinder::searchForPredicates() {

@@ -305,6 +305,7 @@ Ref<Object> PredicateManager::removePredicate(Object* predicate) {
     next = holder->getValueAt(static_cast<std::uint32_t>(std::min<std::uint64_t>(row, n - 1)));
   if (browser_) browser_->reloadColumn(column);
   setSelectedPredicateAndNotify(next);
+  noteSelectionColumn(next == holder.get() ? column - 1 : column);
   return removed;
 }
 
@@ -332,6 +333,17 @@ PredicateManager* PredicateManager::deletePredicateAt(std::uint64_t index) {
 
 // --- selection and browser --------------------------------------------------
 
+int PredicateManager::selectionColumn() const {
+  if (!selectedPredicate_) return -1;
+  if (columnKnownFor_ == selectedPredicate_.get()) return knownColumn_;
+  return placeOfPredicate(selectedPredicate_.get()).column;
+}
+
+void PredicateManager::noteSelectionColumn(int column) {
+  columnKnownFor_ = selectedPredicate_.get();
+  knownColumn_ = selectedPredicate_ ? column : -1;
+}
+
 PredicateManager::Place PredicateManager::placeOfPredicate(const Object* predicate) const {
   if (!rootPredicate_) return {};
   const auto path = pathToPredicate(*rootPredicate_, predicate);
@@ -341,7 +353,7 @@ PredicateManager::Place PredicateManager::placeOfPredicate(const Object* predica
 
 void PredicateManager::selectPredicate(Object* predicate) {
   Ref<Object> keep(predicate);
-  const int former = placeOfPredicate(selectedPredicate_.get()).column;
+  const int former = selectionColumn();
   const auto path = rootPredicate_ ? pathToPredicate(*rootPredicate_, predicate) : std::nullopt;
   const int column = path ? static_cast<int>(path->size()) - 1 : -1;
   if (!browser_) {
@@ -359,14 +371,16 @@ void PredicateManager::selectPredicate(Object* predicate) {
   if (browser_ && column >= 0) setNewSelectedCell(browser_->selectedCellInColumn(column));
   browserIsValid_ = browserIsValid_ && !(former < column);
   setSelectedPredicateAndNotify(path ? predicate : nullptr);
+  noteSelectionColumn(column);
 }
 
 void PredicateManager::setSelectedFrom(ns::Browser* sender) {
   if (!sender) return;
-  const int former = placeOfPredicate(selectedPredicate_.get()).column;
+  const int former = selectionColumn();
   const int column = sender->selectedColumn();
   Ref<Object> selection(browserSelectedInColumn(sender, column));
   setSelectedPredicate(selection.get());
+  noteSelectionColumn(column);
   setNewSelectedCell(sender->selectedCell());
   browserIsValid_ = browserIsValid_ && !(former < column);
   if (PrediBaseDocument* doc = prediBaseDocument()) doc->setSelectedObject(selection.get());

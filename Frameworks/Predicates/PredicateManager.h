@@ -41,7 +41,10 @@ class PredicateManager : public TQSubDocumentWindowController {
 
   ns::Object* selectedPredicate() const { return selectedPredicate_.get(); }
   ns::Object* selected() const { return selectedPredicate_.get(); }
-  void setSelectedPredicate(ns::Object* predicate) { selectedPredicate_ = predicate; }
+  void setSelectedPredicate(ns::Object* predicate) {
+    selectedPredicate_ = predicate;
+    columnKnownFor_ = nullptr;
+  }
   ns::BrowserCell* selectedCell() const { return selectedCell_.get(); }
   void setNewSelectedCell(ns::BrowserCell* cell) { selectedCell_ = cell; }
   // Selects, revalidates, and tells the document and the inspector.
@@ -102,6 +105,9 @@ class PredicateManager : public TQSubDocumentWindowController {
   ns::Object* inspector() const;
   ns::Object* finder() const;
   GenericPredicate* containerOfColumn(int column);
+  // The column of the selection: known when this window chose it, else found.
+  int selectionColumn() const;
+  void noteSelectionColumn(int column);
   // Writes the promised text now, while the copied data is still at hand.
   void provideLazyText();
 
@@ -111,4 +117,6 @@ class PredicateManager : public TQSubDocumentWindowController {
   ns::Ref<GenericPredicate> rootPredicate_;
   bool browserIsValid_ = false;
   std::int64_t textPromise_ = -1;  // the change count of our unwritten text
+  const ns::Object* columnKnownFor_ = nullptr;
+  int knownColumn_ = -1;
 };

@@ -150,7 +150,7 @@ void Browser::setMinColumnWidth(double width) { minColumnWidth_ = width < 0 ? 0 
 
 void Browser::loadColumnZero() {
   columns_.assign(1, Column{});
-  fillColumn(0, -1);
+  fillColumn(0, {});
   showColumns();
 }
 
@@ -199,7 +199,7 @@ void Browser::selectRowInColumn(int row, int column) {
   BrowserCell* cell = loadedCellAtRowColumn(row, column);
   if (cell && !cell->isLeaf() && lastColumn() == column) {
     columns_.emplace_back();
-    fillColumn(column + 1, -1);
+    fillColumn(column + 1, {});
   }
   showColumns();
 }
@@ -211,7 +211,9 @@ void Browser::userSelectsRowInColumn(int row, int column, bool byArrowKey) {
 
 void Browser::reloadColumn(int column) {
   if (column < 0 || column > lastColumn()) return;
-  const int previous = columns_[static_cast<std::size_t>(column)].selected;
+  std::vector<int> previous;
+  for (int c = column; c <= lastColumn(); ++c)
+    previous.push_back(columns_[static_cast<std::size_t>(c)].selected);
   columns_.resize(static_cast<std::size_t>(column) + 1);
   fillColumn(column, previous);
   showColumns();
@@ -230,7 +232,7 @@ void Browser::validateVisibleColumns() {
   }
 }
 
-void Browser::fillColumn(int column, int keepSelection) {
+void Browser::fillColumn(int column, std::span<const int> keep) {
   columns_[static_cast<std::size_t>(column)] = Column{};
   Ref<Object> d(delegate_.get());
   int count = 0;
@@ -242,13 +244,13 @@ void Browser::fillColumn(int column, int keepSelection) {
   }
   if (column > lastColumn()) return;  // the delegate closed it meanwhile
   columns_[static_cast<std::size_t>(column)].cells.resize(static_cast<std::size_t>(count));
-  if (keepSelection >= 0 && keepSelection < count) {
-    columns_[static_cast<std::size_t>(column)].selected = keepSelection;
-    BrowserCell* cell = loadedCellAtRowColumn(keepSelection, column);
-    if (cell && !cell->isLeaf() && lastColumn() == column) {
-      columns_.emplace_back();
-      fillColumn(column + 1, -1);
-    }
+  const int row = keep.empty() ? -1 : keep.front();
+  if (row < 0 || row >= count) return;
+  columns_[static_cast<std::size_t>(column)].selected = row;
+  BrowserCell* cell = loadedCellAtRowColumn(row, column);
+  if (cell && !cell->isLeaf() && lastColumn() == column) {
+    columns_.emplace_back();
+    fillColumn(column + 1, keep.subspan(1));
   }
 }
 

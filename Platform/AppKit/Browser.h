@@ -7,6 +7,7 @@
 // the user (click or arrow key) sends the action to the target.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,8 @@ class Browser : public View {
   void selectRowInColumn(int row, int column);
   // What the user does: the selection, then the action when it is sent.
   void userSelectsRowInColumn(int row, int column, bool byArrowKey = false);
-  // Asks the column's rows again, keeping its selection when it still fits.
+  // Asks the rows of the column and those right of it again, keeping each
+  // column's selection while it still fits.
   void reloadColumn(int column);
   // Reloads from the first visible column the delegate calls invalid.
   void validateVisibleColumns();
@@ -102,7 +104,8 @@ class Browser : public View {
     int selected = -1;
   };
   struct Widget;
-  void fillColumn(int column, int keepSelection);
+  // Fills the column; keep holds the rows to select again from it rightwards.
+  void fillColumn(int column, std::span<const int> keep);
   void showColumns();
 
   Weak<Object> delegate_;

@@ -1,6 +1,7 @@
 #pragma once
 // A text view (NSTextView) on a read-only QPlainTextEdit: a text shown
-// whole, set and read as one string.
+// whole, set and read as one string. The widget lays the text out only when
+// it is shown, so long texts cost nothing while nobody looks.
 
 #include <QPointer>
 #include <string>
@@ -17,11 +18,16 @@ class TextView : public View {
   TextView();
   ~TextView() override;
   QWidget* widget() const override;
-  std::string string() const;
+  const std::string& string() const { return text_; }
   void setString(const std::string& text);
 
  private:
+  friend class ShowFilter;
+  void showText();
+
   QPointer<QPlainTextEdit> edit_;
+  std::string text_;
+  bool shown_ = true;  // whether the widget holds text_
 };
 
 }  // namespace ns
