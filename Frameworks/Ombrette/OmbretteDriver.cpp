@@ -75,6 +75,16 @@ NS_REGISTER_CLASS_WITH(OmbretteDriver, NibDrivenOmbretteDriver, 0, [](ns::Class&
   NS_OPERATION(c, "setMyInfoPanel:", &OmbretteDriver::setMyInfoPanel);
   NS_OPERATION(c, "myWindow", &OmbretteDriver::myWindow);
   NS_OPERATION(c, "myInfoPanel", &OmbretteDriver::myInfoPanel);
+  NS_OPERATION(c, "scriptInterpreterViewCreateIfNecessary:",
+               &OmbretteDriver::scriptInterpreterViewCreateIfNecessary);
+  NS_OPERATION(c, "scriptInterpreterCreateIfNecessary:",
+               &OmbretteDriver::scriptInterpreterCreateIfNecessary);
+  NS_OPERATION(c, "showInterpreterView:", &OmbretteDriver::showInterpreterView);
+  NS_OPERATION(c, "loadScriptAction:", &OmbretteDriver::loadScriptAction);
+  NS_OPERATION(c, "loadMostRecentScriptAction:", &OmbretteDriver::loadMostRecentScriptAction);
+  NS_OPERATION(c, "loadScriptFromStandardDirectory:key:types:",
+               &OmbretteDriver::loadScriptFromStandardDirectoryKeyTypes);
+  NS_OPERATION(c, "loadScript:", &OmbretteDriver::loadScript);
   NS_OPERATION(c, "setupToolbar", &OmbretteDriver::setupToolbar);
   NS_OPERATION(c, "showWeightInInspector:", &OmbretteDriver::showWeightInInspector);
   NS_OPERATION(c, "toolbar:itemForItemIdentifier:willBeInsertedIntoToolbar:",
@@ -163,6 +173,7 @@ std::uint8_t OmbretteDriver::ombretteSpace() const {
 // --- main class -------------------------------------------------------------
 
 void OmbretteDriver::closeOmbretteWindows() {
+  dropInterpreterView();
   if (myInfoPanel_) {
     myInfoPanel_->setDelegate(nullptr);
     myInfoPanel_->close();

@@ -204,6 +204,13 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
                                                        int filter);
 
   // --- InterpreterAdditions -----------------------------------------------
+  // The interpreter's console ("ScriptInterpreterView", found by name; none
+  // without the scripting libraries) as the tab "Script", made once; its
+  // interpreter knows the driver as "ombretteDriver" and the coordinator as
+  // "distributor". Script files ("lua") start in
+  // "~/Library/Application Support/Ombrino/<plug-in name>/Scripts"; the last
+  // one chosen is kept in the defaults under "<plug-in name>/LastScript".
+  static constexpr const char* interpreterTab = "Script";
   ns::Object* scriptInterpreterViewCreateIfNecessary(bool create);
   ns::Object* scriptInterpreterCreateIfNecessary(bool create);
   void showInterpreterView(ns::Object* sender);
@@ -211,8 +218,10 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   void loadMostRecentScriptAction(ns::Object* sender);
   ns::Ref<ns::String> loadScriptFromStandardDirectoryKeyTypes(const std::string& directory,
                                                               const std::string& key,
-                                                              const ns::Array& types);
+                                                              const ns::Array* types);
   ns::Ref<ns::String> loadScript(const std::string& path);
+  std::string scriptsDirectory() const;
+  std::string lastScriptKey() const { return std::string(ombretteName()) + "/LastScript"; }
 
   // --- layout outlets -----------------------------------------------------
   ns::Window* myWindow() const { return myWindow_.get(); }
@@ -254,6 +263,8 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   std::string weightFolder() const;
   // Saves the weight at path; false (after an alert) when that fails.
   bool writeWeightTo(const std::string& path);
+  // Unbinds and lets go of the console, whose interpreter holds the driver.
+  void dropInterpreterView();
 
   ns::Ref<ns::Window> myWindow_;
   ns::Ref<ns::Window> myInfoPanel_;
@@ -261,6 +272,7 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   ns::Ref<ns::Object> findPredicatesWindowController_;
   ns::Ref<ns::TabView> tabView_;
   ns::Ref<ns::Toolbar> toolbar_;
+  ns::Ref<ns::View> interpreterView_;
   ns::Ref<TQTableDataViewController> importTableController_;
   bool isAwake_ = false;
   ns::Ref<StringConverter> myConverter_;

@@ -15,8 +15,9 @@
 
 namespace ns::script {
 
-NS_REGISTER_CLASS_WITH(ScriptInterpreterView, Object, 0, [](Class& c) {
+NS_REGISTER_CLASS_WITH(ScriptInterpreterView, View, 0, [](Class& c) {
   NS_OPERATION(c, "interpreter", &ScriptInterpreterView::interpreter);
+  NS_CLASS_OPERATION(c, "label", &ScriptInterpreterView::label);
 })
 
 namespace {

@@ -3,7 +3,8 @@
 // an input line with its history (Up and Down), and Stop. Return runs the
 // line in the view's own interpreter and shows its result or error. While
 // a script runs the interface repaints and only this console takes input;
-// Stop, Ctrl+period and Esc end the script at its next hook.
+// Stop, Ctrl+period and Esc end the script at its next hook. It is an
+// AppKit view, so code that finds it by name can place its widget.
 
 #include <QPointer>
 #include <QRect>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AppKit/View.h"
 #include "Platform/Scripting/ScriptInterpreter.h"
 
 class QLineEdit;
@@ -19,7 +21,7 @@ class QPushButton;
 
 namespace ns::script {
 
-class ScriptInterpreterView : public Object {
+class ScriptInterpreterView : public View {
   NS_CLASS(ScriptInterpreterView)
  public:
   ScriptInterpreterView() : ScriptInterpreterView(QRect(0, 0, 480, 320)) {}
@@ -27,7 +29,7 @@ class ScriptInterpreterView : public Object {
   ~ScriptInterpreterView() override;
 
   ScriptInterpreter* interpreter() const { return interpreter_.get(); }
-  QWidget* widget() const { return widget_; }
+  QWidget* widget() const override { return widget_; }
   // The label of the tab that holds the console.
   static std::string label() { return "Script"; }
 

@@ -378,4 +378,20 @@ TEST_F(DriverTest, ClosingTheWindowKeepsThePlugInAndItsFrame) {
   driver->closeOmbrette();
 }
 
+TEST_F(DriverTest, WithoutTheScriptingLibrariesEveryScriptOperationAnswersNothing) {
+  ASSERT_EQ(ns::Class::named("ScriptInterpreterView"), nullptr);
+  Recorder* driver = load(Recorder::staticClass());
+  EXPECT_EQ(driver->scriptInterpreterViewCreateIfNecessary(true), nullptr);
+  EXPECT_EQ(driver->scriptInterpreterCreateIfNecessary(true), nullptr);
+  const auto beeps = ns::beepCount();
+  driver->showInterpreterView(nullptr);
+  EXPECT_EQ(ns::beepCount(), beeps + 1);
+  EXPECT_EQ(driver->tabView()->numberOfTabViewItems(), 2);
+  EXPECT_FALSE(driver->loadScript("/nowhere.lua"));
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_EQ(panels.alerts[0].title, "Deprecation Warning");
+  EXPECT_EQ(ns::beepCount(), beeps + 1);  // the file is never read
+  driver->closeOmbrette();
+}
+
 }  // namespace
