@@ -7,6 +7,7 @@
 #include "Frameworks/Ombrette/OmbretteStepRun.h"
 #include "Frameworks/Ombrino/DistributorProtocols.h"
 #include "Frameworks/Ombrino/LayoutLoading.h"
+#include "Frameworks/TQAppKit/TQTableData.h"
 #include "Frameworks/TQAppKit/TQTableDataViewController.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/AppKit/Toolbar.h"
@@ -95,6 +96,30 @@ NS_REGISTER_CLASS_WITH(OmbretteDriver, NibDrivenOmbretteDriver, 0, [](ns::Class&
   NS_OPERATION(c, "setupImportTableView:", &OmbretteDriver::setupImportTableView);
   NS_OPERATION(c, "ombretteImportSpaceLabels", &OmbretteDriver::ombretteImportSpaceLabels);
   NS_CLASS_OPERATION(c, "dimensionLabels", &OmbretteDriver::dimensionLabels);
+  c.addClassOperation("ombretteImportSpaceLabels", [](ns::Class& cls, ns::Args) -> Ref<Object> {
+    return OmbretteDriver::ombretteImportSpaceLabelsOf(cls);
+  });
+  c.addClassOperation("spaceForTableData:domainFilter:", [](ns::Class&, ns::Args a) {
+    auto* table = ns::as<TQTableData>(a[0].get());
+    auto* filter = ns::as<ns::Number>(a[1].get());
+    return ns::box(table && filter
+                       ? OmbretteDriver::spaceForTableDataDomainFilter(*table, filter->intValue())
+                       : 0);
+  });
+  c.addClassOperation("tableData:addRecordsForListPredicate:", [](ns::Class&, ns::Args a) {
+    if (auto* table = ns::as<TQTableData>(a[0].get()))
+      OmbretteDriver::tableDataAddRecordsForListPredicate(*table,
+                                                          ns::as<CompoundPredicate>(a[1].get()));
+    return Ref<Object>();
+  });
+  c.addClassOperation("weight:addEventsFromTableData:domainfilter:", [](ns::Class&, ns::Args a) {
+    auto* weight = ns::as<Weight>(a[0].get());
+    auto* table = ns::as<TQTableData>(a[1].get());
+    auto* filter = ns::as<ns::Number>(a[2].get());
+    if (weight && table && filter)
+      OmbretteDriver::weightAddEventsFromTableDataDomainfilter(*weight, *table, filter->intValue());
+    return Ref<Object>();
+  });
 })
 
 std::int64_t classNumber(ns::Class& cls, std::string_view selector) {

@@ -72,6 +72,11 @@ TEST(ImportTable, SpaceOfTheColumnsTheFilterNames) {
   EXPECT_EQ(OmbretteDriver::spaceForTableDataDomainFilter(*t, 0), 0);
   EXPECT_EQ(OmbretteDriver::spaceForTableDataDomainFilter(*t, 63), 9);
   EXPECT_EQ(OmbretteDriver::spaceForTableDataDomainFilter(*t, 2), 0);
+  // Scripts reach it as a class operation.
+  const ns::Ref<ns::Object> args[] = {ns::Ref<ns::Object>(t.get()), ns::Number::withInt(63)};
+  const ns::Ref<ns::Object> space =
+      EHDDriver::staticClass().performClassOperation("spaceForTableData:domainFilter:", args);
+  EXPECT_EQ(space->description(), "9");
 }
 
 TEST(ImportTable, OneRowPerFoundPredicateWithATitledChild) {

@@ -89,8 +89,10 @@ class Cancelling : public Recorder {
   NS_CLASS(Cancelling)
  public:
   static const char* classOmbretteName() { return "Cancelling"; }
+  std::string panelText;
   void doCalculate(ns::Object*) {
     calls.push_back("doCalculate:");
+    panelText = progressPanel()->string();
     progressPanel()->performKeyEquivalent(ns::Event::keyDown("\x1b", 0).get());
   }
 };
@@ -275,6 +277,8 @@ TEST_F(DriverTest, ACancelDropsTheStepsNotBegun) {
   ASSERT_TRUE(report);
   EXPECT_TRUE(report->cancelled);
   EXPECT_EQ(report->done, 2);
+  EXPECT_EQ(static_cast<Cancelling*>(driver)->panelText, "step 2 of 4");
+  EXPECT_EQ(driver->progressPanel(), nullptr);
   EXPECT_EQ(driver->calls,
             (std::vector<std::string>{"customAwakeFromNib", "search", "doCalculate:"}));
   EXPECT_NE(driver->myWindow(), nullptr);
