@@ -138,23 +138,16 @@ constexpr const char* evaluationTab = "Evaluation";
 OmbretteDriver::OmbretteDriver()
     : myConverter_(ns::make<StringConverter>()),
       generalPurposeDictionary_(ns::Dictionary::mutableDictionary()) {
-  // The find panel, reached by name until its class is linked here.
-  if (ns::Class* panel = ns::Class::named("FindPredicatesWindowController")) {
-    findPredicatesWindowController_ = panel->instantiate();
-    Object* p = findPredicatesWindowController_.get();
-    if (p->respondsTo("initWithWindowNibName:"))
-      p->perform("initWithWindowNibName:", {ns::String::with("FindPredicatesPanel")});
-    if (p->respondsTo("setCascadeSearch:"))
-      p->perform("setCascadeSearch:", {ns::Number::withBool(false)});
-    if (p->respondsTo("setDelegate:")) p->perform("setDelegate:", {Ref<Object>(this)});
-  }
+  findPredicatesWindowController_ = ns::make<FindPredicatesWindowController>();
+  findPredicatesWindowController_->initWithWindowNibName(
+      FindPredicatesWindowController::findPredicatesPanelNibName());
+  findPredicatesWindowController_->setCascadeSearch(false);
+  findPredicatesWindowController_->setDelegate(this);
 }
 
 OmbretteDriver::~OmbretteDriver() {
   closeOmbretteWindows();
-  if (findPredicatesWindowController_ &&
-      findPredicatesWindowController_->respondsTo("setDelegate:"))
-    findPredicatesWindowController_->perform("setDelegate:", {Ref<Object>()});
+  findPredicatesWindowController_->setDelegate(nullptr);
   setOmbretteObject(nullptr);
 }
 
@@ -414,28 +407,16 @@ void OmbretteDriver::setMyWindow(ns::Window* window) {
 
 void OmbretteDriver::setWeightName(QLineEdit* field) { weightName_ = field; }
 
-// --- the find panel's switches ------------------------------------------------
-
-namespace {
-
-bool switchIsOn(ns::Object* panel, const char* selector) {
-  if (!panel || !panel->respondsTo(selector)) return false;
-  const Ref<Object> answer = panel->perform(selector);
-  auto* on = ns::as<ns::Number>(answer.get());
-  return on && on->boolValue();
-}
-
-}  // namespace
+// --- the find panel's switches ----------------------------------------------
 
 bool OmbretteDriver::readOmbretteDataIfBecomeKey() const {
-  return switchIsOn(findPredicatesWindowController_.get(), "readOmbretteDataIfBecomeKey");
+  return findPredicatesWindowController_->readOmbretteDataIfBecomeKey();
 }
 
 bool OmbretteDriver::writeOmbretteDataIfResignKey() const {
-  return switchIsOn(findPredicatesWindowController_.get(), "writeOmbretteDataIfResignKey");
+  return findPredicatesWindowController_->writeOmbretteDataIfResignKey();
 }
 
 void OmbretteDriver::showFindPredicatesWindow(Object*) {
-  Object* panel = findPredicatesWindowController_.get();
-  if (panel && panel->respondsTo("showWindow:")) panel->perform("showWindow:", {Ref<Object>(this)});
+  findPredicatesWindowController_->showWindow(this);
 }

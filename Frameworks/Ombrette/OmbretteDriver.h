@@ -14,10 +14,6 @@
 // OmbretteDriverData.cpp, OmbretteDriverWeights.cpp and
 // OmbretteDriverSearch.cpp.
 //
-// The find panel (FindPredicatesWindowController) is made by name and asked
-// by named operations ("importTableView" an ns::TableView, the two
-// switches); its import view comes from findPredicatesWindowController().
-//
 // A run of steps (performStepsUntil:) takes one turn of the event loop per
 // step; afterSteps() tells when it ends (see StepsReport).
 
@@ -131,11 +127,12 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   virtual void hideWindow(ns::Object* sender);
   void showOmbretteInfoPanel(ns::Object* sender);
   void showOmbretteHelpPanel(ns::Object* sender) {}
-  void showFindPredicatesWindow(ns::Object* sender);  // [search]
+  void showFindPredicatesWindow(ns::Object* sender);
 
   // --- WindowDelegate ---------------------------------------------------
-  bool readOmbretteDataIfBecomeKey() const;   // [search] the find panel's switch
-  bool writeOmbretteDataIfResignKey() const;  // [search]
+  // The find panel's two switches.
+  bool readOmbretteDataIfBecomeKey() const;
+  bool writeOmbretteDataIfResignKey() const;
   void windowDidBecomeKey(ns::Object* notification);
   void windowDidResignKey(ns::Object* notification);
   bool windowShouldClose(ns::Object* window);
@@ -269,7 +266,7 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   ns::Ref<ns::Window> myWindow_;
   ns::Ref<ns::Window> myInfoPanel_;
   QPointer<QLineEdit> weightName_;
-  ns::Ref<ns::Object> findPredicatesWindowController_;
+  ns::Ref<FindPredicatesWindowController> findPredicatesWindowController_;
   ns::Ref<ns::TabView> tabView_;
   ns::Ref<ns::Toolbar> toolbar_;
   ns::Ref<ns::View> interpreterView_;

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "Frameworks/Ombrette/FindPredicatesWindowController.h"
 #include "Frameworks/Ombrette/OmbretteStepRun.h"
 #include "Frameworks/TQAppKit/ProgressPanel.h"
 #include "Platform/AppKit/ActionFunnel.h"
@@ -77,8 +78,7 @@ void StepRun::runNext() {
 
 void StepRun::runStep(OmbretteDriver& driver, int step) {
   OmbretteDriver::BusyScope busy(driver);
-  auto* specification =
-      dynamic_cast<FindPredicateSpecification*>(driver.findPredicatesWindowController_.get());
+  FindPredicateSpecification* specification = driver.findPredicatesWindowController();
   switch (step) {
     case 1:
       driver.initSearchWithFindPredicateSpecification(specification);

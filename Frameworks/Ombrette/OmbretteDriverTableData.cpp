@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Frameworks/Ombrette/FindPredicatesWindowController.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/TQAppKit/TQTableData.h"
@@ -50,10 +51,7 @@ std::optional<double> numberFrom(const Object* field) {
 }  // namespace
 
 ns::TableView* OmbretteDriver::importTableView() const {
-  Object* panel = findPredicatesWindowController_.get();
-  if (!panel || !panel->respondsTo("importTableView")) return nullptr;
-  const Ref<Object> answer = panel->perform("importTableView");
-  return ns::as<ns::TableView>(answer.get());
+  return findPredicatesWindowController_->importTableView();
 }
 
 void OmbretteDriver::setupImportTableView(ns::TableView* tableView) {
