@@ -45,8 +45,9 @@ void GenericPredicate::takeEmptyName() { myHeading_ = firstHeading(true); }
 const GenericPredicate::HeadingRef& GenericPredicate::firstHeading(bool isEmpty) {
   // The two first names, each one heading for the whole run.
   static const auto* const initial =
-      new HeadingRef(new Heading{.name = ns::String::with("Predicate Name")});
-  static const auto* const empty = new HeadingRef(new Heading{.name = ns::String::with("EMPTY")});
+      new HeadingRef(new Heading{.name = ns::String::with("Predicate Name"), .form = nullptr});
+  static const auto* const empty =
+      new HeadingRef(new Heading{.name = ns::String::with("EMPTY"), .form = nullptr});
   return isEmpty ? *empty : *initial;
 }
 
