@@ -23,7 +23,10 @@ bool failed(const std::string& jobName, const std::string& why) {
 }  // namespace
 
 bool printView(const View& view, const std::string& jobName) {
-  QWidget* widget = view.widget();
+  return printWidget(view.widget(), jobName);
+}
+
+bool printWidget(QWidget* widget, const std::string& jobName) {
   if (!widget) return failed(jobName, "the view has no window contents");
   const std::optional<PrintDestination> to =
       PanelService::current().runPrintPanel({"Print", jobName});

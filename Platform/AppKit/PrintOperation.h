@@ -10,7 +10,8 @@
 
 namespace ns {
 
-// Whether the view was printed.
+// Whether the view, or the widget, was printed.
 bool printView(const View& view, const std::string& jobName);
+bool printWidget(QWidget* widget, const std::string& jobName);
 
 }  // namespace ns
