@@ -47,6 +47,11 @@ NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
   NS_OPERATION(c, "showMakroPalette:", &Distributor::showMakroPalette);
   NS_OPERATION(c, "showInterpreterWindow:", &Distributor::showInterpreterWindow);
   NS_OPERATION(c, "showInspector:", &Distributor::showInspector);
+  NS_OPERATION(c, "setupToolbarWithWindow:", &Distributor::setupToolbarWithWindow);
+  NS_OPERATION(c, "toolbarDefaultItemIdentifiers:", &Distributor::toolbarDefaultItemIdentifiers);
+  NS_OPERATION(c, "toolbarAllowedItemIdentifiers:", &Distributor::toolbarAllowedItemIdentifiers);
+  NS_OPERATION(c, "toolbar:itemForItemIdentifier:willBeInsertedIntoToolbar:",
+               &Distributor::toolbarItemForItemIdentifierWillBeInsertedIntoToolbar);
   NS_OPERATION(c, "showPredicateBrowser:", &Distributor::showPredicateBrowser);
   NS_OPERATION(c, "showPredicateFinder:", &Distributor::showPredicateFinder);
   NS_OPERATION(c, "showFormBrowser:", &Distributor::showFormBrowser);

@@ -13,6 +13,8 @@
 
 #include "Frameworks/Ombrino/AbstractDistributor.h"
 #include "Platform/AppKit/Menu.h"
+#include "Platform/AppKit/Toolbar.h"
+#include "Platform/AppKit/Window.h"
 
 class OmbrinoPreferences;
 
@@ -111,6 +113,16 @@ class Distributor : public AbstractDistributor {
   void setRevertToSavedMenuCell(ns::MenuItem* item) { revertToSavedMenuCell_ = item; }
 
   static ns::Ref<ns::Array> toOneRelationshipKeys();
+
+  // The toolbar group: the coordinator's toolbar "DistributorToolbar" in a
+  // window, with the inspector button, the own-inspector switch and the
+  // pop-up of the plug-in menu.
+  void setupToolbarWithWindow(ns::Window* window);
+  ns::Ref<ns::Array> toolbarDefaultItemIdentifiers(ns::Toolbar* toolbar);
+  ns::Ref<ns::Array> toolbarAllowedItemIdentifiers(ns::Toolbar* toolbar);
+  ns::Ref<ns::ToolbarItem> toolbarItemForItemIdentifierWillBeInsertedIntoToolbar(
+      ns::Toolbar* toolbar, const std::string& identifier, bool willBeInserted);
+  bool hasOwnInspector() const { return globalInspector_ != nullptr; }
 
   // Layouts connect their objects through these; false for an unknown name.
   // Outlets: "alertPanel", "infoPanel", "preferences", "editWindow",

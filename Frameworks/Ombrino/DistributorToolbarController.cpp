@@ -1,0 +1,98 @@
+// The coordinator's toolbar (Distributor(ToolbarController)): "Inspector",
+// "Ombrettes" with the plug-in menu, and "ToggleOwnInspector" switching
+// between the coordinator's own inspector and the global one.
+#include <QCheckBox>
+
+#include "Frameworks/Ombrino/Distributor.h"
+#include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/Matrix.h"
+#include "Platform/AppKit/PopUpButton.h"
+#include "Platform/Foundation/String.h"
+
+using ns::Ref;
+
+namespace {
+
+Ref<ns::Array> texts(std::initializer_list<const char*> list) {
+  auto array = ns::Array::mutableArray();
+  for (const char* t : list) array->addObject(ns::String::with(t));
+  return array;
+}
+
+Ref<ns::ToolbarItem> labelled(const std::string& identifier, const char* label, const char* tip) {
+  auto item = ns::make<ns::ToolbarItem>(identifier);
+  item->setLabel(label);
+  item->setPaletteLabel(label);
+  item->setToolTip(tip);
+  return item;
+}
+
+}  // namespace
+
+void Distributor::setupToolbarWithWindow(ns::Window* window) {
+  auto toolbar = ns::make<ns::Toolbar>("DistributorToolbar");
+  toolbar->setAllowsUserCustomization(true);
+  // The mode before the saved configuration is read, so that it cannot be
+  // saved over with no items.
+  toolbar->setDisplayMode(ns::Toolbar::DisplayMode::IconOnly);
+  toolbar->setDelegate(this);
+  toolbar->setAutosavesConfiguration(true);
+  if (window) window->setToolbar(toolbar.get());
+}
+
+Ref<ns::Array> Distributor::toolbarDefaultItemIdentifiers(ns::Toolbar*) {
+  return texts({"Inspector", "Ombrettes"});
+}
+
+Ref<ns::Array> Distributor::toolbarAllowedItemIdentifiers(ns::Toolbar*) {
+  return texts({"Inspector", "Ombrettes", "ToggleOwnInspector",
+                ns::ToolbarCustomizeToolbarItemIdentifier, ns::ToolbarFlexibleSpaceItemIdentifier,
+                ns::ToolbarSpaceItemIdentifier, ns::ToolbarSeparatorItemIdentifier});
+}
+
+Ref<ns::ToolbarItem> Distributor::toolbarItemForItemIdentifierWillBeInsertedIntoToolbar(
+    ns::Toolbar*, const std::string& identifier, bool) {
+  if (identifier == "Inspector") {
+    auto item = labelled(identifier, "Inspector", "Show General Purpose Object Inspector");
+    item->setImage(ns::Image::imageNamed("Find"));
+    item->setTarget(this);
+    item->setAction("showInspector:");
+    return item;
+  }
+  if (identifier == "ToggleOwnInspector") {
+    auto item =
+        labelled(identifier, "Own/Global Inspector", "Toggle between own and global Inspector");
+    auto* box = new QCheckBox("Own Inspector");
+    box->setGeometry(0, 0, 120, 30);
+    box->setChecked(hasOwnInspector());
+    auto cell = ns::make<ns::Cell>(box);
+    ns::Weak<Distributor> self(this);
+    ns::Weak<ns::Cell> sender(cell.get());
+    QObject::connect(box, &QCheckBox::clicked, box, [self, sender] {
+      if (self) ns::runAction([&] { self->toggleOwnInspectorStateFromSender(sender.get()); });
+    });
+    item->setView(box, cell.get());
+    item->setMinSize({30, 30});
+    item->setMaxSize({100, 30});
+    item->setTarget(this);
+    item->setAction("toggleOwnInspector:");
+    auto form = ns::MenuItem::with("Own Inspector");
+    form->setTarget(this);
+    form->setAction("toggleOwnInspector:");
+    item->setMenuFormRepresentation(form.get());
+    return item;
+  }
+  if (identifier != "Ombrettes") return nullptr;
+  auto item = labelled(identifier, "Ombrettes", "Menu for local Ombrettes");
+  auto popUp = ns::make<ns::PopUpButton>();
+  ns::Menu* plugIns = ombrettesMenuCell_ ? ombrettesMenuCell_->submenu() : nullptr;
+  if (plugIns) popUp->setMenu(plugIns);
+  popUp->widget()->setGeometry(0, 0, 150, 30);
+  item->setView(popUp->widget(), popUp.get());
+  item->setMinSize({150, 30});
+  item->setMaxSize({250, 30});
+  auto form = ns::MenuItem::with(item->label());
+  form->setSubmenu(plugIns);
+  item->setMenuFormRepresentation(form.get());
+  return item;
+}
