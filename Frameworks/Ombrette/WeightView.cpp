@@ -26,7 +26,17 @@ void WeightView::displayWeightWithInversionAndDeformation(Weight* weight, bool i
 
 void WeightView::setCustomValues() {
   ns::Ref<Weight> shown;
-  if (myWeight) shown = myBDIndex == -1 ? myWeight->copyWeight() : myWeight->bDWeightTo(myBDIndex);
+  // A copy is taken only where the plot changes the weight (inversion, a
+  // boil-down of two dimensions); otherwise it would equal the weight.
+  const bool asItIs = myWeight && !invertWeight &&
+                      (myBDIndex == -1 ||
+                       (myWeight->dimension() == 1 && myWeight->dimensionOfIndex(myBDIndex) >= 0));
+  if (asItIs) {
+    if (myBDIndex != -1) myWeight->sort();
+    shown = myWeight;
+  } else if (myWeight) {
+    shown = myBDIndex == -1 ? myWeight->copyWeight() : myWeight->bDWeightTo(myBDIndex);
+  }
   if (shown && invertWeight) shown->setInversion(true);
   setTheWeight(shown.get());
   if (!shown) return;

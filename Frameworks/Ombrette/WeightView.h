@@ -1,7 +1,7 @@
 #pragma once
 // The plot of one weight: a curve over one dimension or a shaded field over
-// two, drawn from a copy (or the boil-down the pop-up chooses), optionally
-// inverted and deformed; the displayed weight itself is never changed.
+// two, optionally boiled down (by the pop-up), inverted and deformed; what
+// the plot changes it changes on a copy, never on the displayed weight.
 // Without deformation the curve is drawn exactly from the events.
 
 #include "Frameworks/Ombrette/Weight/Weight.h"

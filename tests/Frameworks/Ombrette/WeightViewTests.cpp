@@ -284,3 +284,16 @@ TEST(WeightWatcherView, RangesCombineBySumOrProduct) {
     EXPECT_DOUBLE_EQ(view->maxWeight, product ? hiA * hiB : hiA + hiB);
   }
 }
+
+TEST(WeightView, InversionDrawsACopyAndLeavesTheDisplayedWeightAlone) {
+  auto w = ramp();
+  for (const bool inverted : {false, true}) {
+    auto view = ns::make<WeightView>();
+    Plot plot(*view);
+    view->displayWeightWithInversionAndDeformation(w.get(), inverted, 0);
+    plot.draw();
+    EXPECT_FALSE(w->isInverted());
+    EXPECT_EQ(view->plotted() == w.get(), !inverted);  // no copy where nothing changes
+    EXPECT_EQ(ns::as<Weight>(view->plotted())->isInverted(), inverted);
+  }
+}
