@@ -1,0 +1,80 @@
+// Draws the picture of the weight plots for the documentation: a curve with
+// its grid and mean line above a field, written as the PNG file named by the
+// one argument (docs/weight-views.png when run from the source folder).
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Frameworks/Ombrette/WeightView.h"
+
+namespace {
+
+constexpr int W = 640, H = 240;
+
+ns::Ref<Weight> weightOver(std::uint8_t space, int side) {
+  auto w = ns::make<Weight>();
+  w->setSpaceTo(space);
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < (space == 1 ? 1 : side); ++j) {
+      double at[2] = {double(i), double(j)};
+      auto e = MatrixEvent::newFromPointerWithSpace(at, space);
+      e->setDoubleValue(space == 1 ? 1 + std::sin(i * 0.7) + 0.4 * std::cos(i * 1.9)
+                                   : 1 + std::sin(i * 0.5) * std::cos(j * 0.4));
+      w->addEvent(e.get());
+    }
+  w->sort();
+  return w;
+}
+
+QImage plot(Weight* w, std::int64_t boilDown, bool curve) {
+  auto view = ns::make<WeightView>();
+  view->setFrame({0, 0, W, H});
+  QLineEdit width(curve ? "1.5" : "4"), radius(curve ? "3" : "0"), mesh("2"), origin("0");
+  QCheckBox splines, grid, mean, lines;
+  for (QCheckBox* b : {&splines, &grid, &mean, &lines}) b->setChecked(curve);
+  view->setLineWidthField(&width);
+  view->setRadiusField(&radius);
+  view->setGridMeshField(&mesh);
+  view->setGridOriginField(&origin);
+  view->setDrawSplinesSwitch(&splines);
+  view->setGridSwitch(&grid);
+  view->setMeanLevelSwitch(&mean);
+  view->setDrawLinesSwitch(&lines);
+  auto popUp = ns::make<ns::PopUpButton>();
+  popUp->addItem("choice", "", boilDown);
+  popUp->selectItemAtIndex(0);
+  view->setBoildDownPopUp(popUp.get());
+  view->displayWeight(w);
+  QImage image(W, H, QImage::Format_RGB32);
+  view->drawInto(image);  // the grid origin follows the first drawing's range
+  view->drawInto(image);
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s picture.png\n", argv[0]);
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QImage picture(W, 2 * H + 8, QImage::Format_RGB32);
+  picture.fill(Qt::lightGray);
+  QPainter p(&picture);
+  p.drawImage(0, 0, plot(weightOver(1, 24).get(), 0, true));
+  p.drawImage(0, H + 8, plot(weightOver(3, 12).get(), -1, false));
+  p.end();
+  if (!picture.save(argv[1], "PNG")) {
+    std::fprintf(stderr, "%s: could not write %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  return 0;
+}
