@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "Frameworks/Ombrette/FindPredicatesWindowController.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrette/OmbretteStepRun.h"
 #include "Frameworks/Ombrino/Distributor.h"
@@ -396,6 +397,24 @@ TEST_F(DriverTest, WithoutTheScriptingLibrariesEveryScriptOperationAnswersNothin
   EXPECT_EQ(panels.alerts[0].title, "Deprecation Warning");
   EXPECT_EQ(ns::beepCount(), beeps + 1);  // the file is never read
   driver->closeOmbrette();
+}
+
+TEST_F(DriverTest, TheFindPanelsSwitchesReadOnBecomingKeyAndWriteOnResigning) {
+  Recorder* a = load(Recorder::staticClass());
+  Recorder* b = load(Both::staticClass());
+  a->calls.clear();
+  a->windowDidResignKey(nullptr);
+  EXPECT_TRUE(a->calls.empty());
+  a->findPredicatesWindowController()->setWriteOmbretteDataIfResignKey(true);
+  a->windowDidResignKey(nullptr);
+  EXPECT_EQ(a->calls, std::vector<std::string>{"writeOmbretteData"});
+  b->windowDidBecomeKey(nullptr);
+  a->findPredicatesWindowController()->setReadOmbretteDataIfBecomeKey(true);
+  a->windowDidBecomeKey(nullptr);
+  EXPECT_TRUE(a->readOmbretteDataIfBecomeKey());
+  EXPECT_EQ(coordinator->activeOmbrette(), a);
+  a->closeOmbrette();
+  b->closeOmbrette();
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/Predicates/CompoundForm.h"
 #include "Frameworks/Predicates/PrediBaseDocument.h"
+#include "Frameworks/Predicates/SimpleForm.h"
+#include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/Exception.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/PrivateDefaults.h"
@@ -105,6 +108,29 @@ TEST_F(DriverBundle, ADriverWhoseDocumentWentIsUnbound) {
   EXPECT_EQ(calc->prediBase(), nullptr);
   EXPECT_EQ(calc->distributor(), nullptr);
   EXPECT_THROW(calc->perform("noSuchMessage"), ns::Exception);
+}
+
+TEST_F(DriverBundle, StepOneFindsTheDocumentsNotes) {
+  auto note = [](double onset) {
+    auto e = ns::as<SimplePredicate>(SimpleForm::valueForm()->makePredicate());
+    e->setNameString("E");
+    e->setDoubleValue(onset);
+    auto n = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
+    n->setNameString("Note");
+    n->addValue(e.get());
+    return n;
+  };
+  auto part = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
+  part->setNameString("Part 1");
+  for (double onset : {0.0, 1.0, 2.0}) part->addValue(note(onset).get());
+  document->scorePredicate()->setValue(part.get());
+  OmbretteDriver* calc = driver("Calc_1");
+  calc->performStepsUntil(1);
+  settle();
+  ASSERT_NE(calc->foundPredicates(), nullptr);
+  EXPECT_EQ(calc->foundPredicates()->count(), 3u);
+  EXPECT_EQ(calc->tabView()->selectedTabViewItem()->identifier(), "Evaluation");
+  EXPECT_TRUE(callsOf(*calc).empty());
 }
 
 }  // namespace
