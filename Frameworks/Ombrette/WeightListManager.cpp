@@ -1,6 +1,9 @@
 #include "Frameworks/Ombrette/WeightListManager.h"
 
+#include <QLayout>
+
 #include "Frameworks/Ombrette/Weight/WeightWatcher.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Number.h"
 
@@ -23,6 +26,27 @@ NS_REGISTER_CLASS_WITH(WeightListManager, ns::Object, 0, [](ns::Class& c) {
 
 namespace {
 
+// The manager with its panel and one-column browser, the owner's outlet
+// "weightListManager".
+bool loadWeightListManager(ns::NibLoading& nib) {
+  auto manager = ns::make<WeightListManager>();
+  manager->setOwner(nib.owner());
+  auto panel = ns::make<ns::Window>();
+  panel->setTitle("Weights");
+  panel->setDelegate(manager.get());
+  auto browser = ns::make<ns::Browser>();
+  browser->setDelegate(manager.get());
+  browser->setTarget(manager.get());
+  browser->setAction("setSelectedCell:");
+  panel->contentView()->layout()->addWidget(browser->widget());
+  manager->setInspectorPanel(panel.get());
+  manager->setBrowser(browser.get());
+  browser->loadColumnZero();
+  manager->awakeFromNib();
+  nib.addTopLevelObject(manager.get());
+  return nib.connect(nib.owner(), "weightListManager", manager.get());
+}
+
 const char* orEmpty(const char* s) { return s ? s : ""; }
 
 std::int64_t intAnswer(ns::Object* target, std::string_view selector,
@@ -38,6 +62,9 @@ std::int64_t intAnswer(ns::Object* target, std::string_view selector,
 std::string weightRowTitle(const Weight& weight) {
   return std::string(orEmpty(weight.ombretteName())) + ": " + orEmpty(weight.nameString());
 }
+
+NS_REGISTER_NIB("Ombrette", ns::NibRegistry::BundleKind::Framework, "WeightListManager",
+                [](ns::NibLoading& nib) { return loadWeightListManager(nib); })
 
 WeightListManager::WeightListManager() : myWeightList(ns::Array::mutableArray()) {}
 

@@ -132,6 +132,9 @@ void WeightWatcherInspector::makeInterface() {
     return cell;
   };
   using W = WeightWatcherInspector;
+  myBrowser->setTarget(this);
+  myBrowser->setAction("setSelectedCell:");
+  form->addRow(myBrowser->widget());
   c_.name = field("Name", &W::takeNameFrom);
   c_.baryWeight = field("Factor", &W::takeBaryWeightFrom);
   c_.deformation = field("Deformation", &W::takeDeformationFrom);

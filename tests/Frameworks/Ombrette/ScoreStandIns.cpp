@@ -22,4 +22,5 @@ NS_REGISTER_CLASS_WITH(StandInOwner, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "answer", &StandInOwner::answer);
   NS_OPERATION(c, "setObjectInspector:", &StandInOwner::setObjectInspector);
   NS_OPERATION(c, "setWeightWatcherInspector:", &StandInOwner::setWeightWatcherInspector);
+  NS_OPERATION(c, "setWeightListManager:", &StandInOwner::setWeightListManager);
 })

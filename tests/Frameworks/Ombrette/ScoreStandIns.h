@@ -58,8 +58,9 @@ class StandInOwner : public ns::Object {
   // Outlets the layouts connect.
   void setObjectInspector(ns::Object* o) { inspector = o; }
   void setWeightWatcherInspector(ns::Object* o) { watcherInspector = o; }
+  void setWeightListManager(ns::Object* o) { listManager = o; }
   ns::Ref<StandInCoordinator> coordinator;
-  ns::Ref<ns::Object> inspector, watcherInspector;
+  ns::Ref<ns::Object> inspector, watcherInspector, listManager;
   int edits = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Frameworks/Ombrette/WeightListManager.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Exception.h"
 #include "tests/Frameworks/Ombrette/ScoreStandIns.h"
 #include "tests/Frameworks/Ombrette/Weight/WeightFixtures.h"
@@ -105,4 +106,20 @@ TEST(WeightListManager, KeepsItsPanelFrameUnderItsClassName) {
   next->setInspectorPanel(again.get());
   next->awakeFromNib();
   EXPECT_EQ(again->frame().size(), QSize(220, 300));
+}
+
+TEST(WeightListManager, ItsLayoutMakesThePanelAndBrowserAndAUserSelectionReachesTheInspector) {
+  PrivateDefaults defaults;
+  auto owner = ns::make<StandInOwner>();
+  auto table = ns::Dictionary::mutableDictionary();
+  table->setObjectForKey(owner.get(), "NSOwner");
+  ASSERT_TRUE(ns::NibRegistry::loadNibFromBundle("Ombrette", "WeightListManager", *table));
+  auto* manager = ns::as<WeightListManager>(owner->listManager.get());
+  ASSERT_NE(manager, nullptr);
+  ASSERT_NE(manager->inspectorPanel(), nullptr);
+  auto a = named("M", "a");
+  manager->addWeight(a.get());
+  ASSERT_EQ(manager->browser()->numberOfRowsInColumn(0), 1);
+  manager->browser()->userSelectsRowInColumn(0, 0);
+  EXPECT_EQ(owner->coordinator->inspector->shown.get(), a.get());
 }

@@ -297,3 +297,11 @@ TEST(WeightView, InversionDrawsACopyAndLeavesTheDisplayedWeightAlone) {
     EXPECT_EQ(ns::as<Weight>(view->plotted())->isInverted(), inverted);
   }
 }
+
+TEST(WeightyView, EveryPlotHasTheScrollViewMenu) {
+  auto view = ns::make<WeightWatcherView>();
+  ASSERT_NE(view->menu(), nullptr);
+  EXPECT_EQ(view->menu()->title(), "ScrollView");
+  EXPECT_EQ(view->menu()->numberOfItems(), 7u);
+  EXPECT_EQ(view->menu()->itemAtIndex(0)->target(), view.get());
+}
