@@ -182,7 +182,7 @@ void PredicateManager::windowDidLoad() {
     auto* coordinator = ns::as<Distributor>(distributor());
     if (coordinator && coordinator->ombrettesMenuCell())
       w->addMenu(coordinator->ombrettesMenuCell()->submenu());
-    tell(distributor(), "setupToolbarWithWindow:", w);
+    if (coordinator) coordinator->setupToolbarWithWindow(w);
   }
   invalidate();
   // The window opens on what the document had selected.

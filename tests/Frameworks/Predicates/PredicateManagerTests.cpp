@@ -48,6 +48,7 @@ TEST(PredicateManager, TheDocumentOpensItsWindowOnTheListOfAllPredicates) {
   ASSERT_NE(w.manager, nullptr);
   ASSERT_NE(w.manager->window(), nullptr);
   EXPECT_EQ(w.manager->window()->title(), w.doc->displayName());
+  EXPECT_NE(w.manager->window()->toolbar(), nullptr);  // the document's coordinator's
   EXPECT_EQ(w.manager->rootPredicate()->name()->str(), "List Of ALL Predicates");
   ns::Browser* browser = w.manager->browser();
   ASSERT_EQ(browser->numberOfRowsInColumn(0), 1);
