@@ -21,11 +21,12 @@ const bool added = [] {
       {"printScrollViewDocument:", &printScrollViewDocument},
       {"setMenuWithTQScrollViewControllerActions:", &setMenuWithTQScrollViewControllerActions},
   };
-  for (const auto& [selector, act] : actions)
-    view.addOperation(selector, [act](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-      act(static_cast<ns::View&>(self));
-      return nullptr;
-    });
+  for (const auto& entry : actions)
+    view.addOperation(entry.first,
+                      [act = entry.second](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
+                        act(static_cast<ns::View&>(self));
+                        return nullptr;
+                      });
   return true;
 }();
 
