@@ -6,15 +6,11 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "Frameworks/Ombrette/OmbretteDriver.h"
+#include "Frameworks/Ombrette/OmbretteLayoutParts.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/NibRegistry.h"
 
-namespace {
-
-bool loadDefaultOmbrette(ns::NibLoading& nib) {
-  auto* driver = ns::as<OmbretteDriver>(nib.owner());
-  if (!driver) return false;
+QFormLayout& addPlugInWindows(OmbretteDriver& driver, ns::NibLoading& nib) {
   auto window = ns::make<ns::Window>(false);
   auto* evaluation = new QWidget;
   auto* form = new QFormLayout(evaluation);
@@ -23,7 +19,7 @@ bool loadDefaultOmbrette(ns::NibLoading& nib) {
   weightName->setEnabled(false);
   form->addRow("Weight:", weightName);
   window->contentView()->layout()->addWidget(evaluation);
-  ns::Weak<OmbretteDriver> owner(driver);
+  ns::Weak<OmbretteDriver> owner(&driver);
   QObject::connect(weightName, &QLineEdit::editingFinished, weightName, [owner, weightName] {
     if (OmbretteDriver* d = owner.get())
       ns::runAction([&] {
@@ -32,13 +28,22 @@ bool loadDefaultOmbrette(ns::NibLoading& nib) {
   });
   auto info = ns::make<ns::Window>(true);
   info->setTitle("Info");
-  info->contentView()->layout()->addWidget(new QLabel(QString::fromStdString(
-      std::string(driver->ombretteName()) + " " + driver->ombretteVersion())));
+  info->contentView()->layout()->addWidget(new QLabel(
+      QString::fromStdString(std::string(driver.ombretteName()) + " " + driver.ombretteVersion())));
   nib.addTopLevelObject(window.get());
   nib.addTopLevelObject(info.get());
-  driver->setMyWindow(window.get());
-  driver->setMyInfoPanel(info.get());
-  driver->setWeightName(weightName);
+  driver.setMyWindow(window.get());
+  driver.setMyInfoPanel(info.get());
+  driver.setWeightName(weightName);
+  return *form;
+}
+
+namespace {
+
+bool loadDefaultOmbrette(ns::NibLoading& nib) {
+  auto* driver = ns::as<OmbretteDriver>(nib.owner());
+  if (!driver) return false;
+  addPlugInWindows(*driver, nib);
   return true;
 }
 

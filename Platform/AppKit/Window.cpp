@@ -13,6 +13,7 @@
 #include "Platform/AppKit/QtMenu.h"
 #include "Platform/AppKit/Toolbar.h"
 #include "Platform/AppKit/View.h"
+#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -54,7 +55,13 @@ std::string frameKey(const std::string& name) { return "NSWindow Frame " + name;
 
 }  // namespace
 
-NS_REGISTER_CLASS(Window, Object, 0)
+NS_REGISTER_CLASS_WITH(Window, Object, 0, [](Class& c) {
+  // Menu items and buttons send these to a panel as its target.
+  NS_OPERATION(c, "orderFront:", &Window::orderFront);
+  NS_OPERATION(c, "orderOut:", &Window::orderOut);
+  NS_OPERATION(c, "makeKeyAndOrderFront:", &Window::makeKeyAndOrderFront);
+  NS_OPERATION(c, "performClose:", &Window::performClose);
+})
 
 Window::Window(bool isPanel) : widget_(std::make_unique<QWidget>()) {
   if (isPanel) widget_->setWindowFlag(Qt::Tool);
