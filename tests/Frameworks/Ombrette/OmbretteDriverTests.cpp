@@ -292,17 +292,19 @@ TEST_F(DriverTest, ToolbarItemsCarryTheirLabelsTipsAndActions) {
   EXPECT_EQ(toolbar->displayMode(), ns::Toolbar::DisplayMode::IconOnly);
   EXPECT_TRUE(toolbar->allowsUserCustomization());
   EXPECT_TRUE(toolbar->autosavesConfiguration());
-  const std::tuple<const char*, const char*, const char*> expected[] = {
-      {"Import", "Import", "Import Predicates"},
-      {"Evaluation", "Evaluation", "Main Evaluation View"},
-      {"InspectWeight", "Inspect Weight", "Show calculated Weight in Inspector"},
-      {"Custom", "Custom", "Custom Ombrette Menu"}};
-  for (auto [id, label, tip] : expected) {
+  // The program's resources hold the icons; the custom pop-up has none.
+  const std::tuple<const char*, const char*, const char*, bool> expected[] = {
+      {"Import", "Import", "Import Predicates", true},
+      {"Evaluation", "Evaluation", "Main Evaluation View", true},
+      {"InspectWeight", "Inspect Weight", "Show calculated Weight in Inspector", true},
+      {"Custom", "Custom", "Custom Ombrette Menu", false}};
+  for (auto [id, label, tip, icon] : expected) {
     ns::ToolbarItem* item = toolbar->itemWithIdentifier(id);
     ASSERT_NE(item, nullptr) << id;
     EXPECT_EQ(item->label(), label);
     EXPECT_EQ(item->paletteLabel(), label);
     EXPECT_EQ(item->toolTip(), tip);
+    EXPECT_EQ(item->image() != nullptr, icon) << id;
   }
   toolbar->itemWithIdentifier("Import")->sendAction();
   EXPECT_EQ(driver->tabView()->selectedTabViewItem()->identifier(), "Import");
