@@ -2,12 +2,16 @@
 // shows the weight's name, the information panel, and the plug-in's panels:
 // weight function (the weight as text), weight view, Riemann graph, and the
 // general, Riemann, tonality, Noll and graphic settings.
+#include <QHBoxLayout>
+
 #include "Frameworks/Ombrette/OmbretteLayoutParts.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
+#include "Platform/AppKit/ActionFunnel.h"
 
 namespace {
 
 using Driver = TonvelOmbretteDriver;
+using ns::Ref;
 
 ns::Window* addPanel(Driver& driver, ns::NibLoading& nib, Driver::Panel which, const char* title) {
   auto panel = ns::make<ns::Window>(true);
@@ -17,10 +21,80 @@ ns::Window* addPanel(Driver& driver, ns::NibLoading& nib, Driver::Panel which, c
   return panel.get();
 }
 
+// A push button or check box that sends the action to the driver.
+template <class Button>
+Button* button(Driver& driver, const char* title, const char* action) {
+  auto* b = new Button(title);
+  ns::Weak<Driver> owner(&driver);
+  QObject::connect(b, &QAbstractButton::clicked, b, [owner, action] {
+    if (Driver* d = owner.get()) ns::runAction([&] { d->perform(action, {Ref<ns::Object>()}); });
+  });
+  return b;
+}
+
+// A control whose changes send distanceSliderAction: with its cell.
+void sendsDistance(Driver& driver, ns::Cell* cell) {
+  ns::Weak<Driver> owner(&driver);
+  ns::Weak<ns::Cell> sender(cell);
+  auto send = [owner, sender] {
+    if (Driver* d = owner.get())
+      ns::runAction([&] { d->perform("distanceSliderAction:", {Ref<ns::Object>(sender.get())}); });
+  };
+  QWidget* control = cell->control();
+  if (auto* edit = qobject_cast<QLineEdit*>(control))
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, send);
+  else if (auto* slider = qobject_cast<QSlider*>(control))
+    QObject::connect(slider, &QSlider::valueChanged, slider, send);
+  else if (auto* box = qobject_cast<QCheckBox*>(control))
+    QObject::connect(box, &QCheckBox::clicked, box, send);
+}
+
+void addControls(Driver& driver, QFormLayout& form) {
+  Driver::Controls c;
+  auto* steps = new QHBoxLayout;
+  c.chordSequenceButton = button<QPushButton>(driver, "Chords", "doMakeChordSequence:");
+  c.riemannLogicButton = button<QPushButton>(driver, "Riemann Logic", "doCalculateRiemannLogic:");
+  c.calcBestPathButton = button<QPushButton>(driver, "Best Path", "doCalculatePath:");
+  auto* weightButton = button<QPushButton>(driver, "Weight", "doCalculateWeight:");
+  auto* calculate = button<QPushButton>(driver, "Calculate", "doCalculate:");
+  for (QWidget* w : std::initializer_list<QWidget*>{c.chordSequenceButton, c.riemannLogicButton,
+                                                    c.calcBestPathButton, weightButton, calculate})
+    steps->addWidget(w);
+  form.addRow("Steps:", steps);
+  c.calcAmountField = new QLineEdit;
+  c.calcAmountField->setReadOnly(true);
+  form.addRow("Calculations:", c.calcAmountField);
+  c.chordWeightSwitch = button<QCheckBox>(driver, "Show chord weight", "showWeight:");
+  form.addRow(c.chordWeightSwitch);
+
+  c.distanceSlider = new QSlider(Qt::Horizontal);
+  c.distanceSlider->setRange(0, Driver::sliderSteps);
+  c.distanceSliderCell = ns::make<ns::Cell>(c.distanceSlider);
+  c.distanceSliderTextField = ns::make<ns::Cell>(new QLineEdit);
+  c.distanceTextField = ns::make<ns::Cell>(new QLineEdit);
+  c.distanceSliderSwitch = ns::make<ns::Cell>(new QCheckBox("Recalculate at once"));
+  auto* distance = new QHBoxLayout;
+  for (ns::Cell* cell : {c.distanceSliderCell.get(), c.distanceSliderTextField.get(),
+                         c.distanceTextField.get(), c.distanceSliderSwitch.get()}) {
+    distance->addWidget(cell->control());
+    sendsDistance(driver, cell);
+  }
+  form.addRow("Distance:", distance);
+
+  c.browser = ns::make<ns::Browser>();
+  c.browser->setDelegate(&driver);
+  c.browser->setTarget(&driver);
+  c.browser->setAction("setSelectedCell:");
+  c.browser->setMaxVisibleColumns(2);
+  form.addRow(c.browser->widget());
+  driver.setControls(std::move(c));
+}
+
 bool loadTonvelOmbrette(ns::NibLoading& nib) {
   auto* driver = ns::as<Driver>(nib.owner());
   if (!driver) return false;
-  addPlugInWindows(*driver, nib);
+  QFormLayout& form = addPlugInWindows(*driver, nib);
+  addControls(*driver, form);
 
   auto text = ns::make<ns::TextView>();
   addPanel(*driver, nib, Driver::WeightFunction, "Weight Function")->addSubview(*text);
