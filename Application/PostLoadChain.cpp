@@ -59,14 +59,14 @@ void PostLoadChain::start(ns::Object& owner, Coordinator coordinator) {
   state->owner = &owner;
   state->coordinator = std::move(coordinator);
   if (auto actions = ombretteLoadScripts()) state->keys = actions->allKeys();
-  schedule(state);
+  scheduleTimerWithEnumerator(state);
 }
 
-void PostLoadChain::schedule(const std::shared_ptr<State>& state) {
-  ns::deferAction(nullptr, kTickMsec, [state] { tick(state); });
+void PostLoadChain::scheduleTimerWithEnumerator(const std::shared_ptr<State>& state) {
+  ns::deferAction(nullptr, kTickMsec, [state] { timedPerformPostLoadActions(state); });
 }
 
-void PostLoadChain::tick(const std::shared_ptr<State>& state) {
+void PostLoadChain::timedPerformPostLoadActions(const std::shared_ptr<State>& state) {
   ns::Ref<ns::Object> owner(state->owner.get());
   if (!owner || !state->keys || state->next >= state->keys->count()) return;
   ns::Object* key = state->keys->objectAtIndex(state->next++);
@@ -96,7 +96,7 @@ void PostLoadChain::scheduleAfterRunsOf(const std::shared_ptr<State>& state,
   // ends at once does not schedule before the others are asked.
   auto running = std::make_shared<std::size_t>(drivers.size() + 1);
   const std::function<void()> done = [state, running] {
-    if (--*running == 0) schedule(state);
+    if (--*running == 0) scheduleTimerWithEnumerator(state);
   };
   for (const auto& driver : drivers) whenRunsEnd(*driver, done);
   done();

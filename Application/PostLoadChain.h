@@ -39,8 +39,8 @@ class PostLoadChain {
 
  private:
   struct State;
-  static void schedule(const std::shared_ptr<State>& state);
-  static void tick(const std::shared_ptr<State>& state);
+  static void scheduleTimerWithEnumerator(const std::shared_ptr<State>& state);
+  static void timedPerformPostLoadActions(const std::shared_ptr<State>& state);
   // Schedules the next tick once every one of the drivers has ended its run.
   static void scheduleAfterRunsOf(const std::shared_ptr<State>& state,
                                   const std::vector<ns::Ref<ns::Object>>& drivers);

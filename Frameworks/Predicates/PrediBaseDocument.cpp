@@ -182,6 +182,7 @@ void PrediBaseDocument::makeWindowControllers() {
 }
 
 void PrediBaseDocument::close() {
+  if (!mayClose()) return;
   Ref<Self> keep(this);
   if (auto* d = ns::as<Distributor>(distributor()))
     d->makeOmbrettesPerformSelector("closeOmbrette");

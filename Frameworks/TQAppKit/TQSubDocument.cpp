@@ -42,6 +42,7 @@ void TQSubDocument::addDocument() {
 }
 
 void TQSubDocument::close() {
+  if (!mayClose()) return;
   ns::Ref<Self> keep(this);
   node_->unregister();
   ns::Document::close();

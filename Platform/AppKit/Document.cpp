@@ -10,6 +10,7 @@
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns {
 
@@ -127,6 +128,10 @@ bool Document::initWithContentsOfFileOfType(const std::string& path, const std::
 }
 
 bool Document::saveToFileOfType(const std::string& path, const std::string& type) {
+  // A close asked for by what runs during the write (an alert, a hook) would
+  // drop the document half saved.
+  saving_ = true;
+  const auto done = scopeExit([this] { saving_ = false; });
   try {
     writeToFileOfType(path, type);
   } catch (const Exception& e) {
@@ -216,7 +221,7 @@ void Document::showWindows() {
 }
 
 void Document::close() {
-  if (closing_) return;  // a second close does nothing
+  if (!mayClose()) return;
   closing_ = true;
   Ref<Document> keep(this);
   for (const auto& c : std::vector<Ref<WindowController>>(controllers_)) c->close();

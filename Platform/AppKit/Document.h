@@ -73,12 +73,17 @@ class Document : public Object {
   void removeWindowController(WindowController* controller);
   const std::vector<Ref<WindowController>>& windowControllers() const { return controllers_; }
   void showWindows();
-  // Closes the windows and leaves the document controller.
+  // Closes the windows and leaves the document controller; does nothing
+  // while the document is being saved or once it is closed (an override
+  // asks mayClose before its own work).
   virtual void close();
 
   // Saves to the path as the type: the write, then the file name, then the
   // change count; an alert on failure. Answers success.
   bool saveToFileOfType(const std::string& path, const std::string& type);
+
+ protected:
+  bool mayClose() const { return !closing_ && !saving_; }
 
  private:
   void updateWindowTitles();
@@ -88,6 +93,7 @@ class Document : public Object {
   int changeCount_ = 0;
   mutable int untitledNumber_ = 0;
   bool closing_ = false;
+  bool saving_ = false;
   std::vector<Ref<WindowController>> controllers_;
 };
 

@@ -42,8 +42,9 @@ class Intruder : public ns::Object {
 class RootWatcher : public ns::WindowController {
   NS_CLASS(RootWatcher)
  public:
-  int roots = 0, invalidations = 0;
+  int roots = 0, invalidations = 0, browserInvalidations = 0;
   void setRootPredicate(ns::Object*) { ++roots; }
+  void setBrowserIsValid(bool valid) { browserInvalidations += valid ? 0 : 1; }
   void invalidate() { ++invalidations; }
 };
 
@@ -69,6 +70,7 @@ NS_REGISTER_CLASS(Unwritable, ns::Object, 0)
 NS_REGISTER_CLASS(Intruder, ns::Object, 0)
 NS_REGISTER_CLASS_WITH(RootWatcher, ns::WindowController, 0, [](ns::Class& c) {
   NS_OPERATION(c, "setRootPredicate:", &RootWatcher::setRootPredicate);
+  NS_OPERATION(c, "setBrowserIsValid:", &RootWatcher::setBrowserIsValid);
   NS_OPERATION(c, "invalidate", &RootWatcher::invalidate);
 })
 NS_REGISTER_CLASS(HookedDocument, PrediBaseDocument, 0)
@@ -221,13 +223,16 @@ TEST_F(PrediBaseDocuments, HooksRunAroundStoringAndOnlyANewObjectResetsWindowRoo
   doc->setPredicateForKey(a, "a");
   EXPECT_EQ(doc->calls, (std::vector<std::string>{"will a new", "did a stored"}));
   EXPECT_EQ(watcher->roots, 1);
+  EXPECT_EQ(watcher->browserInvalidations, 1);
   doc->setPredicateForKey(a, "a");  // the same object again
   EXPECT_EQ(watcher->roots, 1);
+  EXPECT_EQ(watcher->browserInvalidations, 1);
   EXPECT_FALSE(doc->mustInvalidate());
   const int before = watcher->invalidations;
   doc->setDocumentEdited(true);
   EXPECT_EQ(watcher->roots, 1);
   EXPECT_GT(watcher->invalidations, before);
+  EXPECT_EQ(watcher->browserInvalidations - 1, watcher->invalidations - before);
   EXPECT_TRUE(doc->isDocumentEdited());
 }
 

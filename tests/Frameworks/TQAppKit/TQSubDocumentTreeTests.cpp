@@ -141,6 +141,14 @@ TEST(TQSubDocumentTree, CascadesAskAboutEditedDescendantsAndStopAtCancel) {
   EXPECT_EQ(children(f.root), (std::vector<Doc*>{f.a.get()}));
   EXPECT_EQ(children(f.a), (std::vector<Doc*>{f.a1.get()}));
 
+  // A save that fails (this kind cannot be saved) stops the action's walk too.
+  panels.alertAnswers = {0};  // save
+  f.a->closeSelfAndSubDocuments(nullptr);
+  EXPECT_EQ(panels.alerts.size(), 3u);  // the question, then why the save failed
+  EXPECT_TRUE(f.a1->isDocumentEdited());
+  EXPECT_EQ(children(f.root), (std::vector<Doc*>{f.a.get()}));
+  EXPECT_EQ(children(f.a), (std::vector<Doc*>{f.a1.get()}));
+
   panels.alertAnswers = {1};  // don't save
   EXPECT_TRUE(node(f.root).closeSubDocuments());
   EXPECT_TRUE(children(f.root).empty());

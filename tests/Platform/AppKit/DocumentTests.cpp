@@ -24,12 +24,14 @@ class NoteDocument : public Document {
  public:
   std::string text;
   bool failWrites = false;
+  bool closeWhileWriting = false;
 
   void makeWindowControllers() override {
     addWindowController(make<WindowController>("NoteWindow").get());
   }
 
   Ref<Data> dataRepresentationOfType(const std::string&) override {
+    if (closeWhileWriting) close();
     if (failWrites) Exception::raise("NSFileWriteException", "the disk is full");
     return Data::with(text);
   }
@@ -193,6 +195,45 @@ TEST_F(Documents, ClosingAnEditedDocumentAsksFirst) {
   EXPECT_EQ(folder.read("tune.note"), "saved");
   EXPECT_EQ(panels.alerts.size(), 2u);
   EXPECT_NE(panels.alerts[0].message.find("tune.note"), std::string::npos);
+}
+
+TEST_F(Documents, QuittingAsksAboutEachEditedDocumentAndACancelKeepsThemAll) {
+  folder.write("a.note", "a");
+  folder.write("b.note", "b");
+  NoteDocument* a = open("a.note");
+  NoteDocument* b = open("b.note");
+  ASSERT_TRUE(a && b);
+  b->text = "b changed";
+  b->updateChangeCount(Document::ChangeDone);
+  DocumentController& documents = DocumentController::shared();
+  panels.alertAnswers = {2};  // Cancel
+  EXPECT_FALSE(documents.reviewUnsavedDocumentsAndClose());
+  EXPECT_EQ(documents.documents().size(), 2u);
+  EXPECT_EQ(panels.alerts.size(), 1u);  // the unedited one is not asked about
+  panels.alertAnswers = {0};            // Save
+  EXPECT_TRUE(documents.reviewUnsavedDocumentsAndClose());
+  EXPECT_TRUE(documents.documents().empty());
+  EXPECT_EQ(folder.read("b.note"), "b changed");
+}
+
+TEST_F(Documents, NoCloseTakesADocumentWhileItIsSaved) {
+  folder.write("tune.note", "saved");
+  NoteDocument* d = open("tune.note");
+  ASSERT_TRUE(d);
+  Ref<Document> keep(d);
+  for (const bool fail : {false, true}) {
+    d->text = fail ? "lost" : "kept";
+    d->updateChangeCount(Document::ChangeDone);
+    d->closeWhileWriting = true;
+    d->failWrites = fail;
+    d->saveDocument(nullptr);
+    EXPECT_TRUE(d->isDocumentEdited() == fail);
+    EXPECT_EQ(DocumentController::shared().documents().size(), 1u);
+    EXPECT_EQ(folder.read("tune.note"), "kept");
+  }
+  // Once the save is over, closing works again.
+  d->close();
+  EXPECT_TRUE(DocumentController::shared().documents().empty());
 }
 
 TEST_F(Documents, WindowsAreTitledAfterTheDocumentWithItsEditedMark) {
