@@ -1,0 +1,132 @@
+// The harmonic plug-in on the example score, as the program runs it: the
+// MIDI file opened as a document, the built-in plug-in loaded for its
+// coordinator and run up to its calculation, by hand and as the document's
+// post-load entry.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "Application/PostLoadChain.h"
+#include "Application/VudeDocument.h"
+#include "Frameworks/Ombrette/OmbretteDriver.h"
+#include "Frameworks/Ombrino/Distributor.h"
+#include "tests/Platform/AppKit/ScriptedPanels.h"
+#include "tests/Platform/Foundation/PrivateDefaults.h"
+
+namespace {
+
+using ns::Ref;
+using Points = std::vector<std::pair<double, double>>;
+
+std::string example() { return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g.mid"; }
+
+// Onset and pitch of every note the driver found.
+Points foundNotes(const OmbretteDriver& driver) {
+  Points points;
+  CompoundPredicate* found = driver.foundPredicates();
+  for (std::uint32_t i = 0; found && i < found->count(); ++i) {
+    auto* note = ns::as<GenericPredicate>(found->getValueAt(i));
+    points.emplace_back(note->doubleValueOf("E"), note->doubleValueOf("H"));
+  }
+  std::sort(points.begin(), points.end());
+  return points;
+}
+
+Points eventsOf(const Weight& w) {
+  Points points;
+  for (std::uint32_t i = 0; i < w.count(); ++i)
+    points.emplace_back(w.eventAt(i)->doubleValueAtIndex(0), w.eventAt(i)->doubleValueAtIndex(1));
+  std::sort(points.begin(), points.end());
+  return points;
+}
+
+bool waitFor(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 60000) QApplication::processEvents();
+  return done();
+}
+
+class TonvelEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE)); }
+  void TearDown() override {
+    for (auto& d : documents) d->close();
+    ns::Bundle::setMainBundle(nullptr);
+  }
+  VudeDocument& open() {
+    auto doc = ns::make<VudeDocument>();
+    EXPECT_TRUE(doc->initWithContentsOfFileOfType(example(), "Midi"));
+    ns::as<Distributor>(doc->distributor())->setPrediBase(doc.get());
+    documents.push_back(doc);
+    return *doc;
+  }
+  static OmbretteDriver* tonvelOf(VudeDocument& doc) {
+    return ns::as<OmbretteDriver>(ns::as<Distributor>(doc.distributor())->toolForKey("Tonvel_1"));
+  }
+  // The weight the run gave, checked as the calculation promises it.
+  static void expectTheScoresWeight(OmbretteDriver& driver) {
+    Weight* w = driver.weight();
+    ASSERT_NE(w, nullptr);
+    EXPECT_STREQ(w->nameString(), "New Weight 2");
+    EXPECT_STREQ(w->ombretteName(), "Tonvel");
+    EXPECT_EQ(w->space(), 3);
+    const Points notes = foundNotes(driver);
+    EXPECT_GT(notes.size(), 50u);
+    EXPECT_EQ(eventsOf(*w), notes);
+    bool someAboveZero = false;
+    for (std::uint32_t i = 0; i < w->count(); ++i) {
+      EXPECT_TRUE(std::isfinite(w->weightAt(i))) << i;
+      someAboveZero |= w->weightAt(i) > 0;
+    }
+    EXPECT_TRUE(someAboveZero);
+    const Ref<ns::Object> text = driver.perform("weightTextString");
+    EXPECT_EQ(text->description().rfind("Onset\tPitch\tWeight\n", 0), 0u);
+  }
+
+  PrivateDefaults defaults;
+  ScriptedPanels panels;
+  ns::ScopedPanelService scope{panels};
+  std::vector<Ref<VudeDocument>> documents;
+};
+
+TEST_F(TonvelEndToEnd, TheExampleScoreGetsAHarmonicWeightThatTheDocumentKeeps) {
+  VudeDocument& doc = open();
+  auto* coordinator = ns::as<Distributor>(doc.distributor());
+  coordinator->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
+  OmbretteDriver* driver = tonvelOf(doc);
+  ASSERT_NE(driver, nullptr);
+  bool ended = false;
+  StepsReport report;
+  driver->performStepsUntil(2);
+  driver->afterSteps([&](const StepsReport& r) {
+    report = r;
+    ended = true;
+  });
+  ASSERT_TRUE(waitFor([&] { return ended; }));
+  EXPECT_EQ(report.done, 2);
+  EXPECT_FALSE(report.failed);
+  expectTheScoresWeight(*driver);
+  EXPECT_TRUE(panels.alerts.empty());
+
+  driver->writeOmbretteData();
+  EXPECT_EQ(doc.weightForKey("Tonvel_1"), driver->weight());
+}
+
+TEST_F(TonvelEndToEnd, ThePostLoadEntryGivesTheSameWeight) {
+  auto actions = ns::Dictionary::mutableDictionary();
+  actions->setObjectForKey(ns::Number::withInt(2), ns::String::with("Tonvel.ombrette"));
+  ns::UserDefaults::standardUserDefaults()->setObjectForKey(actions, PostLoadChain::kDefaultsKey);
+  VudeDocument& doc = open();
+  ASSERT_TRUE(waitFor([&] {
+    OmbretteDriver* d = tonvelOf(doc);
+    return d && d->weight() && !d->isRunningSteps() &&
+           std::string(d->weight()->nameString()) == "New Weight 2";
+  }));
+  expectTheScoresWeight(*tonvelOf(doc));
+}
+
+}  // namespace
