@@ -53,6 +53,12 @@ NS_REGISTER_CLASS_WITH(TonvelOmbretteDriver, OmbretteDriver, 0, [](ns::Class& c)
   NS_OPERATION(c, "browser:isColumnValid:", &TonvelOmbretteDriver::browserIsColumnValid);
   NS_OPERATION(c, "chordProbabilityController", &TonvelOmbretteDriver::chordProbabilityController);
   NS_OPERATION(c, "loadWeight:", &TonvelOmbretteDriver::loadWeight);
+  NS_OPERATION(c, "showRiemannGraph", &TonvelOmbretteDriver::showRiemannGraph);
+  NS_OPERATION(c, "changedGraphSelection:", &TonvelOmbretteDriver::changedGraphSelection);
+  NS_OPERATION(c, "setTonvelSpace:", &TonvelOmbretteDriver::setTonvelSpace);
+  NS_OPERATION(c, "tonvelGraphTonalityNumbers", &TonvelOmbretteDriver::tonvelGraphTonalityNumbers);
+  NS_OPERATION(
+      c, "setTonvelGraphTonalityNumbers:", &TonvelOmbretteDriver::setTonvelGraphTonalityNumbers);
 })
 
 TonvelOmbretteDriver::TonvelOmbretteDriver()
@@ -158,6 +164,7 @@ Object* TonvelOmbretteDriver::loadWeight(Object* sender) {
   resetBrowser();
   showWeight(nullptr);
   showWeightText();
+  showRiemannGraph();
   update();
   return loaded;
 }
@@ -194,7 +201,9 @@ void TonvelOmbretteDriver::updateFieldsWithBrowser(Object* sender) {
   selRowIndex = row >= 0 && row < myChordSequence->count() ? row : notFound;
   if (chordProbabilityController_) chordProbabilityController_->selectionChanged(this);
   Object* inspector = globalInspector();
+  QTableWidget* graph = controls_.riemannGraph;
   if (selRowIndex == notFound) {
+    if (graph) graph->clearSelection();
     if (inspector && inspector->respondsTo("patient") &&
         inspector->respondsTo("setSelectedObject:")) {
       const Ref<Object> patient = inspector->perform("patient");
@@ -205,6 +214,10 @@ void TonvelOmbretteDriver::updateFieldsWithBrowser(Object* sender) {
         }
     }
   } else {
+    if (graph && graph->item(0, static_cast<int>(selRowIndex))) {
+      const QSignalBlocker quiet(graph);
+      graph->setCurrentCell(0, static_cast<int>(selRowIndex));
+    }
     if (inspector && inspector->respondsTo("setSelectedObject:"))
       inspector->perform("setSelectedObject:",
                          {Ref<Object>(myChordSequence->chordAt(static_cast<int>(selRowIndex)))});

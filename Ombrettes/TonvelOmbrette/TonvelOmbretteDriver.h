@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -93,6 +94,17 @@ class TonvelOmbretteDriver : public OmbretteDriver {
   void distanceSliderAction(ns::Object* sender);
   void setLinearDistance(double position);
 
+  // --- Riemann graph and harmonic space (TonvelOmbretteGraph.cpp) ---------
+  // Rows "Chord #", "Onset" and one per tonality (along descending fifths
+  // from 6, unless the space numbers them), a column per chord.
+  void showRiemannGraph();
+  void changedGraphSelection(ns::Object* sender);
+  // Installs a harmonic space; its "TonvelGraphTonalityNumbers" and
+  // "TonvelGraphTonalities" must have as many entries as it has tonalities.
+  void setTonvelSpace(ns::Dictionary* space);
+  ns::Array* tonvelGraphTonalityNumbers() const { return tonvelGraphTonalityNumbers_.get(); }
+  void setTonvelGraphTonalityNumbers(ns::Array* numbers) { tonvelGraphTonalityNumbers_ = numbers; }
+
   // --- chords and selection ------------------------------------------------
   std::int64_t selectedChordIndex() const { return selRowIndex; }
   void selectChordAtIndex(std::int64_t index);
@@ -135,9 +147,11 @@ class TonvelOmbretteDriver : public OmbretteDriver {
     ns::Ref<ns::Cell> distanceSliderCell, distanceSliderTextField, distanceTextField,
         distanceSliderSwitch;
     ns::Ref<ns::Browser> browser;
+    QPointer<QTableWidget> riemannGraph;
   };
   static constexpr int sliderSteps = 1000000;
   void setControls(Controls controls) { controls_ = std::move(controls); }
+  void setRiemannGraph(QTableWidget* graph) { controls_.riemannGraph = graph; }
   const Controls& controls() const { return controls_; }
   ns::Cell* distanceTextField() const { return controls_.distanceTextField.get(); }
   ns::Cell* distanceSliderTextField() const { return controls_.distanceSliderTextField.get(); }
@@ -156,6 +170,8 @@ class TonvelOmbretteDriver : public OmbretteDriver {
   void resetBrowser();
   // The coordinator's global inspector, or null.
   ns::Object* globalInspector() const;
+  // The tonality each graph row shows; raises for a list that does not fit.
+  std::vector<int> graphTonalities(int tonalityCount) const;
   // Takes the new sequence before letting go of the old (they may be one).
   void takeChordSequence(ns::Ref<ChordSequence> sequence);
 
@@ -169,4 +185,5 @@ class TonvelOmbretteDriver : public OmbretteDriver {
   bool browserValid = true;
   ns::Ref<TQChordProbabilityController> chordProbabilityController_;
   Controls controls_;
+  ns::Ref<ns::Array> tonvelGraphTonalityNumbers_;
 };

@@ -102,7 +102,22 @@ bool loadTonvelOmbrette(ns::NibLoading& nib) {
   auto view = ns::make<WeightView>();
   addPanel(*driver, nib, Driver::WeightViewPanel, "Weight View")->addSubview(*view);
   driver->setWeightView(view.get());
-  addPanel(*driver, nib, Driver::RiemannGraph, "Riemann Graph");
+  auto* graph = new QTableWidget(2 + 12, 0);
+  graph->setSelectionMode(QAbstractItemView::SingleSelection);
+  graph->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  QStringList rows{"Chord #", "Onset"};
+  for (int i = 0; i < 12; ++i) rows << QString::number(((42 - 7 * i) % 12 + 12) % 12);
+  graph->setVerticalHeaderLabels(rows);
+  addPanel(*driver, nib, Driver::RiemannGraph, "Riemann Graph")
+      ->contentView()
+      ->layout()
+      ->addWidget(graph);
+  driver->setRiemannGraph(graph);
+  ns::Weak<Driver> owner(driver);
+  QObject::connect(graph, &QTableWidget::itemSelectionChanged, graph, [owner] {
+    if (Driver* d = owner.get())
+      ns::runAction([&] { d->perform("changedGraphSelection:", {Ref<ns::Object>()}); });
+  });
   addPanel(*driver, nib, Driver::GraphicPrefs, "Graphic Preferences");
   addPanel(*driver, nib, Driver::GeneralPrefs, "General Preferences");
   addPanel(*driver, nib, Driver::RiemannPrefs, "Riemann Preferences");

@@ -58,6 +58,7 @@ void TonvelOmbretteDriver::doCalculateRiemannLogic(Object*) {
   myChordSequence->generateRiemannLogic();
   if (controls_.calcAmountField)
     controls_.calcAmountField->setText(QString::number(myChordSequence->approxCalculations()));
+  showRiemannGraph();
   update();
   if (Object* inspector = globalInspector(); inspector && inspector->respondsTo("update"))
     inspector->perform("update");
@@ -100,6 +101,7 @@ void TonvelOmbretteDriver::doCalculate(Object* sender) {
   doCalculateRiemannLogic(sender);
   doCalculatePath(sender);
   doCalculateWeight(sender);
+  showRiemannGraph();
   update();
   if (Object* inspector = globalInspector(); inspector && inspector->respondsTo("displayPatient:"))
     inspector->perform("displayPatient:", {Ref<Object>(this)});

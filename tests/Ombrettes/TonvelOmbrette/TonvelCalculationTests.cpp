@@ -3,11 +3,13 @@
 // distance control of the Viterbi transitions.
 #include <gtest/gtest.h>
 
+#include <QTableWidget>
 #include <cmath>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/Matrix.h"
+#include "Platform/Foundation/Exception.h"
 #include "tests/Frameworks/Predicates/PredicateTrees.h"
 #include "tests/Ombrettes/TonvelOmbrette/TonvelFixture.h"
 
@@ -32,6 +34,20 @@ std::string textOf(OmbretteDriver& driver) {
 
 ns::Browser* browserOf(OmbretteDriver& driver) {
   return ns::as<ns::Browser>(driver.perform("browser").get());
+}
+
+QTableWidget* graphOf(OmbretteDriver& driver) {
+  ns::Menu* menu = driver.ombretteMenu();
+  for (std::size_t i = 0; i < menu->numberOfItems(); ++i)
+    if (menu->itemAtIndex(i)->title() == "Riemann Graph")
+      if (auto* panel = ns::as<ns::Window>(menu->itemAtIndex(i)->target()))
+        return panel->contentView()->findChild<QTableWidget*>();
+  return nullptr;
+}
+
+std::string textAt(const QTableWidget& graph, int row, int column) {
+  const QTableWidgetItem* item = graph.item(row, column);
+  return item ? item->text().toStdString() : "<none>";
 }
 
 using TonvelCalculation = TonvelFixture;
@@ -96,6 +112,60 @@ TEST_F(TonvelCalculation, TheBrowserListsTheChordsAndTheSelectedOnesOnsetAndSize
   driver->perform("doMakeChordSequence:", {Ref<ns::Object>()});
   const Ref<ns::Object> none = driver->perform("selectedChordIndex");
   EXPECT_EQ(ns::as<ns::Number>(none.get())->longLongValue(), INT64_MAX);
+}
+
+TEST_F(TonvelCalculation, TheRiemannGraphShowsEachChordsFunctionInTheRowOfItsTonic) {
+  OmbretteDriver* driver = loadTonvel();
+  ASSERT_NE(driver, nullptr);
+  QTableWidget* graph = graphOf(*driver);
+  ASSERT_NE(graph, nullptr);
+  driver->setFoundPredicates(foundNotes().get());
+  driver->perform("doCalculate:", {Ref<ns::Object>()});
+  ASSERT_EQ(graph->columnCount(), 3);
+  ASSERT_EQ(graph->rowCount(), 2 + 12);
+  int named = 0;
+  std::vector<int> tonic(3, -1);  // the tonality each column names, along fifths from 6
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_EQ(textAt(*graph, 0, c), std::to_string(c + 1));
+    EXPECT_EQ(textAt(*graph, 1, c), std::to_string(c));
+    int shown = 0;
+    for (int r = 2; r < graph->rowCount(); ++r)
+      if (!graph->item(r, c)->text().isEmpty()) {
+        ++shown;
+        tonic[std::size_t(c)] = ((42 - 7 * (r - 2)) % 12 + 12) % 12;
+        EXPECT_EQ(graph->item(r, c)->background().color(), QColor(Qt::lightGray));
+      }
+    EXPECT_LE(shown, 1) << c;
+    named += shown;
+  }
+  EXPECT_GT(named, 0);
+  // Choosing a chord in the browser selects its column.
+  browserOf(*driver)->userSelectsRowInColumn(2, 0);
+  EXPECT_EQ(graph->currentColumn(), 2);
+
+  // Tonality numbers of another count are refused before anything changes.
+  const auto space = [](std::size_t n) {
+    auto numbers = ns::Array::mutableArray();
+    for (std::size_t i = 0; i < n; ++i) numbers->addObject(ns::Number::withInt(int(i)));
+    auto d = ns::Dictionary::mutableDictionary();
+    d->setObjectForKey(numbers, ns::String::with("TonvelGraphTonalityNumbers"));
+    return d;
+  };
+  EXPECT_THROW(driver->perform("setTonvelSpace:", {space(5)}), ns::Exception);
+  EXPECT_EQ(driver->perform("tonvelGraphTonalityNumbers"), nullptr);
+  EXPECT_EQ(graph->columnCount(), 3);
+  // Twelve numbers in order put the rows in pitch order.
+  driver->perform("setTonvelGraphTonalityNumbers:",
+                  {space(12)->objectForKey("TonvelGraphTonalityNumbers")});
+  driver->perform("showRiemannGraph");
+  int renamed = 0;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 2; r < graph->rowCount(); ++r)
+      if (!graph->item(r, c)->text().isEmpty()) {
+        EXPECT_EQ(r - 2, tonic[std::size_t(c)]) << c;
+        ++renamed;
+      }
+  EXPECT_EQ(renamed, named);
 }
 
 TEST_F(TonvelCalculation, DistanceFactorAndSliderPositionCorrespond) {
