@@ -122,6 +122,13 @@ TEST_F(PredicateInspectors, ATypeChangeConvertsThePatientAndTellsTheManagerOnlyW
   EXPECT_EQ(form->type()->str(), "INTEGER");
   EXPECT_EQ(manager_->edited, std::vector<bool>{true});
   EXPECT_EQ(inspector->typeMenu()->selectedItem()->tag(), 4);
+
+  // The framework keeps no saved copy, so revert beeps and asks nothing.
+  std::uint64_t beeps = ns::beepCount();
+  inspector->revert(nullptr);
+  EXPECT_EQ(ns::beepCount(), beeps + 1);
+  EXPECT_TRUE(panels_.alerts.empty());
+  EXPECT_EQ(driver_->patient(), form.get());
 }
 
 TEST_F(PredicateInspectors, LockingAsksFirstAndThenDisablesEveryCheckAndTheName) {
