@@ -10,23 +10,14 @@
 #include "Frameworks/Predicates/SimpleForm.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Unarchiver.h"
+#include "PredicateTrees.h"
 
 namespace {
 
 constexpr std::int64_t kNotesPerPart = 1000;
 
-ns::Ref<GenericPredicate> value(const char* name, double v) {
-  ns::Ref<GenericPredicate> p = SimpleForm::valueForm()->makePredicate();
-  p->setNameString(name);
-  p->setDoubleValue(v);
-  return p;
-}
-
-ns::Ref<CompoundPredicate> list(const char* name) {
-  auto p = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
-  p->setNameString(name);
-  return p;
-}
+using benchtrees::list;
+using benchtrees::value;
 
 struct Score {
   ns::Ref<CompoundPredicate> root;

@@ -21,6 +21,7 @@
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/AppKit/QtApplication.h"
 #include "Platform/Foundation/Log.h"
+#include "PredicateTrees.h"
 
 namespace {
 
@@ -28,18 +29,8 @@ constexpr std::int64_t kNotes = 20000;
 constexpr std::int64_t kNotesPerPart = 1000;
 constexpr int kVisibleRows = 20;  // what one column of the window shows
 
-ns::Ref<GenericPredicate> value(const char* name, double v) {
-  ns::Ref<GenericPredicate> p = SimpleForm::valueForm()->makePredicate();
-  p->setNameString(name);
-  p->setDoubleValue(v);
-  return p;
-}
-
-ns::Ref<CompoundPredicate> list(const char* name) {
-  auto p = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
-  p->setNameString(name);
-  return p;
-}
+using benchtrees::list;
+using benchtrees::value;
 
 // A document whose Scores hold the score, and its window without a screen.
 struct Window {
