@@ -205,14 +205,8 @@ Preferences* Preferences::openPrefsFile(Object*) {
   request.title = "Open Preferences";
   request.treatsPackagesAsDirectories = true;
   request.fileTypes = {filetype_};
-  if (filename_) {
-    std::size_t slash = filename_->rfind('/');
-    request.directory = slash == std::string::npos ? *filename_ : filename_->substr(0, slash + 1);
-  } else if (auto found =
-                 ns::Bundle::bundleForClass(classObject()).pathsForResourcesOfType(filetype_);
-             !found.empty()) {
-    request.directory = found.front();
-  } else {
+  request.directory = panelFolderForType(filetype_);
+  if (request.directory.empty()) {
     const char* home = std::getenv("HOME");
     request.directory = std::string(home ? home : "") + "/Library/" + ownerName_;
   }
@@ -227,6 +221,15 @@ Preferences* Preferences::openPrefsFile(Object*) {
   }
   filename_ = previous;
   return nullptr;
+}
+
+std::string Preferences::panelFolderForType(std::string_view type) const {
+  if (filename_) {
+    std::size_t slash = filename_->rfind('/');
+    return slash == std::string::npos ? *filename_ : filename_->substr(0, slash + 1);
+  }
+  auto found = ns::Bundle::bundleForClass(classObject()).pathsForResourcesOfType(type);
+  return found.empty() ? std::string() : found.front();
 }
 
 Preferences* Preferences::savePrefsFile(Object*) {

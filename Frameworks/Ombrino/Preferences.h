@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Frameworks/TQFoundation/StringConverter.h"
 #include "Platform/AppKit/Window.h"
@@ -85,6 +86,10 @@ class Preferences : public ns::Object {
 
  protected:
   void setFiletype(std::string type) { filetype_ = std::move(type); }
+  // Where a panel for files of the type starts: the folder of the
+  // preferences file (up to its last "/"), else the first resource of the
+  // type in the bundle of the class, else the empty text.
+  std::string panelFolderForType(std::string_view type) const;
 
  private:
   std::string ownerName_;

@@ -3,6 +3,7 @@
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/TQFoundation/StringConverter.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Bundle.h"
 
 using ns::Object;
 using ns::Ref;
@@ -15,6 +16,7 @@ NS_REGISTER_CLASS_WITH(TonvelOmbretteDriver, OmbretteDriver, 0, [](ns::Class& c)
                &TonvelOmbretteDriver::eventListAddEventsFromPredicateReducePredicateAllowMacro);
   NS_OPERATION(c, "chordSequence", &TonvelOmbretteDriver::chordSequence);
   NS_OPERATION(c, "chordWeight", &TonvelOmbretteDriver::chordWeight);
+  NS_OPERATION(c, "preferences", &TonvelOmbretteDriver::preferences);
   NS_OPERATION(c, "closeOmbretteWindows", &TonvelOmbretteDriver::closeOmbretteWindows);
   NS_OPERATION(c, "customAwakeFromNib", &TonvelOmbretteDriver::customAwakeFromNib);
   NS_OPERATION(c, "doMakeChordSequence:", &TonvelOmbretteDriver::doMakeChordSequence);
@@ -71,6 +73,7 @@ TonvelOmbretteDriver::~TonvelOmbretteDriver() {
   myChordSequence = nullptr;
   myChordWeight = nullptr;
   closePanels({WeightFunction, WeightViewPanel, RiemannGraph, GraphicPrefs});
+  myPreferences = nullptr;
   closePanels({RiemannPrefs, TonalityPrefs, GeneralPrefs, NollPrefs});
   if (chordProbabilityController_) chordProbabilityController_->closeWindow();
 }
@@ -138,10 +141,21 @@ void TonvelOmbretteDriver::newWeight() {
   makeChordWeight();
 }
 
+void TonvelOmbretteDriver::readWeightParameters() {
+  OmbretteDriver::readWeightParameters();
+  if (myPreferences) myPreferences->readWeightParametersFrom(weight());
+}
+
 void TonvelOmbretteDriver::writeWeightParameters() {
   OmbretteDriver::writeWeightParameters();
-  // The sequence goes with the weight once the theory settings ask for it.
-  if (Weight* w = weight()) w->setParameterObjectRequiredBundles(nullptr, nullptr);
+  Weight* w = weight();
+  if (!w) return;
+  if (myPreferences && myPreferences->includeChordSequence())
+    w->setParameterObjectRequiredBundles(myChordSequence.get(),
+                                         &ns::Bundle::bundleForClass(staticClass()));
+  else
+    w->setParameterObjectRequiredBundles(nullptr, nullptr);
+  if (myPreferences) myPreferences->writeWeightParametersTo(w);
 }
 
 Object* TonvelOmbretteDriver::loadWeight(Object* sender) {

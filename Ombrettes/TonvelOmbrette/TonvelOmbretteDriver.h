@@ -20,6 +20,7 @@
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/OmbrinoAnalysis/TQChordProbabilityController.h"
 #include "Frameworks/TQFoundation/OrderedList.h"
+#include "Ombrettes/TonvelOmbrette/TonvelPreferences.h"
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/Matrix.h"
 #include "Platform/AppKit/TextView.h"
@@ -61,6 +62,9 @@ class TonvelOmbretteDriver : public OmbretteDriver {
   void readCustomData() override;
   void doSearchWithFindPredicateSpecification(FindPredicateSpecification* specification) override;
   void newWeight() override;
+  // The theory settings travel with the weight, and the chord sequence too
+  // when they ask for it.
+  void readWeightParameters() override;
   void writeWeightParameters() override;
   ns::Object* loadWeight(ns::Object* sender) override;
 
@@ -133,6 +137,8 @@ class TonvelOmbretteDriver : public OmbretteDriver {
   Weight* chordWeight() const { return myChordWeight.get(); }
 
   // Layout outlets.
+  TonvelPreferences* preferences() const { return myPreferences.get(); }
+  void setPreferences(TonvelPreferences* preferences) { myPreferences = preferences; }
   ns::Window* panel(Panel which) const { return panels_[which].get(); }
   void setPanel(Panel which, ns::Window* window) { panels_[which] = window; }
   WeightView* weightView() const { return myWeightView.get(); }
@@ -183,6 +189,7 @@ class TonvelOmbretteDriver : public OmbretteDriver {
   ns::Ref<Weight> myChordWeight;
   std::int64_t selRowIndex = notFound;
   bool browserValid = true;
+  ns::Ref<TonvelPreferences> myPreferences;
   ns::Ref<TQChordProbabilityController> chordProbabilityController_;
   Controls controls_;
   ns::Ref<ns::Array> tonvelGraphTonalityNumbers_;

@@ -111,6 +111,7 @@ void TonvelOmbretteDriver::setTonvelSpace(ns::Dictionary* space) {
   NS_PARAMETER_ASSERT(numbers < 0 || numbers == tonalities);
   NS_PARAMETER_ASSERT(titles < 0 || titles == tonalities);
   myChordSequence->setTonvelSpace(space);
+  if (myPreferences) myPreferences->setTonvelSpace(space);
   if (numbers >= 0)
     setTonvelGraphTonalityNumbers(
         ns::as<ns::Array>(space->objectForKey("TonvelGraphTonalityNumbers")));

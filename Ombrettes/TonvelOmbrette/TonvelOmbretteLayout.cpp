@@ -123,6 +123,12 @@ bool loadTonvelOmbrette(ns::NibLoading& nib) {
   addPanel(*driver, nib, Driver::RiemannPrefs, "Riemann Preferences");
   addPanel(*driver, nib, Driver::TonalityPrefs, "Tonality Preferences");
   addPanel(*driver, nib, Driver::NollPrefs, "Noll Preferences");
+  auto prefs = ns::make<TonvelPreferences>();
+  prefs->setOwner(driver);
+  prefs->makePanels(nib, *driver->panel(Driver::GeneralPrefs), *driver->panel(Driver::RiemannPrefs),
+                    *driver->panel(Driver::TonalityPrefs), *driver->panel(Driver::NollPrefs));
+  driver->setPreferences(prefs.get());
+  prefs->awakeFromNib();
   return true;
 }
 

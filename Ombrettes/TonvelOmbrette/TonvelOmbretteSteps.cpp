@@ -28,8 +28,10 @@ double numberIn(const std::string& text) { return std::strtod(text.c_str(), null
 void TonvelOmbretteDriver::doMakeChordSequence(Object*) {
   updateFieldsWithBrowser(nullptr);
   makeEventList();
-  // The durations are used once the theory settings offer the choice.
-  myChordSequence->generateChordsFromEHList(myEventList.get());
+  if (myPreferences && myPreferences->useDuration())
+    myChordSequence->generateChordsFromEHDList(myEventList.get());
+  else
+    myChordSequence->generateChordsFromEHList(myEventList.get());
   myChordSequence->installThirdStreams();
   resetBrowser();
   newWeight();
@@ -55,6 +57,7 @@ void TonvelOmbretteDriver::viterbiAfterMakeChords() {
 }
 
 void TonvelOmbretteDriver::doCalculateRiemannLogic(Object*) {
+  if (myPreferences) myPreferences->resetChordSequence(this);
   myChordSequence->generateRiemannLogic();
   if (controls_.calcAmountField)
     controls_.calcAmountField->setText(QString::number(myChordSequence->approxCalculations()));
@@ -88,6 +91,7 @@ void TonvelOmbretteDriver::viterbiAfterCalculatePath() {
 
 void TonvelOmbretteDriver::doCalculateWeight(Object*) {
   newWeight();
+  if (myPreferences) myPreferences->setWeightPrefs(this);
   myChordSequence->addTonvelWeightsToWeight(weight());
   makeChordWeight();
   showWeight(nullptr);
@@ -160,14 +164,17 @@ void TonvelOmbretteDriver::update() {
 
 void TonvelOmbretteDriver::resetRiemannDefaultValues(Object*) {
   myChordSequence->resetRiemannDefaultValues();
+  if (myPreferences) myPreferences->takePreferencesFrom(myChordSequence.get());
 }
 
 void TonvelOmbretteDriver::resetTonalityDefaultValues(Object*) {
   myChordSequence->resetTonalityDefaultValues();
+  if (myPreferences) myPreferences->takePreferencesFrom(myChordSequence.get());
 }
 
 void TonvelOmbretteDriver::resetNollDefaultValues(Object*) {
   myChordSequence->resetNollDefaultValues();
+  if (myPreferences) myPreferences->takePreferencesFrom(myChordSequence.get());
 }
 
 void TonvelOmbretteDriver::setLinearDistance(double position) {

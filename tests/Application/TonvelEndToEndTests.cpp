@@ -83,6 +83,10 @@ class TonvelEndToEnd : public ::testing::Test {
       someAboveZero |= w->weightAt(i) > 0;
     }
     EXPECT_TRUE(someAboveZero);
+    // The theory settings it was made with.
+    EXPECT_STREQ(w->stringValueOfParameter("Pitch Reference"), "60");
+    EXPECT_STREQ(w->stringValueOfParameter("Method"), "1");
+    EXPECT_NE(w->stringValueOfParameter("Noll Profile Matrix"), nullptr);
     const Ref<ns::Object> text = driver.perform("weightTextString");
     EXPECT_EQ(text->description().rfind("Onset\tPitch\tWeight\n", 0), 0u);
   }
