@@ -21,25 +21,7 @@ using Controller = TQChordProbabilityController;
 QWidget* valueArea(Controller::Outlets& o, ns::NibLoading& nib) {
   auto* area = new QWidget;
   area->setMinimumSize(620, 240);
-  auto view = ns::make<TQTitledScrollView>();
-  o.probabilityMatrix = ns::make<ns::Matrix>(6, 12, ns::Matrix::CellKind::TextField);
-  auto columnTitles = ns::make<ns::Matrix>(1, 12, ns::Matrix::CellKind::TextField);
-  auto rowTitles = ns::make<ns::Matrix>(6, 1, ns::Matrix::CellKind::TextField);
-  view->widget()->setParent(area);
-  view->setFrame({80, 30, 540, 210});
-  view->setDocumentView(o.probabilityMatrix.get());
-  o.probabilityMatrix->sizeToCells();
-  columnTitles->widget()->setParent(area);
-  columnTitles->setFrame({80, 0, 540, 30});
-  rowTitles->widget()->setParent(area);
-  rowTitles->setFrame({0, 30, 80, 210});
-  view->setHorizontalTitleView(columnTitles.get());
-  view->setVerticalTitleView(rowTitles.get());
-  view->awakeFromNib();
-  // The views live as long as the controller that loaded them.
-  nib.addTopLevelObject(view.get());
-  nib.addTopLevelObject(columnTitles.get());
-  nib.addTopLevelObject(rowTitles.get());
+  o.probabilityMatrix = addTitledMatrix(*area, nib, {80, 30, 540, 210}, 6, 12);
   return area;
 }
 

@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QWidget>
 
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Binding.h"
 
@@ -109,4 +110,28 @@ TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix) {
   auto* view = ns::as<TQTitledScrollView>(ns::ScrollView::enclosingScrollView(matrix));
   if (!view) ns::failParameterAssertion("[view isKindOfClass:[TQTitledScrollView class]]");
   return view;
+}
+
+ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, const ns::Rect& content,
+                                    std::int64_t rows, std::int64_t columns) {
+  using Kind = ns::Matrix::CellKind;
+  auto view = ns::make<TQTitledScrollView>();
+  auto matrix = ns::make<ns::Matrix>(rows, columns, Kind::TextField);
+  auto columnTitles = ns::make<ns::Matrix>(1, columns, Kind::TextField);
+  auto rowTitles = ns::make<ns::Matrix>(rows, 1, Kind::TextField);
+  view->widget()->setParent(&area);
+  view->setFrame(content);
+  view->setDocumentView(matrix.get());
+  matrix->sizeToCells();
+  columnTitles->widget()->setParent(&area);
+  columnTitles->setFrame({content.x, 0, content.width, content.y});
+  rowTitles->widget()->setParent(&area);
+  rowTitles->setFrame({0, content.y, content.x, content.height});
+  view->setHorizontalTitleView(columnTitles.get());
+  view->setVerticalTitleView(rowTitles.get());
+  view->awakeFromNib();
+  nib.addTopLevelObject(view.get());
+  nib.addTopLevelObject(columnTitles.get());
+  nib.addTopLevelObject(rowTitles.get());
+  return matrix;
 }

@@ -10,6 +10,10 @@
 #include "Platform/AppKit/ScrollView.h"
 #include "Platform/Foundation/Array.h"
 
+namespace ns {
+class NibLoading;
+}
+
 class TQTitledScrollView : public ns::ScrollView {
   NS_CLASS(TQTitledScrollView)
  public:
@@ -45,3 +49,9 @@ class TQTitledScrollView : public ns::ScrollView {
 // The NSMatrix(TQTitledScrollView) group: the titled scroll view two levels
 // above the matrix; anything else there is a programming error.
 TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix);
+
+// A layout's titled matrix of rows x columns text cells in area: the content
+// at the frame, its column titles above it from y 0 and its row titles
+// beside it from x 0. The views live as long as what loaded the layout.
+ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, const ns::Rect& content,
+                                    std::int64_t rows, std::int64_t columns);
