@@ -19,6 +19,9 @@ NS_REGISTER_CLASS_WITH(ObjectInspectorDriver, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "setSelectedObject:", &ObjectInspectorDriver::setSelectedObject);
   NS_OPERATION(c, "deselect:", &ObjectInspectorDriver::deselect);
   NS_OPERATION(c, "displayPatient:", &ObjectInspectorDriver::displayPatient);
+  NS_OPERATION(c, "patient", &ObjectInspectorDriver::patient);
+  NS_OPERATION(c, "update", &ObjectInspectorDriver::update);
+  NS_OPERATION(c, "setPatientEdited:", &ObjectInspectorDriver::setPatientEdited);
   NS_OPERATION(c, "revert:", &ObjectInspectorDriver::revert);
   NS_OPERATION(c,
                "debugSelectInspectorSubview:", &ObjectInspectorDriver::debugSelectInspectorSubview);
