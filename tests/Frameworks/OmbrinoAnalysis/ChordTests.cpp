@@ -18,19 +18,6 @@
 
 namespace {
 
-ns::Ref<Chord> chordOf(ChordSequence* owner, std::initializer_list<double> pitches,
-                       double onset = 0) {
-  auto c = ns::make<Chord>(owner);
-  for (double p : pitches) {
-    auto e = ns::make<MatrixEvent>();
-    e->initWithSpace(3);
-    e->setDoubleValueAtIndex(onset, 0);
-    e->setDoubleValueAtIndex(p, 1);
-    c->addToneEventPitchesFromMacroNotes(e, false);
-  }
-  return c;
-}
-
 int setOf(std::initializer_list<int> pcs) {
   int s = 0;
   for (int p : pcs) s |= 1 << p;

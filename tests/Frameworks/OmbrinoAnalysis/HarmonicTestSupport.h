@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
+#include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/ScriptBlock.h"
@@ -41,6 +42,15 @@ inline ns::Ref<MatrixEvent> noteEvent(double e, double h, double d = -1) {
   event->setDoubleValueAtIndex(h, 1);
   if (d >= 0) event->setDoubleValueAtIndex(d, 3);
   return event;
+}
+
+// A chord of the owner (none: a chord without space) holding the pitches
+// at the onset.
+inline ns::Ref<Chord> chordOf(ChordSequence* owner, std::initializer_list<double> pitches,
+                              double onset = 0) {
+  auto c = ns::make<Chord>(owner);
+  for (double p : pitches) c->addToneEventPitchesFromMacroNotes(noteEvent(onset, p), false);
+  return c;
 }
 
 struct ChordNotes {

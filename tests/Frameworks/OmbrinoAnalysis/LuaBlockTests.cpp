@@ -7,19 +7,9 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Scripting/ScriptInterpreter.h"
+#include "tests/Frameworks/OmbrinoAnalysis/HarmonicTestSupport.h"
 
 namespace {
-
-ns::Ref<Chord> chordOf(ChordSequence* owner, std::initializer_list<double> pitches) {
-  auto c = ns::make<Chord>(owner);
-  for (double p : pitches) {
-    auto e = ns::make<MatrixEvent>();
-    e->initWithSpace(3);
-    e->setDoubleValueAtIndex(p, 1);
-    c->addToneEventPitchesFromMacroNotes(e, false);
-  }
-  return c;
-}
 
 // Installs the function the script answers under the key.
 void install(ns::script::ScriptInterpreter& lua, ChordSequence& seq, const char* key,
