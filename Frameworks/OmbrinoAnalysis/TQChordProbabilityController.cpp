@@ -33,6 +33,7 @@ NS_REGISTER_CLASS_WITH(TQChordProbabilityController, ns::Object, 0, [](ns::Class
   NS_OPERATION(c, "recalculatePressed:", &Self::recalculatePressed);
   NS_OPERATION(c, "probabilityMatrixChanged:", &Self::probabilityMatrixChanged);
   NS_OPERATION(c, "setTonvelOmbretteDriver:", &Self::setTonvelOmbretteDriver);
+  NS_OPERATION(c, "probabilityMatrix", &Self::probabilityMatrix);
   NS_OPERATION(c,
                "setDoubleForDisplayStringIndexBlock:", &Self::setDoubleForDisplayStringIndexBlock);
   NS_OPERATION(c,

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
+#include "Ombrettes/TonvelOmbrette/SpaceTitles.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Platform/Foundation/Exception.h"
 
@@ -112,6 +113,9 @@ void TonvelOmbretteDriver::setTonvelSpace(ns::Dictionary* space) {
   NS_PARAMETER_ASSERT(titles < 0 || titles == tonalities);
   myChordSequence->setTonvelSpace(space);
   if (myPreferences) myPreferences->setTonvelSpace(space);
+  if (ns::Matrix* matrix =
+          chordProbabilityController_ ? chordProbabilityController_->probabilityMatrix() : nullptr)
+    setFunctionAndTonalityTitles(*matrix, space);
   if (numbers >= 0)
     setTonvelGraphTonalityNumbers(
         ns::as<ns::Array>(space->objectForKey("TonvelGraphTonalityNumbers")));
