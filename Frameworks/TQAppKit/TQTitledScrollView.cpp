@@ -113,10 +113,11 @@ TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix) {
 }
 
 ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, const ns::Rect& content,
-                                    std::int64_t rows, std::int64_t columns) {
+                                    std::int64_t rows, std::int64_t columns,
+                                    ns::Matrix::CellKind kind) {
   using Kind = ns::Matrix::CellKind;
   auto view = ns::make<TQTitledScrollView>();
-  auto matrix = ns::make<ns::Matrix>(rows, columns, Kind::TextField);
+  auto matrix = ns::make<ns::Matrix>(rows, columns, kind);
   auto columnTitles = ns::make<ns::Matrix>(1, columns, Kind::TextField);
   auto rowTitles = ns::make<ns::Matrix>(rows, 1, Kind::TextField);
   view->widget()->setParent(&area);

@@ -50,8 +50,9 @@ class TQTitledScrollView : public ns::ScrollView {
 // above the matrix; anything else there is a programming error.
 TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix);
 
-// A layout's titled matrix of rows x columns text cells in area: the content
-// at the frame, its column titles above it from y 0 and its row titles
-// beside it from x 0. The views live as long as what loaded the layout.
+// A layout's titled matrix of rows x columns cells in area: the content at
+// the frame, its column titles above it from y 0 and its row titles beside
+// it from x 0. The views live as long as what loaded the layout.
 ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, const ns::Rect& content,
-                                    std::int64_t rows, std::int64_t columns);
+                                    std::int64_t rows, std::int64_t columns,
+                                    ns::Matrix::CellKind kind = ns::Matrix::CellKind::TextField);

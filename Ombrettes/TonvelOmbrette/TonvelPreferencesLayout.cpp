@@ -12,6 +12,7 @@
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Ombrettes/TonvelOmbrette/TonvelPreferences.h"
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/Foundation/String.h"
 
 namespace {
 
@@ -34,29 +35,15 @@ Ref<ns::Matrix> titledMatrix(ns::NibLoading& nib, QFormLayout& form, const char*
   auto* area = new QWidget;
   const int width = 60 + 44 * static_cast<int>(columns), height = 24 + 26 * static_cast<int>(rows);
   area->setMinimumSize(std::min(width, 640), std::min(height, 340));
-  auto view = ns::make<TQTitledScrollView>();
-  auto matrix = ns::make<ns::Matrix>(rows, columns, kind);
-  auto top = ns::make<ns::Matrix>(1, columns, ns::Matrix::CellKind::TextField);
-  auto side = ns::make<ns::Matrix>(rows, 1, ns::Matrix::CellKind::TextField);
-  for (qsizetype j = 0; j < columns; ++j)
-    top->cellAtRowColumn(0, j)->setStringValue(columnTitles[j].toStdString());
-  for (qsizetype i = 0; i < rows; ++i)
-    side->cellAtRowColumn(i, 0)->setStringValue(rowTitles[i].toStdString());
   const double w = std::min(width, 640) - 60, h = std::min(height, 340) - 24;
-  view->widget()->setParent(area);
-  view->setFrame({60, 24, w, h});
-  view->setDocumentView(matrix.get());
-  matrix->sizeToCells();
-  top->widget()->setParent(area);
-  top->setFrame({60, 0, w, 24});
-  side->widget()->setParent(area);
-  side->setFrame({0, 24, 60, h});
-  view->setHorizontalTitleView(top.get());
-  view->setVerticalTitleView(side.get());
-  view->awakeFromNib();
-  for (ns::Object* o : {static_cast<ns::Object*>(view.get()), static_cast<ns::Object*>(top.get()),
-                        static_cast<ns::Object*>(side.get())})
-    nib.addTopLevelObject(o);
+  auto matrix = addTitledMatrix(*area, nib, {60, 24, w, h}, rows, columns, kind);
+  auto texts = [](const QStringList& list) {
+    auto a = ns::Array::mutableArray();
+    for (const QString& t : list) a->addObject(ns::String::with(t.toStdString()));
+    return a;
+  };
+  tqTitledScrollView(*matrix)->setHorizontalTitlesVerticalTitles(texts(columnTitles).get(),
+                                                                 texts(rowTitles).get());
   form.addRow(label, area);
   return matrix;
 }
