@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
+#include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Ombrettes/TonvelOmbrette/SpaceTitles.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/CLocale.h"
@@ -56,6 +57,23 @@ void paint(ns::Cell* cell, const std::string& text, std::optional<double> backgr
 
 }  // namespace
 
+void ChordInspector::fitCells(const ns::Matrix& matrix) {
+  constexpr int cellWidth = 44;
+  const auto fit = [](const ns::Matrix& m) {
+    for (std::int64_t r = 0; r < m.numberOfRows(); ++r)
+      for (std::int64_t c = 0; c < m.numberOfColumns(); ++c)
+        if (auto* edit = qobject_cast<QLineEdit*>(m.cellAtRowColumn(r, c)->control())) {
+          edit->setReadOnly(true);
+          edit->setFixedWidth(cellWidth);
+        }
+  };
+  fit(matrix);
+  // The column titles of a titled matrix line up with its columns.
+  if (auto* view = ns::as<TQTitledScrollView>(ns::ScrollView::enclosingScrollView(matrix)))
+    if (auto* titles = ns::as<ns::ScrollView>(view->horizontalTitleView()))
+      if (auto* m = ns::as<ns::Matrix>(titles->documentView())) fit(*m);
+}
+
 Chord* ChordInspector::chord() const { return ns::as<Chord>(patient()); }
 
 void ChordInspector::displayPatient(Object* sender) {
@@ -81,8 +99,11 @@ void ChordInspector::displayLevels(const Chord& c) {
   if (!m) return;
   double e = 0;
   for (int i = 0; i < c.locusCount(); ++i) e = std::max(e, c.levelAtLocus(i));
-  if (const ChordSequence* owner = c.ownerSequence())
+  if (const ChordSequence* owner = c.ownerSequence()) {
     setFunctionAndTonalityTitles(*m, owner->tonvelSpace());
+    // Cells the titles added look like the others.
+    fitCells(*m);
+  }
   for (int i = 0; i < m->numberOfRows(); ++i)
     for (int j = 0; j < m->numberOfColumns(); ++j) {
       ns::Cell* cell = m->cellAtRowColumn(i, j);

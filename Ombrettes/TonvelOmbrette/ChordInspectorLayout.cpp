@@ -22,18 +22,6 @@ namespace {
 
 using ns::Ref;
 
-constexpr int cellWidth = 44;
-
-// Display cells: read only, of one width, so that titles and content line up.
-void fitCells(const ns::Matrix& m) {
-  for (std::int64_t r = 0; r < m.numberOfRows(); ++r)
-    for (std::int64_t c = 0; c < m.numberOfColumns(); ++c)
-      if (auto* edit = qobject_cast<QLineEdit*>(m.cellAtRowColumn(r, c)->control())) {
-        edit->setReadOnly(true);
-        edit->setFixedWidth(cellWidth);
-      }
-}
-
 Ref<ns::Array> names(int count, const char* (*name)(int)) {
   auto a = ns::Array::mutableArray();
   for (int i = 0; i < count; ++i) a->addObject(ns::String::with(name(i)));
@@ -65,9 +53,7 @@ QWidget* levelArea(ChordInspector::Outlets& o, ns::NibLoading& nib) {
   TQTitledScrollView* view = tqTitledScrollView(*o.myRiemannMatrix);
   view->setHorizontalTitlesVerticalTitles(names(12, pitchClassName).get(),
                                           names(6, riemannFunctionName).get());
-  fitCells(*o.myRiemannMatrix);
-  if (auto* titles = ns::as<ns::ScrollView>(view->horizontalTitleView()))
-    if (auto* m = ns::as<ns::Matrix>(titles->documentView())) fitCells(*m);
+  ChordInspector::fitCells(*o.myRiemannMatrix);
   return area;
 }
 
@@ -100,8 +86,8 @@ bool loadChordInspector(ns::NibLoading& nib) {
       ns::make<ns::Matrix>(1, ChordInspector::nameCells, ns::Matrix::CellKind::TextField);
   o.myThirdStreamMatrix =
       ns::make<ns::Matrix>(1, ChordInspector::thirdCells, ns::Matrix::CellKind::TextField);
-  fitCells(*o.myThirdStreamNamesMatrix);
-  fitCells(*o.myThirdStreamMatrix);
+  ChordInspector::fitCells(*o.myThirdStreamNamesMatrix);
+  ChordInspector::fitCells(*o.myThirdStreamMatrix);
   form->addRow("Third stream:", o.myThirdStreamNamesMatrix->widget());
   form->addRow("Thirds:", o.myThirdStreamMatrix->widget());
   auto* numbers = new QHBoxLayout;

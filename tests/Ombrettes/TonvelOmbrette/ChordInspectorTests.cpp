@@ -9,6 +9,7 @@
 
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
+#include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/Matrix.h"
 #include "Platform/Foundation/CLocale.h"
@@ -106,6 +107,37 @@ TEST_F(ChordInspectorTest, ShowsOnsetPitchesPitchClassesAndLocus) {
   show(alone);
   EXPECT_EQ(field("bestPathLocusField"), "Out of harmonic context");
   EXPECT_EQ(lookOf(matrix("riemannMatrix")->cellAtRowColumn(0, 0)).white, 1.0);
+}
+
+TEST_F(ChordInspectorTest, TheLevelMatrixIsTitledByTheSpacesFunctionsAndTonalities) {
+  auto chord = chordWithStreams(sequence, {60, 64, 67});
+  show(chord);
+  TQTitledScrollView* view = tqTitledScrollView(*matrix("riemannMatrix"));
+  auto titles = [&](bool rows) {
+    auto* wrapper =
+        ns::as<ns::ScrollView>(rows ? view->verticalTitleView() : view->horizontalTitleView());
+    auto* m = ns::as<ns::Matrix>(wrapper->documentView());
+    std::string joined;
+    for (std::int64_t i = 0; i < (rows ? m->numberOfRows() : m->numberOfColumns()); ++i)
+      joined += (rows ? m->cellAtRowColumn(i, 0) : m->cellAtRowColumn(0, i))->stringValue() + " ";
+    return joined;
+  };
+  EXPECT_EQ(titles(true), "T D S t d s ");
+  EXPECT_EQ(titles(false), "C C# D D# E F F# G G# A A# B ");
+
+  auto names = [](const char* prefix, int n) {
+    auto a = ns::Array::mutableArray();
+    for (int i = 0; i < n; ++i) a->addObject(ns::String::with(prefix + std::to_string(i)));
+    return a;
+  };
+  auto space = ns::Dictionary::mutableDictionary();
+  space->setObjectForKey(names("f", 6), ns::String::with("Functions"));
+  space->setObjectForKey(names("k", 12), ns::String::with("Tonalities"));
+  sequence->setTonvelSpace(space);
+  chord->invalidate();
+  inspectorDriver->update();
+  EXPECT_EQ(titles(true), "f0 f1 f2 f3 f4 f5 ");
+  EXPECT_EQ(titles(false), "k0 k1 k2 k3 k4 k5 k6 k7 k8 k9 k10 k11 ");
 }
 
 TEST_F(ChordInspectorTest, LevelsAreGreysFromWhiteAtZeroToBlackAtTheHighest) {
