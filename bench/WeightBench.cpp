@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numeric>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -119,6 +121,26 @@ BENCHMARK(BM_Scattered1D)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(BM_Scattered2D)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(BM_Ascending1D)->Arg(100)->Arg(10000)->Arg(1000000);
 BENCHMARK(BM_Ascending2D)->Arg(100)->Arg(10000)->Arg(1000000);
+
+// Peer: one read of memory at a place no prefetch foresees, as a chase
+// through a random cycle over 8 and 16 MB (the coordinates and values of a
+// weight of 10^6 events).
+void BM_MemoryRead(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0)) / sizeof(std::size_t);
+  std::vector<std::size_t> next(n);
+  std::iota(next.begin(), next.end(), std::size_t{0});
+  std::mt19937_64 random(7);
+  // Sattolo's shuffle: a single cycle through every slot.
+  for (std::size_t i = n - 1; i > 0; --i)
+    std::swap(next[i], next[std::uniform_int_distribution<std::size_t>(0, i - 1)(random)]);
+  std::size_t k = 0;
+  for (auto _ : state) {
+    k = next[k];
+    benchmark::DoNotOptimize(k);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MemoryRead)->Arg(8 << 20)->Arg(16 << 20);
 
 // Four weights of 10^4 events (two over E, two over E and H, every second
 // one deformed) at scattered note events over E, H and L.

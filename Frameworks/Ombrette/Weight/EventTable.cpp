@@ -1,7 +1,5 @@
 #include "Frameworks/Ombrette/Weight/EventTable.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -9,23 +7,10 @@
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/TQFoundation/OrderedList.h"
 
-namespace {
-// Large arrays are read at random places: huge pages spare a page walk per read.
-void sizeForRandomReads(std::vector<double>& a, std::size_t n) {
-  a.reserve(n);
-  constexpr std::uintptr_t Huge = std::uintptr_t{1} << 21;
-  const auto from = (reinterpret_cast<std::uintptr_t>(a.data()) + Huge - 1) & ~(Huge - 1);
-  const auto to = (reinterpret_cast<std::uintptr_t>(a.data() + n)) & ~(Huge - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  a.resize(n);
-}
-}  // namespace
-
 EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
   const auto n = static_cast<std::size_t>(events.count());
-  sizeForRandomReads(c0_, n);
-  sizeForRandomReads(c1_, n);
-  sizeForRandomReads(value_, n);
+  keyed_.resize(n);
+  other_.resize(n);
   std::vector<const MatrixEvent*> list(n);
   std::uint32_t positions = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -33,9 +18,8 @@ EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
     const auto* e = ns::as<MatrixEvent>(events.objectAtIndex(i));
     list[i] = e;
     if (!e) continue;
-    c0_[i] = e->coordinate(0);
-    c1_[i] = e->coordinate(1);
-    value_[i] = e->doubleValue();
+    keyed_[i] = {e->coordinate(0), e->doubleValue()};
+    other_[i] = e->coordinate(1);
     positions = std::max(positions, e->rows());
   }
   bounds_.assign(positions, Bounds{0, 0});
@@ -50,28 +34,29 @@ EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
 
   if (!sorted_) return;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && c0_[i] == c0_[i - 1]) continue;
-    columnX_.push_back(c0_[i]);
+    if (i > 0 && c0(i) == c0(i - 1)) continue;
+    columnX_.push_back(c0(i));
     columnFirst_.push_back(static_cast<std::int64_t>(i));
   }
   if (columnX_.size() == n) {
     columnX_.clear();
     columnFirst_.clear();
   } else {
+    // The columns' own searches read the second coordinate.
+    for (std::size_t i = 0; i < n; ++i) std::swap(keyed_[i].key, other_[i]);
+    keyedByFirst_ = false;
     columnFirst_.push_back(static_cast<std::int64_t>(n));
     for (std::size_t j = 0; j + 1 < columnFirst_.size(); ++j) {
       c1SampleStart_.push_back(c1Sample_.size());
       for (auto i = columnFirst_[j]; i < columnFirst_[j + 1]; i += Fanout)
-        c1Sample_.push_back(c1_[static_cast<std::size_t>(i)]);
+        c1Sample_.push_back(c1(i));
     }
     c1SampleStart_.push_back(c1Sample_.size());
   }
-  const std::vector<double>& xs = columnX_.empty() ? c0_ : columnX_;
-  for (const std::vector<double>* below = &xs; below->size() > Fanout;) {
-    std::vector<double> level;
-    for (std::size_t j = 0; j < below->size(); j += Fanout) level.push_back((*below)[j]);
+  for (Keys below = columnKeys(); below.size > Fanout; below = keysOf(levels_.back())) {
+    Doubles level;
+    for (std::size_t j = 0; j < below.size; j += Fanout) level.push_back(below[j]);
     levels_.push_back(std::move(level));
-    below = &levels_.back();
   }
 }
 
@@ -79,8 +64,8 @@ namespace {
 // How many of a[from..to) hold: the length of their leading run where
 // holds holds on a leading run. Counted without branches, so that the few
 // cache lines are fetched at once.
-template <class Holds>
-std::size_t counted(const std::vector<double>& a, std::size_t from, std::size_t to, Holds holds) {
+template <class Keys, class Holds>
+std::size_t counted(const Keys& a, std::size_t from, std::size_t to, Holds holds) {
   std::size_t n = 0;
   for (std::size_t k = from; k < to; ++k) n += holds(a[k]) ? 1 : 0;
   return n;
@@ -88,50 +73,51 @@ std::size_t counted(const std::vector<double>& a, std::size_t from, std::size_t 
 }  // namespace
 
 template <class Holds>
-std::optional<std::size_t> EventTable::guessedEnd(const std::vector<double>& keys, std::size_t lo,
-                                                  std::size_t hi, double a, double b, double x,
-                                                  Holds holds, bool ofEvents) const {
+std::optional<std::size_t> EventTable::guessedEnd(Keys keys, std::size_t lo, std::size_t hi,
+                                                  double a, double b, double x, Holds holds) {
   const double t = (x - a) / (b - a);
   if (!(t >= 0 && t <= 1) || hi <= lo) return std::nullopt;
   const auto g = lo + static_cast<std::size_t>(t * static_cast<double>(hi - lo));
-  const std::size_t from = std::max(g, lo + Guess / 2) - Guess / 2;
-  const std::size_t to = std::min(from + Guess, hi);
-  // Their values are read next.
-  if (ofEvents) {
-    __builtin_prefetch(&value_[from]);
-    __builtin_prefetch(&value_[to]);
-  }
+  const std::size_t from = windowFrom(g, lo);
+  const std::size_t to = std::min(from + Guess - 1, hi);
   if (!holds(keys[from]) || holds(keys[to])) return std::nullopt;
   return from + 1 + counted(keys, from + 1, to, holds);
 }
 
+void EventTable::prefetchGuess(double x) const {
+  const double a = keyed_.front().key;
+  const double t = (x - a) / (keyed_.back().key - a);
+  if (!(t >= 0 && t <= 1)) return;
+  const std::size_t n = keyed_.size();
+  const std::size_t from = windowFrom(static_cast<std::size_t>(t * static_cast<double>(n - 1)), 0);
+  __builtin_prefetch(&keyed_[from]);
+  __builtin_prefetch(&keyed_[std::min(from + Guess - 1, n - 1)]);
+}
+
 template <class Holds>
 std::int64_t EventTable::leadingColumns(Holds holds, double x) const {
-  const std::vector<double>& xs = columnX_.empty() ? c0_ : columnX_;
+  const Keys xs = columnKeys();
+  if (columnX_.empty() && levels_.size() >= 2) prefetchGuess(x);
   // From the top level down: knowing the run p over a level, entry p - 1 of
   // it holds and entry p does not, and these are entries (p - 1) * Fanout
   // and p * Fanout of the level below; only the entries between are counted.
-  const auto levelAt = [&](std::size_t k) -> const std::vector<double>& {
-    return k == 0 ? xs : levels_[k - 1];
-  };
+  const auto levelAt = [&](std::size_t k) { return k == 0 ? xs : keysOf(levels_[k - 1]); };
   std::size_t k = levels_.size();
-  std::size_t p = counted(levelAt(k), 0, levelAt(k).size(), holds);
+  std::size_t p = counted(levelAt(k), 0, levelAt(k).size, holds);
   while (k > 0 && p > 0) {
     if (k == 2) {
       // Entry p - 1 of this level holds and entry p does not: the run ends
       // in (lo, hi] of xs.
-      const std::vector<double>& sampled = levels_[1];
+      const Doubles& sampled = levels_[1];
       const std::size_t lo = (p - 1) * Fanout * Fanout;
-      const std::size_t hi = std::min(p * Fanout * Fanout, xs.size() - 1);
-      const double b = p < sampled.size() ? sampled[p] : xs.back();
-      if (const auto r = guessedEnd(xs, lo, hi, sampled[p - 1], b, x, holds, columnFirst_.empty()))
+      const std::size_t hi = std::min(p * Fanout * Fanout, xs.size - 1);
+      const double b = p < sampled.size() ? sampled[p] : xs[xs.size - 1];
+      if (const auto r = guessedEnd(xs, lo, hi, sampled[p - 1], b, x, holds))
         return static_cast<std::int64_t>(*r);
     }
-    const std::vector<double>& below = levelAt(--k);
+    const Keys below = levelAt(--k);
     const std::size_t from = (p - 1) * Fanout + 1;
-    // Where the columns are the events, their values are read next.
-    if (k == 0 && columnFirst_.empty()) __builtin_prefetch(&value_[from - 1]);
-    p = from + counted(below, from, std::min(p * Fanout, below.size()), holds);
+    p = from + counted(below, from, std::min(p * Fanout, below.size), holds);
   }
   return static_cast<std::int64_t>(p);
 }
@@ -173,8 +159,7 @@ std::int64_t EventTable::atMost(const Column& c, double y) const {
   const auto first = static_cast<std::size_t>(c.first);
   if (const std::size_t last = first + (s1 - s0 - 1) * Fanout;
       s1 - s0 > 1 && holds(c1Sample_[s0]) && !holds(c1Sample_[s1 - 1])) {
-    if (const auto r =
-            guessedEnd(c1_, first, last, c1Sample_[s0], c1Sample_[s1 - 1], y, holds, true))
+    if (const auto r = guessedEnd(keyed(), first, last, c1Sample_[s0], c1Sample_[s1 - 1], y, holds))
       return static_cast<std::int64_t>(*r - first);
   }
   const std::size_t p = counted(c1Sample_, s0, s1, holds);
@@ -182,7 +167,7 @@ std::int64_t EventTable::atMost(const Column& c, double y) const {
   const auto from = static_cast<std::size_t>(c.first) + (p - 1) * Fanout + 1;
   const auto to = std::min(static_cast<std::size_t>(c.first) + p * Fanout,
                            static_cast<std::size_t>(c.last + 1));
-  return static_cast<std::int64_t>((p - 1) * Fanout + 1 + counted(c1_, from, to, holds));
+  return static_cast<std::int64_t>((p - 1) * Fanout + 1 + counted(keyed(), from, to, holds));
 }
 
 double EventTable::minAt(std::int32_t position) const {

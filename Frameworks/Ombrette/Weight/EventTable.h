@@ -12,10 +12,17 @@
 // levels of every 16th column above them, as in a tree of fan-out 16 whose
 // upper levels stay in the cache; a column's own events likewise through
 // every 16th of them. So their cost hardly grows with the event count.
+//
+// Each value is kept beside the coordinate its last search reads (the first
+// where the columns are the events, else the second), so that the place a
+// search ends in is one read of memory with the values it gives.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "Frameworks/Ombrette/Weight/HugePageAllocator.h"
 
 class OrderedList;
 
@@ -23,10 +30,16 @@ class EventTable {
  public:
   explicit EventTable(const OrderedList& events);
 
-  std::int64_t count() const { return static_cast<std::int64_t>(value_.size()); }
-  double c0(std::int64_t i) const { return c0_[static_cast<std::size_t>(i)]; }
-  double c1(std::int64_t i) const { return c1_[static_cast<std::size_t>(i)]; }
-  double value(std::int64_t i) const { return value_[static_cast<std::size_t>(i)]; }
+  std::int64_t count() const { return static_cast<std::int64_t>(keyed_.size()); }
+  double c0(std::int64_t i) const {
+    return keyedByFirst_ ? keyed_[static_cast<std::size_t>(i)].key
+                         : other_[static_cast<std::size_t>(i)];
+  }
+  double c1(std::int64_t i) const {
+    return keyedByFirst_ ? other_[static_cast<std::size_t>(i)]
+                         : keyed_[static_cast<std::size_t>(i)].key;
+  }
+  double value(std::int64_t i) const { return keyed_[static_cast<std::size_t>(i)].value; }
   bool sorted() const { return sorted_; }
 
   // Over all events; positions beyond every event's coordinates read 0.
@@ -94,6 +107,23 @@ class EventTable {
     return base - lo + (holds(base) ? 1 : 0);
   }
 
+  using Doubles = std::vector<double, HugePageAllocator<double>>;
+  // An event's value beside the coordinate its last search reads.
+  struct Keyed {
+    double key;
+    double value;
+  };
+  // Keys read in place: every stride-th double from at.
+  struct Keys {
+    const double* at;
+    std::size_t stride;
+    std::size_t size;
+    double operator[](std::size_t i) const { return at[i * stride]; }
+  };
+  static Keys keysOf(const Doubles& a) { return {a.data(), 1, a.size()}; }
+  Keys keyed() const { return {&keyed_.data()->key, 2, keyed_.size()}; }
+  // The first coordinates of the columns.
+  Keys columnKeys() const { return columnX_.empty() ? keyed() : keysOf(columnX_); }
   struct Bounds {
     double min;
     double max;
@@ -109,34 +139,43 @@ class EventTable {
   std::int64_t leadingColumns(Holds holds, double x) const;
   // Where the run of keys that hold ends in (lo, hi], keys[lo] holding,
   // when a window of Guess keys placed by interpolating x between a =
-  // keys[lo] and b (about keys[hi]) is seen to hold it; nothing otherwise. Where coordinates spread
-  // evenly this reads one place of the large arrays instead of two or three. ofEvents: keys index
-  // the events.
+  // keys[lo] and b (about keys[hi]) is seen to hold it; nothing otherwise.
+  // Where coordinates spread evenly this reads one place of the large
+  // arrays instead of two or three.
   template <class Holds>
-  std::optional<std::size_t> guessedEnd(const std::vector<double>& keys, std::size_t lo,
-                                        std::size_t hi, double a, double b, double x, Holds holds,
-                                        bool ofEvents) const;
+  static std::optional<std::size_t> guessedEnd(Keys keys, std::size_t lo, std::size_t hi, double a,
+                                               double b, double x, Holds holds);
+  // The window of the guess g in [lo, hi]: from a multiple of 4, so that
+  // over the events its keys and values fill two cache lines.
+  static std::size_t windowFrom(std::size_t g, std::size_t lo) {
+    return std::max(lo, (g > 0 ? g - 1 : 0) & ~std::size_t{3});
+  }
   static constexpr std::size_t Guess = 8;
+  // Where the columns are the events and the search guesses: fetches the
+  // window that a guess over all of them gives, while the cached levels
+  // that lead to the search's own guess are read.
+  void prefetchGuess(double x) const;
   std::int64_t columnFirst(std::int64_t j) const {
     return columnFirst_.empty() ? j : columnFirst_[static_cast<std::size_t>(j)];
   }
   Column column(std::int64_t j) const { return {columnFirst(j), columnFirst(j + 1) - 1, j}; }
 
-  std::vector<double> c0_;
-  std::vector<double> c1_;
-  std::vector<double> value_;
+  std::vector<Keyed, HugePageAllocator<Keyed>> keyed_;
+  // The other coordinate of each event.
+  Doubles other_;
+  bool keyedByFirst_ = true;
   std::vector<Bounds> bounds_;
   bool sorted_;
   // Of a sorted list with repeated first coordinates: each column's first
   // coordinate, and its first event followed by count(). Without repeats
   // the columns are the events themselves and both stay empty.
-  std::vector<double> columnX_;
+  Doubles columnX_;
   std::vector<std::int64_t> columnFirst_;
   // Levels of every 16th column's first coordinate, of every 16th of those,
   // and so on up to a level of at most 16.
-  std::vector<std::vector<double>> levels_;
+  std::vector<Doubles> levels_;
   // Every 16th second coordinate of each column, from its first event, and
   // where each column's begin (then their count), when columns repeat.
-  std::vector<double> c1Sample_;
+  Doubles c1Sample_;
   std::vector<std::size_t> c1SampleStart_;
 };
