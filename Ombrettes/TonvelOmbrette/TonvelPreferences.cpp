@@ -93,13 +93,20 @@ void forEachLocus(ns::Matrix* matrix, int functions, int tonalities, Visit visit
               [&](ns::Cell& cell, int i, int j) { visit(cell, i * tonalities + j); });
 }
 
+Ref<ns::Array> numbered(int n) {
+  auto titles = ns::Array::mutableArray();
+  for (int i = 0; i < n; ++i) titles->addObject(ns::String::with(std::to_string(i)));
+  return titles;
+}
+
+// A dimension whose count changes gets numbers for titles, so the titles
+// keep step with the cells.
 void sizeMatrix(ns::Matrix* matrix, int rows, int columns) {
-  if (!matrix) return;
-  while (matrix->numberOfRows() > rows) matrix->removeRow(matrix->numberOfRows() - 1);
-  while (matrix->numberOfColumns() > columns) matrix->removeColumn(matrix->numberOfColumns() - 1);
-  while (matrix->numberOfRows() < rows) matrix->addRow();
-  while (matrix->numberOfColumns() < columns) matrix->addColumn();
-  matrix->sizeToCells();
+  auto* view =
+      matrix ? ns::as<TQTitledScrollView>(ns::ScrollView::enclosingScrollView(*matrix)) : nullptr;
+  if (!view) return;
+  if (matrix->numberOfRows() != rows) view->setVerticalTitles(numbered(rows).get());
+  if (matrix->numberOfColumns() != columns) view->setHorizontalTitles(numbered(columns).get());
 }
 
 // --- pop-ups ------------------------------------------------------------------

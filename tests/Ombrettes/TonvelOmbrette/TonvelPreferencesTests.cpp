@@ -177,6 +177,30 @@ TEST_F(TonvelSettings, TheRiemannStepTakesThePanelsAndTheWeightCarriesThem) {
   EXPECT_STREQ(prefs->stringValueOfParameter("Pitch Reference"), "62");
 }
 
+TEST_F(TonvelSettings, AWeightFileBringsBackItsSettingsAndItsChordSequence) {
+  auto found = listPredicate("Note");
+  for (auto [e, h] : {std::pair{0.0, 60.0}, {0.0, 64.0}, {1.0, 67.0}, {2.0, 62.0}})
+    found->addValue(note(e, h).get());
+  driver->setFoundPredicates(found.get());
+  cell("mySaveChordSeqSwitch")->setState(1);
+  cell("myLocalLevelField")->setStringValue("12");
+  driver->perform("doCalculate:", {Ref<Object>()});
+  const Ref<ChordSequence> calculated(&sequence());
+  panels.saveAnswers.push_back(folder / "settings.weight");
+  ASSERT_NE(driver->perform("saveWeightAs:", {Ref<Object>()}), nullptr);
+
+  cell("myLocalLevelField")->setStringValue("3");
+  panels.openAnswers.push_back(folder / "settings.weight");
+  ASSERT_NE(driver->perform("loadWeight:", {Ref<Object>()}), nullptr);
+  EXPECT_TRUE(panels.alerts.empty());
+  EXPECT_EQ(cell("myLocalLevelField")->stringValue(), "12");
+  EXPECT_STREQ(prefs->stringValueOfParameter("Local Level"), "12");
+  // The driver took the sequence the file holds.
+  EXPECT_NE(&sequence(), calculated.get());
+  EXPECT_EQ(sequence().count(), calculated->count());
+  EXPECT_EQ(sequence().localLevel(), 12);
+}
+
 TEST_F(TonvelSettings, TheViterbiMethodSwitchesTheCardinalityFieldsOff) {
   struct Case {
     int tag;
@@ -353,6 +377,9 @@ TEST_F(TonvelSettings, TheMatricesFollowTheSpacesCounts) {
   matrix("myFunctionSwitchMatrix")->getNumberOfRowsColumns(&rows, &columns);
   EXPECT_EQ(rows, 6);
   EXPECT_EQ(columns, 12);
+  // Titles keep step with the cells.
+  EXPECT_EQ(titles->numberOfRows(), 6);
+  EXPECT_EQ(titles->cellAtRowColumn(5, 0)->stringValue(), "5");
 }
 
 TEST_F(TonvelSettings, TheSpacePanelRemembersItsAnswerAndReportsAFailedScript) {
