@@ -33,10 +33,13 @@ Ref<ns::Matrix> titledMatrix(ns::NibLoading& nib, QFormLayout& form, const char*
                              ns::Matrix::CellKind kind) {
   const auto rows = rowTitles.size(), columns = columnTitles.size();
   auto* area = new QWidget;
-  const int width = 60 + 44 * static_cast<int>(columns), height = 24 + 26 * static_cast<int>(rows);
-  area->setMinimumSize(std::min(width, 640), std::min(height, 340));
-  const double w = std::min(width, 640) - 60, h = std::min(height, 340) - 24;
-  auto matrix = addTitledMatrix(*area, nib, {60, 24, w, h}, rows, columns, kind);
+  // Room for the cells (52 x 24 and the grid's spacing) up to a limit;
+  // beyond it the matrix scrolls.
+  const int width = std::min(60 + 58 * static_cast<int>(columns) + 24, 760);
+  const int height = std::min(30 + 30 * static_cast<int>(rows) + 24, 360);
+  area->setMinimumSize(width, height);
+  const double w = width - 60, h = height - 30;
+  auto matrix = addTitledMatrix(*area, nib, {60, 30, w, h}, rows, columns, kind);
   auto texts = [](const QStringList& list) {
     auto a = ns::Array::mutableArray();
     for (const QString& t : list) a->addObject(ns::String::with(t.toStdString()));
@@ -170,4 +173,5 @@ void TonvelPreferences::makePanels(ns::NibLoading& nib, ns::Window& general, ns:
   c.myNollProfileMatrix =
       titledMatrix(nib, n, "Noll Profile:", numbered(8), numbered(7), Kind::TextField);
   setButtons(n, *this, *driver, "loadNollSet:", "saveNollSet:", "resetNollDefaultValues:");
+  fitMatrices();
 }
