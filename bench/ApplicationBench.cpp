@@ -23,6 +23,7 @@
 #include "Platform/AppKit/DocumentController.h"
 #include "Platform/AppKit/Panels.h"
 #include "bench/SmfPeer.h"
+#include "bench/Unattended.h"
 
 namespace {
 
@@ -54,17 +55,6 @@ QApplication& application() {
   static QApplication app(argc, argv);
   return app;
 }
-
-// Answers every alert so that a failure cannot wait for a person.
-class Unattended : public ns::PanelService {
- public:
-  std::size_t runAlert(const ns::AlertRequest& r) override {
-    std::fprintf(stderr, "alert: %s\n", r.message.c_str());
-    std::abort();
-  }
-  std::optional<std::string> runOpenPanel(const ns::OpenPanelRequest&) override { return {}; }
-  std::optional<std::string> runSavePanel(const ns::SavePanelRequest&) override { return {}; }
-};
 
 double smfReadAndParseSeconds(const std::string& path) {
   double best = 1e300;

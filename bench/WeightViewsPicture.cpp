@@ -3,15 +3,14 @@
 // one argument (docs/weight-views.png when run from the source folder).
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QImage>
-#include <QLineEdit>
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Frameworks/Ombrette/WeightView.h"
+#include "bench/WeightViewControls.h"
 
 namespace {
 
@@ -35,21 +34,8 @@ ns::Ref<Weight> weightOver(std::uint8_t space, int side) {
 QImage plot(Weight* w, std::int64_t boilDown, bool curve) {
   auto view = ns::make<WeightView>();
   view->setFrame({0, 0, W, H});
-  QLineEdit width(curve ? "1.5" : "4"), radius(curve ? "3" : "0"), mesh("2"), origin("0");
-  QCheckBox splines, grid, mean, lines;
-  for (QCheckBox* b : {&splines, &grid, &mean, &lines}) b->setChecked(curve);
-  view->setLineWidthField(&width);
-  view->setRadiusField(&radius);
-  view->setGridMeshField(&mesh);
-  view->setGridOriginField(&origin);
-  view->setDrawSplinesSwitch(&splines);
-  view->setGridSwitch(&grid);
-  view->setMeanLevelSwitch(&mean);
-  view->setDrawLinesSwitch(&lines);
-  auto popUp = ns::make<ns::PopUpButton>();
-  popUp->addItem("choice", "", boilDown);
-  popUp->selectItemAtIndex(0);
-  view->setBoildDownPopUp(popUp.get());
+  WeightViewControls controls(curve ? "1.5" : "4", curve ? "3" : "0", curve, boilDown);
+  controls.attachTo(*view);
   view->displayWeight(w);
   QImage image(W, H, QImage::Format_RGB32);
   view->drawInto(image);  // the grid origin follows the first drawing's range

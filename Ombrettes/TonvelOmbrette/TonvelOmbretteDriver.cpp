@@ -33,6 +33,7 @@ NS_REGISTER_CLASS_WITH(TonvelOmbretteDriver, OmbretteDriver, 0, [](ns::Class& c)
   NS_OPERATION(c, "showWeight:", &TonvelOmbretteDriver::showWeight);
   NS_OPERATION(c, "showWeightText", &TonvelOmbretteDriver::showWeightText);
   NS_OPERATION(c, "weightTextString", &TonvelOmbretteDriver::weightTextString);
+  NS_OPERATION(c, "weightView", &TonvelOmbretteDriver::weightView);
   NS_OPERATION(c, "update", &TonvelOmbretteDriver::update);
   NS_OPERATION(c, "resetRiemannDefaultValues:", &TonvelOmbretteDriver::resetRiemannDefaultValues);
   NS_OPERATION(c, "resetTonalityDefaultValues:", &TonvelOmbretteDriver::resetTonalityDefaultValues);

@@ -1,0 +1,172 @@
+// Draws the pictures of the harmonic plug-in for the documentation from its
+// own widgets, offscreen: the score opened as a MIDI document, the plug-in
+// loaded from the stage as the program's built-in and run through its
+// calculation, then its Riemann graph (in bands of chords, stacked) and its
+// weight view (the weight over onset and pitch, then the chord weight)
+// written as two PNG files.
+//
+//   harmonic_pictures score.mid graph.png weight.png
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QTableWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "Application/VudeDocument.h"
+#include "Frameworks/Ombrette/OmbretteDriver.h"
+#include "Frameworks/Ombrette/WeightView.h"
+#include "Frameworks/Ombrino/Distributor.h"
+#include "Platform/AppKit/QtApplication.h"
+#include "bench/Unattended.h"
+#include "bench/WeightViewControls.h"
+#include "tests/Platform/Foundation/PrivateDefaults.h"
+
+namespace {
+
+constexpr int maxChordsPerBand = 40;
+constexpr int plotWidth = 800, plotHeight = 220;
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "harmonic_pictures: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// The plug-in panel the menu item of that title brings up, brought up at
+// that size.
+QWidget* panelContent(const OmbretteDriver& driver, const std::string& title, QSize size) {
+  ns::Menu* menu = driver.ombretteMenu();
+  for (std::size_t i = 0; menu && i < menu->numberOfItems(); ++i)
+    if (menu->itemAtIndex(i)->title() == title)
+      if (auto* panel = ns::as<ns::Window>(menu->itemAtIndex(i)->target())) {
+        panel->orderFront();
+        panel->contentView()->resize(size);
+        QApplication::processEvents();
+        return panel->contentView();
+      }
+  fail("the plug-in has no panel \"" + title + "\"");
+}
+
+// The graph shown a band of columns at a time, each band at the size of its
+// cells, the bands one below the other.
+QImage riemannGraph(QTableWidget& graph) {
+  std::vector<QImage> bands;
+  const int columns = graph.columnCount();
+  const int bandCount = (columns + maxChordsPerBand - 1) / maxChordsPerBand;
+  const int perBand = (columns + bandCount - 1) / bandCount;
+  graph.clearFocus();  // no focus frame on the current cell
+  for (int first = 0; first < columns; first += perBand) {
+    const int end = std::min(columns, first + perBand);
+    int width = graph.verticalHeader()->sizeHint().width() + 2 * graph.frameWidth();
+    for (int c = 0; c < columns; ++c) {
+      graph.setColumnHidden(c, c < first || c >= end);
+      if (c >= first && c < end) width += graph.columnWidth(c);
+    }
+    int height = graph.horizontalHeader()->sizeHint().height() + 2 * graph.frameWidth();
+    for (int r = 0; r < graph.rowCount(); ++r) height += graph.rowHeight(r);
+    graph.resize(width, height);
+    QApplication::processEvents();
+    bands.push_back(graph.grab().toImage());
+  }
+  int width = 0, height = 0;
+  for (const QImage& band : bands) {
+    width = std::max(width, band.width());
+    height += band.height() + 8;
+  }
+  QImage picture(width, std::max(height - 8, 1), QImage::Format_RGB32);
+  picture.fill(Qt::lightGray);
+  QPainter p(&picture);
+  int y = 0;
+  for (const QImage& band : bands) {
+    p.drawImage(0, y, band);
+    y += band.height() + 8;
+  }
+  return picture;
+}
+
+// The grid origin follows the range of the drawing before.
+QImage plot(QWidget& view) {
+  view.grab();
+  return view.grab().toImage();
+}
+
+QAbstractButton* chordWeightSwitch() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == "Show chord weight")
+      return b;
+  fail("the plug-in has no chord-weight switch");
+}
+
+void save(const QImage& image, const char* path) {
+  if (!image.save(path, "PNG")) fail(std::string("could not write ") + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s score.mid graph.png weight.png\n", argv[0]);
+    return 2;
+  }
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ns::QtApplication app(argc, argv);
+  PrivateDefaults defaults;
+  Unattended answers;
+  ns::ScopedPanelService answering(answers);
+  ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE));
+
+  auto document = ns::make<VudeDocument>();
+  if (!document->initWithContentsOfFileOfType(argv[1], "Midi"))
+    fail(std::string("could not open ") + argv[1]);
+  auto* coordinator = ns::as<Distributor>(document->distributor());
+  coordinator->setPrediBase(document.get());
+  coordinator->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
+  auto* driver = ns::as<OmbretteDriver>(coordinator->toolForKey("Tonvel_1"));
+  if (!driver) fail("the plug-in Tonvel.ombrette did not load");
+
+  // The search and the whole calculation, as the document's post-load step 2.
+  std::optional<StepsReport> report;
+  driver->performStepsUntil(2);
+  driver->afterSteps([&](const StepsReport& r) { report = r; });
+  QElapsedTimer clock;
+  clock.start();
+  while (!report && clock.elapsed() < 120000) QApplication::processEvents();
+  if (!report || report->done != 2 || report->failed) fail("the calculation did not end");
+
+  auto* graph = panelContent(*driver, "Riemann Graph", {640, 480})->findChild<QTableWidget*>();
+  if (!graph || graph->columnCount() == 0) fail("the Riemann graph is empty");
+  save(riemannGraph(*graph), argv[2]);
+
+  // The plug-in's weight view, given graphic controls for the picture:
+  // the weight a circle per note shaded by its value, the chord weight a
+  // curve.
+  panelContent(*driver, "Weight View", {plotWidth, plotHeight});
+  const ns::Ref<ns::Object> held = driver->perform("weightView");
+  auto* view = ns::as<WeightView>(held.get());
+  if (!view || !view->widget()) fail("the plug-in has no weight view");
+  WeightViewControls notes("0", "4", false, -1);
+  notes.attachTo(*view);
+  const QImage weight = plot(*view->widget());
+  chordWeightSwitch()->click();
+  WeightViewControls chords("1.5", "3", true, 0);
+  chords.attachTo(*view);
+  const QImage curve = plot(*view->widget());
+  QImage picture(std::max(weight.width(), curve.width()), weight.height() + 8 + curve.height(),
+                 QImage::Format_RGB32);
+  picture.fill(Qt::lightGray);
+  QPainter p(&picture);
+  p.drawImage(0, 0, weight);
+  p.drawImage(0, weight.height() + 8, curve);
+  p.end();
+  save(picture, argv[3]);
+
+  document->close();
+  ns::Bundle::setMainBundle(nullptr);
+  return 0;
+}
