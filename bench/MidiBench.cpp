@@ -7,8 +7,8 @@
 // over ours, so above 1 means faster than libsmf. The import also reports
 // the tree's bytes per note (heap in use while the tree lives), the peak of
 // one import per note (the tree and the sequence it is made from), and the
-// time to free the tree (free_ms) and its share of the import time
-// (free_share).
+// time to free the tree (free_ms, best of five like the import) and its
+// share of the import time (free_share).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -130,9 +130,17 @@ void BM_ImportScore(benchmark::State& state) {
   const std::size_t heapBefore = heapInUse();
   ns::Ref<CompoundPredicate> tree = import(bytes);
   state.counters["tree_per_note"] = static_cast<double>(heapInUse() - heapBefore) / notes;
-  const auto start = Clock::now();
   tree = nullptr;
-  const double freeSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  // Freeing is timed like the import: the best of five, each on a tree just
+  // imported.
+  double freeSeconds = 1e300;
+  for (int i = 0; i < 5; ++i) {
+    tree = import(bytes);
+    const auto start = Clock::now();
+    tree = nullptr;
+    freeSeconds =
+        std::min(freeSeconds, std::chrono::duration<double>(Clock::now() - start).count());
+  }
   state.counters["free_ms"] = 1e3 * freeSeconds;
   state.counters["free_share"] = freeSeconds / seconds;
   // The sequence lives while the tree is made: the peak of an import is both.

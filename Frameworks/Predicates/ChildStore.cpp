@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 
+#include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/PredicateStorage.h"
+#include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/Exception.h"
 
 void ChildStore::reserve(std::size_t capacity) {
@@ -33,13 +36,43 @@ std::vector<ns::Ref<ns::Object>> ChildStore::take() {
   return taken;
 }
 
+namespace {
+
+// Drops the store's share of a child. A child of one of the two plain
+// predicate classes that only the store holds is deleted as that class, a
+// call the compiler resolves and inlines (the classes are final), which is
+// most of the cost of freeing a score tree; any other child is released.
+void releaseChild(ns::Object* child) {
+  if (child->retainCount() == 1) {
+    const std::type_info& type = typeid(*child);
+    // Told apart by the address of the type record: a copy of the record
+    // elsewhere only sends the child the ordinary way.
+    if (&type == &typeid(SimplePredicate)) {
+      delete static_cast<SimplePredicate*>(child);
+      return;
+    }
+    if (&type == &typeid(CompoundPredicate)) {
+      delete static_cast<CompoundPredicate*>(child);
+      return;
+    }
+  }
+  child->release();
+}
+
+}  // namespace
+
 void ChildStore::clear() {
   // Freeing a large tree waits on memory: the children a few steps ahead are
-  // fetched while this one is released.
+  // fetched while this one is released, each with the cells made right after
+  // it (a list's own children and their store, when a reader built it).
   constexpr std::uint32_t ahead = 8;
+  constexpr int neighbourhood = 4;  // cache lines
   for (std::uint32_t i = 0; i < size_; ++i) {
-    if (i + ahead < size_) __builtin_prefetch(items_[i + ahead], 1);
-    items_[i]->release();
+    if (i + ahead < size_) {
+      const auto* next = reinterpret_cast<const char*>(items_[i + ahead]);
+      for (int line = 0; line < neighbourhood; ++line) __builtin_prefetch(next + 64 * line, 1);
+    }
+    releaseChild(items_[i]);
   }
   size_ = 0;
   if (items_) PredicateStorage::release(items_, capacity_ * sizeof(ns::Object*));

@@ -6,7 +6,7 @@
 
 #include "Frameworks/Predicates/ListValues.h"
 
-class CompoundPredicate : public ListValues<GenericPredicate> {
+class CompoundPredicate final : public ListValues<GenericPredicate> {
   NS_CLASS(CompoundPredicate)
  public:
   CompoundPredicate();

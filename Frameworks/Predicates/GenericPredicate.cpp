@@ -51,8 +51,6 @@ const GenericPredicate::HeadingRef& GenericPredicate::firstHeading(bool isEmpty)
   return isEmpty ? *empty : *initial;
 }
 
-GenericPredicate::~GenericPredicate() = default;
-
 GenericPredicate::HeadingRef& GenericPredicate::HeadingRef::operator=(const HeadingRef& o) {
   HeadingRef taken(o);
   std::swap(h_, taken.h_);

@@ -43,7 +43,9 @@ class GenericPredicate : public PredicateProtocol {
   NS_CLASS(GenericPredicate)
  public:
   GenericPredicate();
-  ~GenericPredicate() override;
+  // Inline, so that freeing a tree of plain predicates (ChildStore) makes no
+  // call for it.
+  ~GenericPredicate() override = default;
 
   // Predicates and forms live in PredicateStorage.
   static void* operator new(std::size_t size) { return PredicateStorage::allocate(size); }

@@ -8,7 +8,7 @@
 
 #include "Frameworks/Predicates/SingleValue.h"
 
-class SimplePredicate : public SingleValue<GenericPredicate> {
+class SimplePredicate final : public SingleValue<GenericPredicate> {
   NS_CLASS(SimplePredicate)
  public:
   SimplePredicate();

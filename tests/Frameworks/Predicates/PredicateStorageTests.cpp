@@ -48,6 +48,34 @@ TEST(PredicateStorage, APredicateKeptOutlivesItsTreeWhileOthersReuseTheCells) {
   EXPECT_EQ(PredicateStorage::bytesInUse(), before);
 }
 
+TEST(PredicateStorage, FreeingATreeDropsEachShareOnceAndKeepsWhatOthersHold) {
+  ns::Ref<CompoundPredicate> tree = noteList(3);
+  auto* first = ns::as<CompoundPredicate>(tree->getValueAt(0));
+  ns::Ref<GenericPredicate> keptLeaf = ns::as<GenericPredicate>(first->getValueAt(0));
+  ns::Ref<ns::Object> keptValue = ns::as<GenericPredicate>(tree->getValueAt(1))->getValueAt(0);
+  ns::Weak<ns::Object> goneLeaf = ns::as<GenericPredicate>(tree->getValueAt(2))->getValueAt(0);
+  ns::Weak<ns::Object> goneNote = tree->getValueAt(2);
+  // A list under two parents, and a child twice in one list.
+  ns::Ref<CompoundPredicate> shared = noteList(2);
+  ns::Ref<CompoundPredicate> other =
+      ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
+  tree->addValue(shared);
+  other->addValue(shared);
+  first->addValue(keptLeaf);
+  shared = nullptr;
+
+  tree = nullptr;
+  EXPECT_FALSE(goneLeaf);
+  EXPECT_FALSE(goneNote);
+  EXPECT_EQ(keptLeaf->retainCount(), 1u);
+  EXPECT_DOUBLE_EQ(keptLeaf->doubleValue(), 0.0);
+  EXPECT_EQ(keptValue->retainCount(), 1u);
+  auto* survivor = ns::as<CompoundPredicate>(other->getValueAt(0));
+  ASSERT_NE(survivor, nullptr);
+  EXPECT_EQ(survivor->retainCount(), 1u);
+  EXPECT_STREQ(survivor->getFirstPredicateOfNameString("Note 1")->nameString(), "Note 1");
+}
+
 TEST(PredicateStorage, CellsOfEverySizeAreDistinctAndLargeOnesComeFromTheHeap) {
   std::vector<std::pair<void*, std::size_t>> cells;
   for (std::size_t size : {8u, 24u, 72u, 72u, 200u, 256u, 257u, 4096u}) {
