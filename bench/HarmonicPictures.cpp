@@ -24,8 +24,8 @@
 #include "Frameworks/Ombrette/WeightView.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Platform/AppKit/QtApplication.h"
+#include "bench/PlotControlSettings.h"
 #include "bench/Unattended.h"
-#include "bench/WeightViewControls.h"
 #include "tests/Platform/Foundation/PrivateDefaults.h"
 
 namespace {
@@ -143,19 +143,20 @@ int main(int argc, char** argv) {
   if (!graph || graph->columnCount() == 0) fail("the Riemann graph is empty");
   save(riemannGraph(*graph), argv[2]);
 
-  // The plug-in's weight view, given graphic controls for the picture:
-  // the weight a circle per note shaded by its value, the chord weight a
-  // curve.
+  // The plug-in's weight view, set through its "Graphic Preferences": the
+  // weight a circle per note shaded by its value, the chord weight a curve.
   panelContent(*driver, "Weight View", {plotWidth, plotHeight});
+  QWidget* prefs = panelContent(*driver, "Graphic Preferences", {320, 320});
   const ns::Ref<ns::Object> held = driver->perform("weightView");
   auto* view = ns::as<WeightView>(held.get());
   if (!view || !view->widget()) fail("the plug-in has no weight view");
-  WeightViewControls notes("0", "4", false, -1);
-  notes.attachTo(*view);
+  if (!prefs->isAncestorOf(view->lineWidthField()))
+    fail("the weight view's controls are not in its \"Graphic Preferences\"");
+  if (!setPlotControls(*view, "0", "4", false, -1))
+    fail("the weight view lacks its graphic controls");
   const QImage weight = plot(*view->widget());
   chordWeightSwitch()->click();
-  WeightViewControls chords("1.5", "3", true, 0);
-  chords.attachTo(*view);
+  setPlotControls(*view, "1.5", "3", true, 0);
   const QImage curve = plot(*view->widget());
   QImage picture(std::max(weight.width(), curve.width()), weight.height() + 8 + curve.height(),
                  QImage::Format_RGB32);

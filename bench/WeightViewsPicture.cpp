@@ -10,7 +10,8 @@
 #include <cstdlib>
 
 #include "Frameworks/Ombrette/WeightView.h"
-#include "bench/WeightViewControls.h"
+#include "Frameworks/Ombrette/WeightViewControls.h"
+#include "bench/PlotControlSettings.h"
 
 namespace {
 
@@ -34,8 +35,9 @@ ns::Ref<Weight> weightOver(std::uint8_t space, int side) {
 QImage plot(Weight* w, std::int64_t boilDown, bool curve) {
   auto view = ns::make<WeightView>();
   view->setFrame({0, 0, W, H});
-  WeightViewControls controls(curve ? "1.5" : "4", curve ? "3" : "0", curve, boilDown);
-  controls.attachTo(*view);
+  WeightViewControls controls(*view);
+  setPlotControls(*view, curve ? "1.5" : "4", curve ? "3" : "0", curve, boilDown);
+  view->gridMeshField()->setText("2");
   view->displayWeight(w);
   QImage image(W, H, QImage::Format_RGB32);
   view->drawInto(image);  // the grid origin follows the first drawing's range

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "Frameworks/Ombrette/WeightViewControls.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/CLocale.h"
@@ -18,7 +19,7 @@ double valueOf(const QLineEdit* field) {
 }
 
 // One page: the fields in a form, the frame matrix, the parameter text and
-// the plot.
+// the plot with its graphic controls.
 bool loadWeightInspector(ns::NibLoading& nib) {
   auto inspector = ns::make<WeightInspector>();
   auto* container = new QWidget;
@@ -56,6 +57,7 @@ bool loadWeightInspector(ns::NibLoading& nib) {
   view->widget()->setMinimumSize(240, 120);
   c.view = view.get();
   form->addRow(view->widget());
+  form->addRow(new WeightViewControls(*view));
   inspector->setNameField(name);
   inspector->setControls(c);
   inspector->setSubviewContainer(container);

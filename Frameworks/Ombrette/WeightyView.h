@@ -87,6 +87,15 @@ class WeightyView : public ns::CustomView {
   void setBoildDownPopUp(ns::PopUpButton* p) { myBoildDownPopUp = p; }
   void setDrawLinesSwitch(QAbstractButton* b) { drawLinesSwitch = b; }
   void setDrawSplinesSwitch(QAbstractButton* b) { drawSplinesSwitch = b; }
+  QLineEdit* gridOriginField() const { return myGridOriginField; }
+  QLineEdit* gridMeshField() const { return myGridMeshField; }
+  QAbstractButton* gridSwitch() const { return myGridSwitch; }
+  QAbstractButton* meanLevelSwitch() const { return myMeanLevelSwitch; }
+  QLineEdit* radiusField() const { return myRadiusField; }
+  QLineEdit* lineWidthField() const { return myLineWidthField; }
+  ns::PopUpButton* boildDownPopUp() const { return myBoildDownPopUp.get(); }
+  QAbstractButton* linesSwitch() const { return drawLinesSwitch; }
+  QAbstractButton* splinesSwitch() const { return drawSplinesSwitch; }
 
   void setStopPoll(StopPoll poll) { stopPoll_ = std::move(poll); }
   // Whether the last drawing was stopped by the poll.

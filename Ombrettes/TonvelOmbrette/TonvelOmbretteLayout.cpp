@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 
 #include "Frameworks/Ombrette/OmbretteLayoutParts.h"
+#include "Frameworks/Ombrette/WeightViewControls.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Platform/AppKit/ActionFunnel.h"
 
@@ -100,6 +101,7 @@ bool loadTonvelOmbrette(ns::NibLoading& nib) {
   addPanel(*driver, nib, Driver::WeightFunction, "Weight Function")->addSubview(*text);
   driver->setWeightText(text.get());
   auto view = ns::make<WeightView>();
+  view->widget()->setMinimumSize(480, 200);
   addPanel(*driver, nib, Driver::WeightViewPanel, "Weight View")->addSubview(*view);
   driver->setWeightView(view.get());
   auto* graph = new QTableWidget(2 + 12, 0);
@@ -118,7 +120,10 @@ bool loadTonvelOmbrette(ns::NibLoading& nib) {
     if (Driver* d = owner.get())
       ns::runAction([&] { d->perform("changedGraphSelection:", {Ref<ns::Object>()}); });
   });
-  addPanel(*driver, nib, Driver::GraphicPrefs, "Graphic Preferences");
+  addPanel(*driver, nib, Driver::GraphicPrefs, "Graphic Preferences")
+      ->contentView()
+      ->layout()
+      ->addWidget(new WeightViewControls(*view));
   addPanel(*driver, nib, Driver::GeneralPrefs, "General Preferences");
   addPanel(*driver, nib, Driver::RiemannPrefs, "Riemann Preferences");
   addPanel(*driver, nib, Driver::TonalityPrefs, "Tonality Preferences");

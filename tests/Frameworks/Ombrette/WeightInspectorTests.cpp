@@ -1,7 +1,7 @@
 // The weight inspector from its layout: clamped norms shown back, inversion
-// of the weight and its plot, the frame matrix. The weight-watcher
-// inspector: titles, take actions on the selected entry, adding and
-// removing weights with the owner told, a watcher that went.
+// of the weight and its plot, the frame matrix, the plot's controls. The
+// weight-watcher inspector: titles, take actions on the selected entry,
+// adding and removing weights with the owner told, a watcher that went.
 #include <gtest/gtest.h>
 
 #include "Frameworks/Ombrette/WeightInspector.h"
@@ -54,6 +54,21 @@ TEST(WeightInspector, ShowsTheNormsTheWeightKept) {
   EXPECT_EQ(c.frame->cellAtRowColumn(1, 0)->stringValue(), "0");
   EXPECT_EQ(c.frame->cellAtRowColumn(1, 1)->stringValue(), "5");
   EXPECT_EQ(c.frame->cellAtRowColumn(5, 1)->stringValue(), "0");
+}
+
+TEST(WeightInspector, ThePlotHasItsGraphicControlsOnThePage) {
+  auto owner = ns::make<StandInOwner>();
+  auto inspector = loaded<WeightInspector>("WeightInspector", *owner);
+  ASSERT_TRUE(inspector);
+  WeightView* view = inspector->controls().view;
+  QWidget* page = view->widget()->parentWidget();
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           view->lineWidthField(), view->radiusField(), view->gridMeshField(),
+           view->gridOriginField(), view->gridSwitch(), view->meanLevelSwitch(),
+           view->linesSwitch(), view->splinesSwitch(), view->boildDownPopUp()->widget()}) {
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(page->isAncestorOf(control));
+  }
 }
 
 namespace {

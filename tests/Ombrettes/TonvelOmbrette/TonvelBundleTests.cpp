@@ -1,8 +1,12 @@
 // The harmonic plug-in as the program's built-in: listed and loaded by a
-// document's coordinator, its descriptions, its layout's panels and the
-// items it adds to the plug-in menu.
+// document's coordinator, its descriptions, its layout's panels, the items
+// it adds to the plug-in menu and the weight view's graphic controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include "Frameworks/Ombrette/WeightView.h"
+#include "tests/Frameworks/Ombrette/Weight/WeightFixtures.h"
 #include "tests/Ombrettes/TonvelOmbrette/TonvelFixture.h"
 
 namespace {
@@ -85,6 +89,45 @@ TEST_F(TonvelBundle, MenuItemsShowTheirPanelsBetweenTheFrameworksOwn) {
       EXPECT_TRUE(panel->isVisible()) << item->title();
     }
   }
+}
+
+// The panel the menu item of that title brings up, or null.
+ns::Window* panelOf(const OmbretteDriver& driver, const std::string& title) {
+  ns::Menu* menu = driver.ombretteMenu();
+  for (std::size_t i = 0; i < menu->numberOfItems(); ++i)
+    if (menu->itemAtIndex(i)->title() == title)
+      return ns::as<ns::Window>(menu->itemAtIndex(i)->target());
+  return nullptr;
+}
+
+TEST_F(TonvelBundle, GraphicPreferencesHoldTheWeightViewsControls) {
+  OmbretteDriver* driver = loadTonvel();
+  ASSERT_NE(driver, nullptr);
+  const ns::Ref<ns::Object> held = driver->perform("weightView");
+  auto* view = ns::as<WeightView>(held.get());
+  ns::Window* prefs = panelOf(*driver, "Graphic Preferences");
+  ns::Window* plot = panelOf(*driver, "Weight View");
+  ASSERT_TRUE(view && prefs && plot);
+  ASSERT_NE(view->boildDownPopUp(), nullptr);
+  const std::vector<QWidget*> controls{
+      view->lineWidthField(),  view->radiusField(),   view->gridMeshField(),
+      view->gridOriginField(), view->gridSwitch(),    view->meanLevelSwitch(),
+      view->linesSwitch(),     view->splinesSwitch(), view->boildDownPopUp()->widget()};
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    ASSERT_NE(controls[i], nullptr) << i;
+    EXPECT_TRUE(prefs->contentView()->isAncestorOf(controls[i])) << i;
+  }
+
+  // Once a weight is shown, a new line width is what the view draws with.
+  plot->orderFront();
+  prefs->orderFront();
+  view->displayWeight(weightOf(1, {{0, 1}, {2, 3}, {4, 2}}).get());
+  QApplication::processEvents();
+  EXPECT_EQ(view->lineWidth, 1);
+  view->lineWidthField()->setText("2.5");
+  emit view->lineWidthField()->editingFinished();
+  QApplication::processEvents();
+  EXPECT_EQ(view->lineWidth, 2.5);
 }
 
 TEST_F(TonvelBundle, ClosingClosesEveryPanel) {
