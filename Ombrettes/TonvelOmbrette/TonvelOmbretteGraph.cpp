@@ -102,11 +102,11 @@ void TonvelOmbretteDriver::changedGraphSelection(Object*) {
 
 void TonvelOmbretteDriver::setTonvelSpace(ns::Dictionary* space) {
   if (!space) return;
-  // The graph's keys are checked against the count the space gives before
-  // anything is installed, so a refused space leaves everything as it was.
-  auto candidate = ns::make<ChordSequence>();
-  candidate->setTonvelSpace(space);
-  const std::int64_t tonalities = candidate->tonalityCount();
+  // The graph's keys are checked against the tonality count the space
+  // leaves (its own, or the sequence's when it names none) before anything
+  // is installed, so a refused space leaves everything as it was.
+  const std::int64_t named = countOf(space, "Tonalities");
+  const std::int64_t tonalities = named >= 0 ? named : myChordSequence->tonalityCount();
   const std::int64_t numbers = countOf(space, "TonvelGraphTonalityNumbers");
   const std::int64_t titles = countOf(space, "TonvelGraphTonalities");
   NS_PARAMETER_ASSERT(numbers < 0 || numbers == tonalities);
