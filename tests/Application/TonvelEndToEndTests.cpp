@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +14,8 @@
 #include "Application/VudeDocument.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/Distributor.h"
+#include "Platform/AppKit/Browser.h"
+#include "tests/Frameworks/Ombrette/MenuPanels.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/PrivateDefaults.h"
 
@@ -89,6 +92,13 @@ class TonvelEndToEnd : public ::testing::Test {
     EXPECT_NE(w->stringValueOfParameter("Noll Profile Matrix"), nullptr);
     const Ref<ns::Object> text = driver.perform("weightTextString");
     EXPECT_EQ(text->description().rfind("Onset\tPitch\tWeight\n", 0), 0u);
+    // The Riemann graph has a column per chord of the browser.
+    const Ref<ns::Object> browser = driver.perform("browser");
+    const int chords = ns::as<ns::Browser>(browser.get())->numberOfRowsInColumn(0);
+    EXPECT_GT(chords, 10);
+    QTableWidget* graph = widgetOfMenuPanel<QTableWidget>(driver, "Riemann Graph");
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->columnCount(), chords);
   }
 
   PrivateDefaults defaults;

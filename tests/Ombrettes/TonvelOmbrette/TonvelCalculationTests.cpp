@@ -3,13 +3,21 @@
 // distance control of the Viterbi transitions.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QTableWidget>
 #include <cmath>
+#include <numeric>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
+#include "Frameworks/Ombrette/WeightView.h"
+#include "Frameworks/OmbrinoAnalysis/Chord.h"
+#include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
+#include "Frameworks/OmbrinoAnalysis/TQChordProbabilityController.h"
+#include "Frameworks/OmbrinoAnalysis/TQViterbiContext.h"
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/Matrix.h"
 #include "Platform/Foundation/Exception.h"
+#include "tests/Frameworks/Ombrette/MenuPanels.h"
 #include "tests/Frameworks/Predicates/PredicateTrees.h"
 #include "tests/Ombrettes/TonvelOmbrette/TonvelFixture.h"
 
@@ -36,27 +44,78 @@ ns::Browser* browserOf(OmbretteDriver& driver) {
   return ns::as<ns::Browser>(driver.perform("browser").get());
 }
 
-QTableWidget* graphOf(OmbretteDriver& driver) {
-  ns::Menu* menu = driver.ombretteMenu();
-  for (std::size_t i = 0; i < menu->numberOfItems(); ++i)
-    if (menu->itemAtIndex(i)->title() == "Riemann Graph")
-      if (auto* panel = ns::as<ns::Window>(menu->itemAtIndex(i)->target()))
-        return panel->contentView()->findChild<QTableWidget*>();
-  return nullptr;
-}
-
 std::string textAt(const QTableWidget& graph, int row, int column) {
   const QTableWidgetItem* item = graph.item(row, column);
   return item ? item->text().toStdString() : "<none>";
 }
 
-using TonvelCalculation = TonvelFixture;
+// Every cell's text and background, column by column.
+std::vector<std::string> cellsOf(const QTableWidget& graph) {
+  std::vector<std::string> cells;
+  for (int c = 0; c < graph.columnCount(); ++c)
+    for (int r = 0; r < graph.rowCount(); ++r) {
+      const QTableWidgetItem* item = graph.item(r, c);
+      cells.push_back(item ? item->text().toStdString() + "/" +
+                                 item->background().color().name().toStdString()
+                           : "<none>");
+    }
+  return cells;
+}
+
+std::vector<std::string> rowTitlesOf(const QTableWidget& graph) {
+  std::vector<std::string> titles;
+  for (int r = 0; r < graph.rowCount(); ++r) {
+    const QTableWidgetItem* item = graph.verticalHeaderItem(r);
+    titles.push_back(item ? item->text().toStdString() : "<none>");
+  }
+  return titles;
+}
+
+QAbstractButton* buttonOf(OmbretteDriver& driver, const char* title) {
+  for (auto* b : driver.myWindow()->contentView()->findChildren<QAbstractButton*>())
+    if (b->text() == title) return b;
+  return nullptr;
+}
+
+ChordSequence& sequenceOf(OmbretteDriver& driver) {
+  return *ns::as<ChordSequence>(driver.perform("chordSequence").get());
+}
+
+Ref<ns::Array> numbers(const std::vector<int>& list) {
+  auto a = ns::Array::mutableArray();
+  for (int n : list) a->addObject(ns::Number::withInt(n));
+  return a;
+}
+
+// The numbers 0 to n - 1.
+Ref<ns::Array> upTo(int n) {
+  std::vector<int> list(static_cast<std::size_t>(n));
+  std::iota(list.begin(), list.end(), 0);
+  return numbers(list);
+}
+
+Ref<ns::Dictionary> spaceOf(std::initializer_list<std::pair<const char*, Ref<ns::Array>>> keys) {
+  auto d = ns::Dictionary::mutableDictionary();
+  for (const auto& [key, value] : keys) d->setObjectForKey(value, ns::String::with(key));
+  return d;
+}
+
+class TonvelCalculation : public TonvelFixture {
+ protected:
+  // The plug-in after a whole calculation of the three chords, or null.
+  OmbretteDriver* calculated() {
+    OmbretteDriver* driver = loadTonvel();
+    if (driver) {
+      driver->setFoundPredicates(foundNotes().get());
+      driver->perform("doCalculate:", {Ref<ns::Object>()});
+    }
+    return driver;
+  }
+};
 
 TEST_F(TonvelCalculation, TheWholeCalculationGivesAWeightPerNote) {
-  OmbretteDriver* driver = loadTonvel();
+  OmbretteDriver* driver = calculated();
   ASSERT_NE(driver, nullptr);
-  driver->setFoundPredicates(foundNotes().get());
-  driver->perform("doCalculate:", {Ref<ns::Object>()});
   Weight* w = driver->weight();
   ASSERT_NE(w, nullptr);
   EXPECT_STREQ(w->nameString(), "New Weight 2");
@@ -115,12 +174,10 @@ TEST_F(TonvelCalculation, TheBrowserListsTheChordsAndTheSelectedOnesOnsetAndSize
 }
 
 TEST_F(TonvelCalculation, TheRiemannGraphShowsEachChordsFunctionInTheRowOfItsTonic) {
-  OmbretteDriver* driver = loadTonvel();
+  OmbretteDriver* driver = calculated();
   ASSERT_NE(driver, nullptr);
-  QTableWidget* graph = graphOf(*driver);
+  QTableWidget* graph = widgetOfMenuPanel<QTableWidget>(*driver, "Riemann Graph");
   ASSERT_NE(graph, nullptr);
-  driver->setFoundPredicates(foundNotes().get());
-  driver->perform("doCalculate:", {Ref<ns::Object>()});
   ASSERT_EQ(graph->columnCount(), 3);
   ASSERT_EQ(graph->rowCount(), 2 + 12);
   int named = 0;
@@ -144,19 +201,13 @@ TEST_F(TonvelCalculation, TheRiemannGraphShowsEachChordsFunctionInTheRowOfItsTon
   EXPECT_EQ(graph->currentColumn(), 2);
 
   // Tonality numbers of another count are refused before anything changes.
-  const auto space = [](std::size_t n) {
-    auto numbers = ns::Array::mutableArray();
-    for (std::size_t i = 0; i < n; ++i) numbers->addObject(ns::Number::withInt(int(i)));
-    auto d = ns::Dictionary::mutableDictionary();
-    d->setObjectForKey(numbers, ns::String::with("TonvelGraphTonalityNumbers"));
-    return d;
-  };
-  EXPECT_THROW(driver->perform("setTonvelSpace:", {space(5)}), ns::Exception);
+  EXPECT_THROW(
+      driver->perform("setTonvelSpace:", {spaceOf({{"TonvelGraphTonalityNumbers", upTo(5)}})}),
+      ns::Exception);
   EXPECT_EQ(driver->perform("tonvelGraphTonalityNumbers"), nullptr);
   EXPECT_EQ(graph->columnCount(), 3);
   // Twelve numbers in order put the rows in pitch order.
-  driver->perform("setTonvelGraphTonalityNumbers:",
-                  {space(12)->objectForKey("TonvelGraphTonalityNumbers")});
+  driver->perform("setTonvelGraphTonalityNumbers:", {upTo(12)});
   driver->perform("showRiemannGraph");
   int renamed = 0;
   for (int c = 0; c < 3; ++c)
@@ -201,6 +252,192 @@ TEST_F(TonvelCalculation, DistanceFactorAndSliderPositionCorrespond) {
   // The slider's end is the top position, not 1.
   driver->perform("setLinearDistance:", {ns::Number::withDouble(1.0)});
   EXPECT_EQ(position->stringValue(), "0.999999");
+}
+
+TEST_F(TonvelCalculation, RepeatedCalculationsKeepTheChordsAndStepOneRenewsThem) {
+  OmbretteDriver* driver = calculated();
+  ASSERT_NE(driver, nullptr);
+  ChordSequence& chords = sequenceOf(*driver);
+  const Ref<TQViterbiContext> context(chords.viterbiContext());
+  const Ref<Chord> first(chords.chordAt(0));
+  ASSERT_NE(context, nullptr);
+  driver->perform("doCalculate:", {Ref<ns::Object>()});
+  EXPECT_EQ(chords.viterbiContext(), context.get());
+  EXPECT_EQ(chords.chordAt(0), first.get());
+
+  // The probability window follows the selection, and step 1 starts it again
+  // at the first onset with a new context.
+  auto* controller =
+      ns::as<TQChordProbabilityController>(driver->perform("chordProbabilityController").get());
+  ASSERT_NE(controller, nullptr);
+  browserOf(*driver)->userSelectsRowInColumn(2, 0);
+  EXPECT_EQ(controller->selectedT(), 2);
+  driver->perform("doMakeChordSequence:", {Ref<ns::Object>()});
+  EXPECT_NE(chords.viterbiContext(), context.get());
+  EXPECT_NE(chords.chordAt(0), first.get());
+  EXPECT_EQ(controller->selectedT(), 0);
+}
+
+TEST_F(TonvelCalculation, TheChordWeightHasAnEventPerChordAndTheSwitchShowsIt) {
+  OmbretteDriver* driver = calculated();
+  ASSERT_NE(driver, nullptr);
+  ChordSequence& chords = sequenceOf(*driver);
+  auto* chordWeight = ns::as<Weight>(driver->perform("chordWeight").get());
+  ASSERT_NE(chordWeight, nullptr);
+  EXPECT_EQ(chordWeight->space(), 1);
+  ASSERT_EQ(chordWeight->count(), 3u);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(std::as_const(*chordWeight).eventAt(i)->doubleValueAtIndex(0), double(i));
+    EXPECT_EQ(chordWeight->weightAt(i), chords.chordAt(int(i))->bestWeight()) << i;
+  }
+  auto* view = ns::as<WeightView>(driver->perform("weightView").get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->displayedWeight(), driver->weight());
+  QAbstractButton* chordSwitch = buttonOf(*driver, "Show chord weight");
+  ASSERT_NE(chordSwitch, nullptr);
+  chordSwitch->click();
+  EXPECT_EQ(view->displayedWeight(), chordWeight);
+  chordSwitch->click();
+  EXPECT_EQ(view->displayedWeight(), driver->weight());
+}
+
+TEST_F(TonvelCalculation, WithTheSwitchOnEveryDistanceChangeRecalculates) {
+  OmbretteDriver* driver = calculated();
+  ASSERT_NE(driver, nullptr);
+  QAbstractButton* riemann = buttonOf(*driver, "Riemann Logic");
+  QAbstractButton* path = buttonOf(*driver, "Best Path");
+  ASSERT_TRUE(riemann && path);
+  // Nothing is left to calculate.
+  EXPECT_FALSE(riemann->isEnabled());
+  EXPECT_FALSE(path->isEnabled());
+  auto cell = [&](const char* name) { return ns::as<ns::Cell>(driver->perform(name).get()); };
+  ns::Cell* factor = cell("distanceTextField");
+  ns::Cell* onOff = cell("distanceSliderSwitch");
+  auto send = [&](ns::Cell* sender) {
+    driver->perform("distanceSliderAction:", {Ref<ns::Object>(sender)});
+  };
+  // Off: the new factor waits for the path button.
+  factor->setStringValue("2");
+  send(factor);
+  EXPECT_EQ(sequenceOf(*driver).distanceFactor(), 2);
+  EXPECT_FALSE(sequenceOf(*driver).isBestPathCalculated);
+  EXPECT_TRUE(path->isEnabled());
+  EXPECT_FALSE(riemann->isEnabled());
+  EXPECT_STREQ(driver->weight()->nameString(), "New Weight 2");
+  // Turned on, the switch takes the typed factor and recalculates.
+  factor->setStringValue("3");
+  onOff->setState(1);
+  send(onOff);
+  EXPECT_EQ(sequenceOf(*driver).distanceFactor(), 3);
+  EXPECT_STREQ(driver->weight()->nameString(), "New Weight 3");
+  EXPECT_FALSE(path->isEnabled());
+  cell("distanceSliderTextField")->setStringValue("0.25");
+  send(cell("distanceSliderTextField"));
+  EXPECT_STREQ(driver->weight()->nameString(), "New Weight 4");
+  // Turned off, it does nothing.
+  onOff->setState(0);
+  send(onOff);
+  EXPECT_STREQ(driver->weight()->nameString(), "New Weight 4");
+  EXPECT_FALSE(path->isEnabled());
+}
+
+TEST_F(TonvelCalculation, SelectingAColumnOfTheGraphSelectsItsChord) {
+  OmbretteDriver* driver = calculated();
+  ASSERT_NE(driver, nullptr);
+  QTableWidget* graph = widgetOfMenuPanel<QTableWidget>(*driver, "Riemann Graph");
+  ASSERT_NE(graph, nullptr);
+  graph->setCurrentCell(3, 1);
+  EXPECT_EQ(browserOf(*driver)->selectedRowInColumn(0), 1);
+  const Ref<ns::Object> index = driver->perform("selectedChordIndex");
+  EXPECT_EQ(ns::as<ns::Number>(index.get())->intValue(), 1);
+  auto* controller =
+      ns::as<TQChordProbabilityController>(driver->perform("chordProbabilityController").get());
+  EXPECT_EQ(controller->selectedT(), 1);
+}
+
+TEST_F(TonvelCalculation, StartColumnsShowTheirEmptyCellsOnRed) {
+  OmbretteDriver* driver = loadTonvel();
+  ASSERT_NE(driver, nullptr);
+  QTableWidget* graph = widgetOfMenuPanel<QTableWidget>(*driver, "Riemann Graph");
+  ASSERT_NE(graph, nullptr);
+  // With no locus enabled the path search starts over.
+  const Ref<ns::Object> prefs = driver->perform("preferences");
+  const Ref<ns::Object> outlets = prefs->perform("outlets");
+  auto* loci = ns::as<ns::Matrix>(
+      ns::as<ns::Dictionary>(outlets.get())->objectForKey("myFunctionSwitchMatrix"));
+  ASSERT_NE(loci, nullptr);
+  for (std::int64_t i = 0; i < loci->numberOfRows(); ++i)
+    for (std::int64_t j = 0; j < loci->numberOfColumns(); ++j)
+      loci->cellAtRowColumn(i, j)->setState(0);
+  driver->setFoundPredicates(foundNotes().get());
+  driver->perform("doCalculate:", {Ref<ns::Object>()});
+  ns::Array* starts = sequenceOf(*driver).startoverPositions();
+  ASSERT_NE(starts, nullptr);
+  std::vector<bool> start(3, false);
+  for (const auto& s : *starts) {
+    const int t = ns::as<ns::Number>(s.get())->intValue();
+    ASSERT_TRUE(t >= 0 && t < 3) << t;
+    start[std::size_t(t)] = true;
+  }
+  ASSERT_EQ(graph->columnCount(), 3);
+  int red = 0;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 2; r < graph->rowCount(); ++r) {
+      const QTableWidgetItem* item = graph->item(r, c);
+      const QColor expected = !item->text().isEmpty() ? Qt::lightGray
+                              : start[std::size_t(c)] ? Qt::red
+                                                      : Qt::white;
+      EXPECT_EQ(item->background().color(), expected) << r << " " << c;
+      red += item->background().color() == QColor(Qt::red);
+    }
+  EXPECT_GT(red, 0);
+}
+
+TEST_F(TonvelCalculation, GraphKeysAreCheckedAgainstTheTonalitiesTheSpaceLeaves) {
+  OmbretteDriver* driver = calculated();
+  ASSERT_NE(driver, nullptr);
+  QTableWidget* graph = widgetOfMenuPanel<QTableWidget>(*driver, "Riemann Graph");
+  ASSERT_NE(graph, nullptr);
+  // A number list the graph refuses leaves it as it was.
+  const std::vector<std::string> drawn = cellsOf(*graph);
+  driver->perform("setTonvelGraphTonalityNumbers:", {upTo(5)});
+  EXPECT_THROW(driver->perform("showRiemannGraph"), ns::Exception);
+  EXPECT_EQ(cellsOf(*graph), drawn);
+  driver->perform("setTonvelGraphTonalityNumbers:", {Ref<ns::Object>()});
+
+  auto names = [](std::initializer_list<const char*> list) {
+    auto a = ns::Array::mutableArray();
+    for (const char* n : list) a->addObject(ns::String::with(n));
+    return a;
+  };
+  driver->perform("setTonvelSpace:",
+                  {spaceOf({{"Tonalities", names({"C", "G", "F"})},
+                            {"TonvelGraphTonalityNumbers", upTo(3)},
+                            {"TonvelGraphTonalities", names({"C", "G", "F"})}})});
+  EXPECT_EQ(sequenceOf(*driver).tonalityCount(), 3);
+  EXPECT_EQ(rowTitlesOf(*graph), (std::vector<std::string>{"Chord #", "Onset", "C", "G", "F"}));
+  // A space that names no tonalities keeps the sequence's three.
+  driver->perform("setTonvelSpace:",
+                  {spaceOf({{"TonvelGraphTonalityNumbers", numbers({2, 1, 0})}})});
+  const Ref<ns::Object> kept = driver->perform("tonvelGraphTonalityNumbers");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(ns::as<ns::Array>(kept.get())->count(), 3u);
+  EXPECT_EQ(ns::as<ns::Number>(ns::as<ns::Array>(kept.get())->objectAtIndex(0))->intValue(), 2);
+  // Twelve refer to tonalities it no longer has: refused, nothing changes.
+  const Ref<ns::Object> prefs = driver->perform("preferences");
+  const Ref<ns::Object> outlets = prefs->perform("outlets");
+  auto* loci = ns::as<ns::Matrix>(
+      ns::as<ns::Dictionary>(outlets.get())->objectForKey("myFunctionSwitchMatrix"));
+  ASSERT_NE(loci, nullptr);
+  EXPECT_EQ(loci->numberOfColumns(), 3);
+  EXPECT_THROW(
+      driver->perform("setTonvelSpace:", {spaceOf({{"Functions", names({"T", "D"})},
+                                                   {"TonvelGraphTonalityNumbers", upTo(12)}})}),
+      ns::Exception);
+  EXPECT_EQ(sequenceOf(*driver).tonalityCount(), 3);
+  EXPECT_EQ(sequenceOf(*driver).functionCount(), 6);
+  EXPECT_EQ(loci->numberOfRows(), 6);
+  EXPECT_EQ(ns::as<ns::Array>(driver->perform("tonvelGraphTonalityNumbers").get())->count(), 3u);
 }
 
 }  // namespace

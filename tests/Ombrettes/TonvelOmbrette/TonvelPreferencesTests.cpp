@@ -189,16 +189,39 @@ TEST_F(TonvelSettings, AWeightFileBringsBackItsSettingsAndItsChordSequence) {
   panels.saveAnswers.push_back(folder / "settings.weight");
   ASSERT_NE(driver->perform("saveWeightAs:", {Ref<Object>()}), nullptr);
 
+  // A weight of another plug-in, which the framework refuses.
+  driver->weight()->setOmbretteName("Other");
+  panels.saveAnswers.push_back(folder / "other.weight");
+  ASSERT_NE(driver->perform("saveWeightAs:", {Ref<Object>()}), nullptr);
+  driver->weight()->setOmbretteName("Tonvel");
+
   cell("myLocalLevelField")->setStringValue("3");
+  auto* distance = ns::as<ns::Cell>(driver->perform("distanceTextField").get());
+  distance->setStringValue("2");
+  driver->perform("distanceSliderAction:", {Ref<Object>(distance)});
   panels.openAnswers.push_back(folder / "settings.weight");
   ASSERT_NE(driver->perform("loadWeight:", {Ref<Object>()}), nullptr);
   EXPECT_TRUE(panels.alerts.empty());
   EXPECT_EQ(cell("myLocalLevelField")->stringValue(), "12");
   EXPECT_STREQ(prefs->stringValueOfParameter("Local Level"), "12");
-  // The driver took the sequence the file holds.
+  // The driver took the sequence the file holds, with the distance and the
+  // path method the controls show, and without a Viterbi context.
   EXPECT_NE(&sequence(), calculated.get());
   EXPECT_EQ(sequence().count(), calculated->count());
   EXPECT_EQ(sequence().localLevel(), 12);
+  EXPECT_EQ(sequence().distanceFactor(), 2);
+  EXPECT_EQ(sequence().calcBestPathSelector(), ChordSequence::defaultBestPathSelector);
+  EXPECT_EQ(sequence().viterbiContext(), nullptr);
+
+  // A refused file leaves the weight and the analysis alone.
+  const Ref<ChordSequence> loaded(&sequence());
+  const Ref<Weight> weight(driver->weight());
+  panels.openAnswers.push_back(folder / "other.weight");
+  driver->perform("loadWeight:", {Ref<Object>()});
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_EQ(panels.alerts[0].message, "Can't load this type of weight");
+  EXPECT_EQ(&sequence(), loaded.get());
+  EXPECT_EQ(driver->weight(), weight.get());
 }
 
 TEST_F(TonvelSettings, TheViterbiMethodSwitchesTheCardinalityFieldsOff) {
