@@ -98,6 +98,9 @@ void TonvelOmbretteDriver::insertCustomMenuCells() {
       {"Save Weight As", "saveWeightAs:", -1},
       {"Graphic Preferences", "orderFront:", GraphicPrefs},
   };
+  // The menu may be made before the layout wakes, and "Viterbi Settings"
+  // needs its window as target now.
+  if (!chordProbabilityController_) viterbiInit();
   for (const Item& item : items) {
     Object* target = this;
     if (item.panel == PanelCount)

@@ -75,6 +75,10 @@ TEST_F(TonvelBundle, MenuItemsShowTheirPanelsBetweenTheFrameworksOwn) {
     EXPECT_TRUE(item->keyEquivalent().empty()) << item->title();
     if (item->title() == "Viterbi Settings") {
       EXPECT_EQ(item->action(), "showWindow:");
+      const ns::Ref<ns::Object> controller = driver->perform("chordProbabilityController");
+      ASSERT_NE(controller, nullptr);
+      EXPECT_EQ(item->target(), controller.get());
+      EXPECT_TRUE(item->sendAction());
     } else if (item->title() == "Load Weight" || item->title() == "Save Weight As") {
       EXPECT_EQ(item->target(), driver) << item->title();
       EXPECT_EQ(item->action(), item->title() == "Load Weight" ? "loadWeight:" : "saveWeightAs:");
