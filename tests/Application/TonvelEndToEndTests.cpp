@@ -90,6 +90,8 @@ class TonvelEndToEnd : public ::testing::Test {
     EXPECT_STREQ(w->stringValueOfParameter("Pitch Reference"), "60");
     EXPECT_STREQ(w->stringValueOfParameter("Method"), "1");
     EXPECT_NE(w->stringValueOfParameter("Noll Profile Matrix"), nullptr);
+    // The chord sequence travels with it only when the settings ask.
+    EXPECT_EQ(w->parameterObject(), nullptr);
     const Ref<ns::Object> text = driver.perform("weightTextString");
     EXPECT_EQ(text->description().rfind("Onset\tPitch\tWeight\n", 0), 0u);
     // The Riemann graph has a column per chord of the browser.

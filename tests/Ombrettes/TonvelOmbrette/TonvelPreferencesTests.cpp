@@ -7,9 +7,11 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <tuple>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
 #include "Frameworks/Ombrino/Preferences.h"
+#include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Frameworks/TQFoundation/ValueSequenceArchive.h"
@@ -222,6 +224,23 @@ TEST_F(TonvelSettings, AWeightFileBringsBackItsSettingsAndItsChordSequence) {
   EXPECT_EQ(panels.alerts[0].message, "Can't load this type of weight");
   EXPECT_EQ(&sequence(), loaded.get());
   EXPECT_EQ(driver->weight(), weight.get());
+}
+
+TEST_F(TonvelSettings, WithDurationsAHeldNoteSoundsInTheNextChord) {
+  for (int withDurations : {0, 1}) {
+    SCOPED_TRACE(withDurations);
+    auto found = listPredicate("Note");
+    for (auto [e, h, d] : {std::tuple{0.0, 60.0, 2.0}, {1.0, 64.0, 1.0}})
+      found->addValue(
+          listPredicate("Note", {valuePredicate("E", e).get(), valuePredicate("H", h).get(),
+                                 valuePredicate("D", d).get()})
+              .get());
+    driver->setFoundPredicates(found.get());
+    cell("myDurationSwitch")->setState(withDurations);
+    driver->perform("doMakeChordSequence:", {Ref<Object>()});
+    ASSERT_EQ(sequence().count(), 2);
+    EXPECT_EQ(sequence().chordAt(1)->pitchCount(), 1 + withDurations);
+  }
 }
 
 TEST_F(TonvelSettings, TheViterbiMethodSwitchesTheCardinalityFieldsOff) {
