@@ -284,9 +284,14 @@ TEST_F(ChordInspectorTest, SelectingAChordInTheBrowserShowsItInTheGlobalInspecto
   EXPECT_FALSE(levelsShown());
   driver->perform("doCalculateRiemannLogic:", {Ref<ns::Object>()});
   EXPECT_TRUE(levelsShown());
-  // Clearing the selection takes the chord out of the inspector.
+  // Clearing the selection takes the chord out of the inspector, but leaves
+  // a chord of another sequence there.
   driver->perform("updateFieldsWithBrowser:", {Ref<ns::Object>()});
   EXPECT_EQ(inspectorDriver->patient(), nullptr);
+  auto other = chordWithStreams(sequence.get(), {60, 64, 67});
+  show(other.get());
+  driver->perform("updateFieldsWithBrowser:", {Ref<ns::Object>()});
+  EXPECT_EQ(inspectorDriver->patient(), other.get());
 }
 
 }  // namespace

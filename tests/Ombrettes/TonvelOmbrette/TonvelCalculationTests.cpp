@@ -143,6 +143,11 @@ TEST_F(TonvelCalculation, TheWholeCalculationGivesAWeightPerNote) {
   // The chords stay: a second calculation makes only the new weight.
   driver->perform("doCalculate:", {Ref<ns::Object>()});
   EXPECT_STREQ(driver->weight()->nameString(), "New Weight 3");
+  // A weight without events has no text, chords or not.
+  driver->perform("newWeight");
+  driver->perform("showWeightText");
+  EXPECT_EQ(textOf(*driver), "");
+  EXPECT_EQ(sequenceOf(*driver).count(), 3);
 }
 
 TEST_F(TonvelCalculation, TheBrowserListsTheChordsAndTheSelectedOnesOnsetAndSize) {
