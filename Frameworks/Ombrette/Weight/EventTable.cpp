@@ -75,29 +75,26 @@ std::size_t counted(const Keys& a, std::size_t from, std::size_t to, Holds holds
 template <class Holds>
 std::optional<std::size_t> EventTable::guessedEnd(Keys keys, std::size_t lo, std::size_t hi,
                                                   double a, double b, double x, Holds holds) {
-  const double t = (x - a) / (b - a);
-  if (!(t >= 0 && t <= 1) || hi <= lo) return std::nullopt;
-  const auto g = lo + static_cast<std::size_t>(t * static_cast<double>(hi - lo));
-  const std::size_t from = windowFrom(g, lo);
-  const std::size_t to = std::min(from + Guess - 1, hi);
-  if (!holds(keys[from]) || holds(keys[to])) return std::nullopt;
-  return from + 1 + counted(keys, from + 1, to, holds);
+  const auto from = windowAt(lo, hi, a, b, x);
+  if (!from) return std::nullopt;
+  const std::size_t to = std::min(*from + Guess - 1, hi);
+  if (!holds(keys[*from]) || holds(keys[to])) return std::nullopt;
+  return *from + 1 + counted(keys, *from + 1, to, holds);
 }
 
-void EventTable::prefetchGuess(double x) const {
-  const double a = keyed_.front().key;
-  const double t = (x - a) / (keyed_.back().key - a);
-  if (!(t >= 0 && t <= 1)) return;
-  const std::size_t n = keyed_.size();
-  const std::size_t from = windowFrom(static_cast<std::size_t>(t * static_cast<double>(n - 1)), 0);
-  __builtin_prefetch(&keyed_[from]);
-  __builtin_prefetch(&keyed_[std::min(from + Guess - 1, n - 1)]);
+void EventTable::prefetchWindow(std::size_t lo, std::size_t hi, double a, double b,
+                                double x) const {
+  if (const auto from = windowAt(lo, hi, a, b, x)) {
+    __builtin_prefetch(&keyed_[*from]);
+    __builtin_prefetch(&keyed_[std::min(*from + Guess - 1, hi)]);
+  }
 }
 
 template <class Holds>
 std::int64_t EventTable::leadingColumns(Holds holds, double x) const {
   const Keys xs = columnKeys();
-  if (columnX_.empty() && levels_.size() >= 2) prefetchGuess(x);
+  if (columnX_.empty() && levels_.size() >= 2)
+    prefetchWindow(0, keyed_.size() - 1, keyed_.front().key, keyed_.back().key, x);
   // From the top level down: knowing the run p over a level, entry p - 1 of
   // it holds and entry p does not, and these are entries (p - 1) * Fanout
   // and p * Fanout of the level below; only the entries between are counted.
@@ -168,6 +165,13 @@ std::int64_t EventTable::atMost(const Column& c, double y) const {
   const auto to = std::min(static_cast<std::size_t>(c.first) + p * Fanout,
                            static_cast<std::size_t>(c.last + 1));
   return static_cast<std::int64_t>((p - 1) * Fanout + 1 + counted(keyed(), from, to, holds));
+}
+
+void EventTable::prefetchAtMost(const Column& c, double y) const {
+  if (c.index < 0 || c1SampleStart_.empty() || c.last - c.first < static_cast<std::int64_t>(Fanout))
+    return;
+  prefetchWindow(static_cast<std::size_t>(c.first), static_cast<std::size_t>(c.last), minAt(1),
+                 maxAt(1), y);
 }
 
 double EventTable::minAt(std::int32_t position) const {

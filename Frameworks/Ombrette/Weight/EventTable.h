@@ -68,6 +68,9 @@ class EventTable {
   // Of a sorted list: how many events of a column, from its first, have a
   // second coordinate of at most y.
   std::int64_t atMost(const Column& c, double y) const;
+  // Fetches where atMost(c, y) will read, so that the columns' reads of
+  // memory overlap.
+  void prefetchAtMost(const Column& c, double y) const;
 
   // The first index in [lo, hi) where going fails, or hi.
   template <class Going>
@@ -145,16 +148,21 @@ class EventTable {
   template <class Holds>
   static std::optional<std::size_t> guessedEnd(Keys keys, std::size_t lo, std::size_t hi, double a,
                                                double b, double x, Holds holds);
-  // The window of the guess g in [lo, hi]: from a multiple of 4, so that
-  // over the events its keys and values fill two cache lines.
-  static std::size_t windowFrom(std::size_t g, std::size_t lo) {
+  // Where the window starts that interpolating x between a at lo and b at
+  // hi places, nothing beyond them: from a multiple of 4, so that over the
+  // events its keys and values fill two cache lines.
+  static std::optional<std::size_t> windowAt(std::size_t lo, std::size_t hi, double a, double b,
+                                             double x) {
+    const double t = (x - a) / (b - a);
+    if (!(t >= 0 && t <= 1) || hi <= lo) return std::nullopt;
+    const auto g = lo + static_cast<std::size_t>(t * static_cast<double>(hi - lo));
     return std::max(lo, (g > 0 ? g - 1 : 0) & ~std::size_t{3});
   }
   static constexpr std::size_t Guess = 8;
-  // Where the columns are the events and the search guesses: fetches the
-  // window that a guess over all of them gives, while the cached levels
-  // that lead to the search's own guess are read.
-  void prefetchGuess(double x) const;
+  // Fetches the window of events that windowAt places, while the cached
+  // levels or samples that lead to the search's own guess are read; where
+  // events spread evenly it is the same window.
+  void prefetchWindow(std::size_t lo, std::size_t hi, double a, double b, double x) const;
   std::int64_t columnFirst(std::int64_t j) const {
     return columnFirst_.empty() ? j : columnFirst_[static_cast<std::size_t>(j)];
   }

@@ -86,6 +86,8 @@ class EventScan {
 
   Interior interior(double x, double y) const {
     const EventTable::Around around = t_.around(x);
+    t_.prefetchAtMost(around.left, y);
+    t_.prefetchAtMost(around.right, y);
     const std::int64_t h = around.last;
     if (h < 0) {
       const Slope c = fromBottom(around.right, y);
@@ -95,10 +97,11 @@ class EventScan {
       const Slope c = fromTop(around.left, y);
       return {c.value, 0, c.derivative};
     }
-    const Slope l = fromTop(around.left, y);
-    const Slope r = fromBottom(around.right, y);
+    // Read ahead of the columns' searches, so that the reads overlap.
     const double a = c0(h);
     const double b = c0(h + 1);
+    const Slope l = fromTop(around.left, y);
+    const Slope r = fromBottom(around.right, y);
     return {cube(a, l.value, b, r.value, x), Dcube(a, l.value, b, r.value, x),
             cube(a, l.derivative, b, r.derivative, x)};
   }
