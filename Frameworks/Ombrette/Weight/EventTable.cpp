@@ -53,11 +53,15 @@ EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
     }
     c1SampleStart_.push_back(c1Sample_.size());
   }
-  for (Keys below = columnKeys(); below.size > Fanout; below = keysOf(levels_.back())) {
+  const auto sampled = [](auto below) {
     Doubles level;
     for (std::size_t j = 0; j < below.size; j += Fanout) level.push_back(below[j]);
-    levels_.push_back(std::move(level));
-  }
+    return level;
+  };
+  if ((columnX_.empty() ? n : columnX_.size()) > Fanout)
+    levels_.push_back(columnX_.empty() ? sampled(keyed()) : sampled(keysOf(columnX_)));
+  while (!levels_.empty() && levels_.back().size() > Fanout)
+    levels_.push_back(sampled(keysOf(levels_.back())));
 }
 
 namespace {
@@ -72,9 +76,9 @@ std::size_t counted(const Keys& a, std::size_t from, std::size_t to, Holds holds
 }
 }  // namespace
 
-template <class Holds>
-std::optional<std::size_t> EventTable::guessedEnd(Keys keys, std::size_t lo, std::size_t hi,
-                                                  double a, double b, double x, Holds holds) {
+template <class Ks, class Holds>
+std::optional<std::size_t> EventTable::guessedEnd(Ks keys, std::size_t lo, std::size_t hi, double a,
+                                                  double b, double x, Holds holds) {
   const auto from = windowAt(lo, hi, a, b, x);
   if (!from) return std::nullopt;
   const std::size_t to = std::min(*from + Guess - 1, hi);
@@ -92,15 +96,24 @@ void EventTable::prefetchWindow(std::size_t lo, std::size_t hi, double a, double
 
 template <class Holds>
 std::int64_t EventTable::leadingColumns(Holds holds, double x) const {
-  const Keys xs = columnKeys();
-  if (columnX_.empty() && levels_.size() >= 2)
+  // Over the events, the keys are read at their place beside the values.
+  if (!columnX_.empty()) return leadingColumnsOf(keysOf(columnX_), holds, x);
+  if (levels_.size() >= 2)
     prefetchWindow(0, keyed_.size() - 1, keyed_.front().key, keyed_.back().key, x);
+  return leadingColumnsOf(keyed(), holds, x);
+}
+
+template <class Xs, class Holds>
+std::int64_t EventTable::leadingColumnsOf(Xs xs, Holds holds, double x) const {
   // From the top level down: knowing the run p over a level, entry p - 1 of
   // it holds and entry p does not, and these are entries (p - 1) * Fanout
   // and p * Fanout of the level below; only the entries between are counted.
-  const auto levelAt = [&](std::size_t k) { return k == 0 ? xs : keysOf(levels_[k - 1]); };
+  const auto run = [&](std::size_t k, std::size_t from, std::size_t to) {
+    return k == 0 ? counted(xs, from, std::min(to, xs.size), holds)
+                  : counted(levels_[k - 1], from, std::min(to, levels_[k - 1].size()), holds);
+  };
   std::size_t k = levels_.size();
-  std::size_t p = counted(levelAt(k), 0, levelAt(k).size, holds);
+  std::size_t p = run(k, 0, Fanout);
   while (k > 0 && p > 0) {
     if (k == 2) {
       // Entry p - 1 of this level holds and entry p does not: the run ends
@@ -112,9 +125,9 @@ std::int64_t EventTable::leadingColumns(Holds holds, double x) const {
       if (const auto r = guessedEnd(xs, lo, hi, sampled[p - 1], b, x, holds))
         return static_cast<std::int64_t>(*r);
     }
-    const Keys below = levelAt(--k);
+    --k;
     const std::size_t from = (p - 1) * Fanout + 1;
-    p = from + counted(below, from, std::min(p * Fanout, below.size), holds);
+    p = from + run(k, from, p * Fanout);
   }
   return static_cast<std::int64_t>(p);
 }
@@ -165,13 +178,6 @@ std::int64_t EventTable::atMost(const Column& c, double y) const {
   const auto to = std::min(static_cast<std::size_t>(c.first) + p * Fanout,
                            static_cast<std::size_t>(c.last + 1));
   return static_cast<std::int64_t>((p - 1) * Fanout + 1 + counted(keyed(), from, to, holds));
-}
-
-void EventTable::prefetchAtMost(const Column& c, double y) const {
-  if (c.index < 0 || c1SampleStart_.empty() || c.last - c.first < static_cast<std::int64_t>(Fanout))
-    return;
-  prefetchWindow(static_cast<std::size_t>(c.first), static_cast<std::size_t>(c.last), minAt(1),
-                 maxAt(1), y);
 }
 
 double EventTable::minAt(std::int32_t position) const {

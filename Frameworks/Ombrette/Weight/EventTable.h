@@ -70,7 +70,12 @@ class EventTable {
   std::int64_t atMost(const Column& c, double y) const;
   // Fetches where atMost(c, y) will read, so that the columns' reads of
   // memory overlap.
-  void prefetchAtMost(const Column& c, double y) const;
+  void prefetchAtMost(const Column& c, double y) const {
+    // Only columns long enough for its guess.
+    if (c.index >= 0 && !c1SampleStart_.empty() && c.last - c.first >= std::int64_t{Fanout})
+      prefetchWindow(static_cast<std::size_t>(c.first), static_cast<std::size_t>(c.last), minAt(1),
+                     maxAt(1), y);
+  }
 
   // The first index in [lo, hi) where going fails, or hi.
   template <class Going>
@@ -116,17 +121,15 @@ class EventTable {
     double key;
     double value;
   };
-  // Keys read in place: every stride-th double from at.
+  // Keys read in place: every Stride-th double from at.
+  template <std::size_t Stride>
   struct Keys {
     const double* at;
-    std::size_t stride;
     std::size_t size;
-    double operator[](std::size_t i) const { return at[i * stride]; }
+    double operator[](std::size_t i) const { return at[i * Stride]; }
   };
-  static Keys keysOf(const Doubles& a) { return {a.data(), 1, a.size()}; }
-  Keys keyed() const { return {&keyed_.data()->key, 2, keyed_.size()}; }
-  // The first coordinates of the columns.
-  Keys columnKeys() const { return columnX_.empty() ? keyed() : keysOf(columnX_); }
+  static Keys<1> keysOf(const Doubles& a) { return {a.data(), a.size()}; }
+  Keys<2> keyed() const { return {&keyed_.data()->key, keyed_.size()}; }
   struct Bounds {
     double min;
     double max;
@@ -140,13 +143,16 @@ class EventTable {
   // satisfies holds (which holds on a leading run of them, ending at x).
   template <class Holds>
   std::int64_t leadingColumns(Holds holds, double x) const;
+  // The same over the columns' first coordinates xs.
+  template <class Xs, class Holds>
+  std::int64_t leadingColumnsOf(Xs xs, Holds holds, double x) const;
   // Where the run of keys that hold ends in (lo, hi], keys[lo] holding,
   // when a window of Guess keys placed by interpolating x between a =
   // keys[lo] and b (about keys[hi]) is seen to hold it; nothing otherwise.
   // Where coordinates spread evenly this reads one place of the large
   // arrays instead of two or three.
-  template <class Holds>
-  static std::optional<std::size_t> guessedEnd(Keys keys, std::size_t lo, std::size_t hi, double a,
+  template <class Ks, class Holds>
+  static std::optional<std::size_t> guessedEnd(Ks keys, std::size_t lo, std::size_t hi, double a,
                                                double b, double x, Holds holds);
   // Where the window starts that interpolating x between a at lo and b at
   // hi places, nothing beyond them: from a multiple of 4, so that over the
