@@ -52,7 +52,7 @@ void Archiver::encodeRootObject(const Object* root) {
 }
 
 void Archiver::note(const Object* object) {
-  if (!object || !unconditional_.insert(object).second) return;
+  if (!object || !objects_.note(object)) return;
   keepAlive(object);
   object->encodeWithCoder(*this);
 }
@@ -93,7 +93,7 @@ void Archiver::encodeObject(const Object* object) {
 
 void Archiver::encodeConditionalObject(const Object* object) {
   if (noting_) return;
-  const bool known = object && (unconditional_.count(object) || objects_.count(object));
+  const bool known = object && objects_.knows(object);
   encodeObject(known ? object : nullptr);
 }
 
@@ -170,9 +170,9 @@ void Archiver::writeScalar(char code, const unsigned char* p) {
 }
 
 bool Archiver::writeReference(const void* key) {
-  auto it = objects_.find(key);
-  if (it == objects_.end()) return false;
-  out_.integer(it->second + typedstream::ReferenceBase);
+  const std::int64_t number = objects_.numberOf(key);
+  if (number == AddressTable::NoNumber) return false;
+  out_.integer(number + typedstream::ReferenceBase);
   return true;
 }
 
@@ -187,7 +187,7 @@ void Archiver::writeObject(const Object* object) {
   }
   if (writeReference(object)) return;
   out_.byte(TagNew);
-  objects_[object] = nextObject_++;
+  objects_.setNumber(object, nextObject_++);
   keepAlive(object);
   writeClass(&object->classForCoder());
   object->encodeWithCoder(*this);
@@ -198,7 +198,7 @@ void Archiver::writeClass(const Class* cls) {
   for (; cls; cls = archivedSuperclass(*cls)) {
     if (writeReference(cls)) return;
     out_.byte(TagNew);
-    objects_[cls] = nextObject_++;
+    objects_.setNumber(cls, nextObject_++);
     writeSharedString(cls->name());
     out_.integer(cls->version());
   }

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "Platform/Foundation/AddressTable.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Data.h"
@@ -76,9 +76,8 @@ class Archiver : public Object, public Coder {
   typedstream::Writer out_;
   std::unordered_map<std::string, std::int64_t> strings_;
   std::unordered_map<std::string, std::int64_t> cStrings_;  // C texts by their place
-  std::unordered_map<const void*, std::int64_t> objects_;   // objects and classes
+  AddressTable objects_;  // objects and classes: noted (unconditional) and written
   std::int64_t nextObject_ = 0;
-  std::unordered_set<const Object*> unconditional_;
   // Objects are told apart by address, so every object met is kept alive
   // until the archiver ends: a temporary freed during encoding must not hand
   // its address to another object.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Data.h"
@@ -229,6 +230,12 @@ Unarchiver::Entry& Unarchiver::entryFor(std::uint8_t head, Entry::Kind kind) {
   return e;
 }
 
+std::size_t Unarchiver::addEntry(Entry::Kind kind, std::size_t index) {
+  if (index > std::numeric_limits<std::uint32_t>::max()) fail("more than 2^32 classes or C texts");
+  entries_.push_back({nullptr, static_cast<std::uint32_t>(index), kind});
+  return entries_.size() - 1;
+}
+
 Ref<Object> Unarchiver::readObject() {
   const std::uint8_t head = in_.byte();
   if (head == TagNil) return nullptr;
@@ -237,8 +244,7 @@ Ref<Object> Unarchiver::readObject() {
   if (depth_ >= typedstream::MaxObjectDepth) fail("objects nested too deeply");
   ++depth_;
   const auto nesting = scopeExit([this] { --depth_; });
-  const std::size_t index = entries_.size();
-  entries_.push_back({Entry::Kind::Object, nullptr, 0, {}});
+  const std::size_t index = addEntry(Entry::Kind::Object, 0);
   const std::int64_t cls = readClass(in_.byte());
   if (cls < 0) fail("an object without class");
   Class* c = resolveClass(cls);
@@ -262,9 +268,8 @@ std::int64_t Unarchiver::readClass(std::uint8_t head) {
   for (;;) {
     std::int64_t link = -1;
     if (head == TagNew) {
-      const std::size_t index = entries_.size();
       const std::size_t archived = classes_.size();
-      entries_.push_back({Entry::Kind::Class, nullptr, archived, {}});
+      const std::size_t index = addEntry(Entry::Kind::Class, archived);
       classes_.push_back({});
       chain.push_back(archived);
       const CString name = readSharedString(in_.byte());
@@ -279,12 +284,12 @@ std::int64_t Unarchiver::readClass(std::uint8_t head) {
       if (n < 0 || n >= static_cast<std::int64_t>(entries_.size()) ||
           entries_[static_cast<std::size_t>(n)].kind != Entry::Kind::Class)
         fail("class reference " + std::to_string(n) + " out of range");
-      if (!classes_[entries_[static_cast<std::size_t>(n)].archivedClass].complete)
+      if (!classes_[entries_[static_cast<std::size_t>(n)].index].complete)
         fail("cyclic class chain");
       link = n;
     }
     if (previous >= 0)
-      classes_[entries_[static_cast<std::size_t>(previous)].archivedClass].super = link;
+      classes_[entries_[static_cast<std::size_t>(previous)].index].super = link;
     else
       first = link;
     if (head != TagNew) break;
@@ -297,7 +302,7 @@ std::int64_t Unarchiver::readClass(std::uint8_t head) {
 
 Class* Unarchiver::resolveClass(std::int64_t entry) {
   if (entry < 0) return nullptr;
-  ArchivedClass& a = classes_[entries_[static_cast<std::size_t>(entry)].archivedClass];
+  ArchivedClass& a = classes_[entries_[static_cast<std::size_t>(entry)].index];
   if (!a.resolved) {
     const std::string name = classNameDecodedForArchiveClassName(a.name);
     a.resolved = Class::named(name);
@@ -321,12 +326,12 @@ CString Unarchiver::readSharedString(std::uint8_t head) {
 
 CString Unarchiver::readCString(std::uint8_t head) {
   if (head == TagNil) return std::nullopt;
-  if (head != TagNew) return entryFor(head, Entry::Kind::CString).text;
-  const std::size_t index = entries_.size();
-  entries_.push_back({Entry::Kind::CString, nullptr, 0, {}});
-  CString text = readSharedString(in_.byte());
-  entries_[index].text = text;
-  return text;
+  if (head != TagNew) return cStrings_[entryFor(head, Entry::Kind::CString).index];
+  const std::size_t text = cStrings_.size();
+  addEntry(Entry::Kind::CString, text);
+  cStrings_.emplace_back();  // there before its text is read, as its entry is
+  cStrings_[text] = readSharedString(in_.byte());
+  return cStrings_[text];
 }
 
 namespace {

@@ -95,11 +95,13 @@ class Unarchiver : public Object, public Coder {
     bool complete = false;
     Class* resolved = nullptr;
   };
+  // One place in the archive's numbering: 16 bytes, as an archive of a
+  // large graph holds millions of them.
   struct Entry {
-    enum class Kind { Object, Class, CString } kind;
+    enum class Kind : std::uint8_t { Object, Class, CString };
     Ref<Object> object;
-    std::size_t archivedClass = 0;
-    CString text;
+    std::uint32_t index = 0;  // into classes_ or cStrings_
+    Kind kind = Kind::Object;
   };
 
   // Raises NSArchiverArchiveInconsistency at the offset the read has reached.
@@ -115,6 +117,8 @@ class Unarchiver : public Object, public Coder {
   CString readSharedString(std::uint8_t head);
   CString readCString(std::uint8_t head);
   Entry& entryFor(std::uint8_t head, Entry::Kind kind);
+  // Appends an entry; answers its place.
+  std::size_t addEntry(Entry::Kind kind, std::size_t index);
 
   Ref<const Data> data_;
   typedstream::Reader in_;
@@ -123,6 +127,7 @@ class Unarchiver : public Object, public Coder {
   std::vector<std::string> strings_;
   std::vector<Entry> entries_;  // objects, classes and C texts in archive order
   std::vector<ArchivedClass> classes_;
+  std::vector<CString> cStrings_;
   std::unordered_map<std::string, std::int64_t> versions_;
   std::unordered_map<std::string, std::string> substitutions_;
   std::vector<const Class*> allowed_;

@@ -199,6 +199,40 @@ TEST(Archive, SharedObjectsStaySharedAcrossSeveralRoots) {
   EXPECT_EQ(u->versionForClassName("Unknown"), static_cast<std::int64_t>(NotFound));
 }
 
+// Thousands of objects, each met twice and some only conditionally: every
+// reference still names its own object once the archiver's tables have
+// grown many times over.
+TEST(Archive, ManySharedObjectsKeepTheirIdentities) {
+  constexpr std::size_t n = 3000;
+  std::vector<Ref<Object>> texts;
+  std::vector<Ref<ArchiveTestNode>> nodes;
+  for (std::size_t i = 0; i < n; ++i) {
+    texts.push_back(String::mutableWith(std::to_string(i)));
+    // Each node's peer is a text written earlier, or (for every fifth) one
+    // that is never written unconditionally.
+    const Ref<Object> peer = i % 5 == 4 ? Ref<Object>(node("outside").get()) : texts[i / 2];
+    nodes.push_back(node(std::to_string(i), texts[i].get(), peer.get()));
+  }
+  std::vector<Ref<Object>> items(nodes.begin(), nodes.end());
+  items.insert(items.end(), texts.rbegin(), texts.rend());
+
+  auto back = as<Array>(roundTrip(make<Array>(std::move(items)).get()));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->count(), 2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    auto* text = back->objectAtIndex(2 * n - 1 - i);
+    auto* read = as<ArchiveTestNode>(back->objectAtIndex(i));
+    ASSERT_TRUE(read && text);
+    EXPECT_TRUE(text->isEqual(texts[i].get()));
+    EXPECT_EQ(read->child.get(), text);
+    if (i % 5 == 4)
+      EXPECT_FALSE(read->peer);
+    else
+      EXPECT_EQ(read->peer.get(), back->objectAtIndex(2 * n - 1 - i / 2));
+  }
+}
+
 TEST(Archive, ConditionalObjectsAreWrittenOnlyWhenInTheGraph) {
   auto outsider = node("outsider");
   auto child = node("child");
