@@ -209,18 +209,20 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
   const bool release = note && note->releaseVelocity != 0;
   pred->reserveValues(1 + (note ? 1 : 0) + velocity + duration + release + (noteMessage ? 1 : 0) +
                       (tempo ? 1 : 0) + (meta ? 1 : 0));
-  addValue(*pred, m.onsetOf(tag), reals.numberFor(event.timeStamp / beatDivident));
+  addValue(*pred, m.onsetOf(tag), reals.numberFor(event.timeStamp / beatDivident, onsets));
   if (note) {
     addValue(*pred, *m.key, v.integers[note->key]);
     if (velocity) addValue(*pred, *m.velocity, v.decimals[note->velocity]);
-    if (duration) addValue(*pred, *m.duration, reals.numberFor(note->duration / beatDivident));
+    if (duration)
+      addValue(*pred, *m.duration, reals.numberFor(note->duration / beatDivident, durations));
     if (release)
       addValue(*pred, *m.release,
-               note->velocity != 0 ? reals.numberFor(note->releaseVelocity - note->velocity)
-                                   : static_cast<ns::Object*>(v.decimals[note->releaseVelocity]));
+               note->velocity != 0
+                   ? reals.numberFor(note->releaseVelocity - note->velocity, releases)
+                   : static_cast<ns::Object*>(v.decimals[note->releaseVelocity]));
   }
   if (noteMessage) addValue(*pred, *m.channel, v.integers[noteMessage->channel + 1]);
-  if (tempo) addValue(*pred, *m.bpm, reals.numberFor(tempo->bpm));
+  if (tempo) addValue(*pred, *m.bpm, reals.numberFor(tempo->bpm, tempi));
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);
     auto value =

@@ -80,4 +80,6 @@ class MSScoreReader {
   ns::Ref<CompoundForm> myListForm;
   ns::Ref<SimpleForm> myValueForm;
   RealNumberTable reals;
+  // One for each kind of real value: each kind repeats in its own order.
+  RealNumberTable::Cursor onsets, durations, releases, tempi;
 };
