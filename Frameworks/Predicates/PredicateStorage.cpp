@@ -8,7 +8,7 @@ void* PredicateStorage::allocateFresh(std::size_t size) {
   if (static_cast<std::size_t>(state.end - state.next) < cellBytes) {
     // The rest of the old block is too small for this cell: it stays unused.
     // Blocks are kept for the run.
-    state.next = static_cast<char*>(::operator new(blockBytes));
+    state.next = static_cast<char*>(HugePages::allocate(blockBytes));
     state.end = state.next + blockBytes;
     ++state.blockCount;
   }

@@ -2,7 +2,9 @@
 // Where predicates live: cells of a few fixed sizes carved from large blocks
 // and reused through free lists, so that a score tree of a million notes is
 // built and freed without a general-purpose allocation per predicate. Blocks
-// are kept for the run and cells are reused by the next predicates made.
+// are kept for the run and cells are reused by the next predicates made. A
+// block is one huge page: building and freeing a tree walk its cells, and
+// with small pages every hundred cells or so would cost a page walk.
 // Like reference counts, this belongs to the main thread. Sanitizer builds
 // take every predicate from the ordinary heap, so that they watch each one.
 // Taking and giving back a cell of a free list is inline: it is what a tree
@@ -10,6 +12,8 @@
 
 #include <cstddef>
 #include <new>
+
+#include "Frameworks/TQFoundation/HugePageAllocator.h"
 
 class PredicateStorage {
  public:
@@ -53,7 +57,7 @@ class PredicateStorage {
   static constexpr std::size_t granule = 8;        // pointers and 64-bit numbers: 8-byte aligned
   static constexpr std::size_t largestCell = 256;  // bigger objects go to the heap
   static constexpr std::size_t classes = largestCell / granule;
-  static constexpr std::size_t blockBytes = 256 * 1024;
+  static constexpr std::size_t blockBytes = HugePages::pageBytes;
 
   struct FreeCell {
     FreeCell* next;

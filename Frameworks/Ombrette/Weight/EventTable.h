@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "Frameworks/Ombrette/Weight/HugePageAllocator.h"
+#include "Frameworks/TQFoundation/HugePageAllocator.h"
 
 class OrderedList;
 
