@@ -20,8 +20,7 @@ std::unordered_map<const Object*, WeakControl*>& weakControls() {
 
 }  // namespace
 
-Object::~Object() {
-  if (!weaklyReferenced_) return;
+void Object::forgetWeakReferences() noexcept {
   const auto found = weakControls().find(this);
   WeakControl* control = found->second;
   weakControls().erase(found);

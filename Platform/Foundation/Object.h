@@ -139,7 +139,11 @@ class Object {
   Object() = default;
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
-  virtual ~Object();
+  // Inline, so that an object never weakly referenced (most of them, the
+  // predicates of a score tree among them) goes without a call for it.
+  virtual ~Object() {
+    if (weaklyReferenced_) forgetWeakReferences();
+  }
 
   void retain() const { ++refCount_; }
   void release() const {
@@ -190,6 +194,8 @@ class Object {
 
  private:
   [[noreturn]] void releasedAtZero() const;
+  // Its weak references read null from now on.
+  void forgetWeakReferences() noexcept;
 
   // An object is its virtual table pointer, its count and a flag: 16 bytes.
   // The few objects that are weakly referenced find their control record in
