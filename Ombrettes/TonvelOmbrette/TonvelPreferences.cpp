@@ -148,15 +148,10 @@ std::int64_t tagOf(Object* sender) {
   return 0;
 }
 
-std::uint64_t indexOfTag(const ns::PopUpButton& popUp, std::int64_t tag) {
-  for (std::size_t i = 0; i < popUp.numberOfItems(); ++i)
-    if (popUp.itemAtIndex(i)->tag() == tag) return i;
-  return ns::NotFound;
-}
-
 void selectTag(ns::PopUpButton* popUp, std::int64_t tag) {
   if (!popUp) return;
-  const std::uint64_t i = indexOfTag(*popUp, tag);
+  const ns::Menu& menu = *popUp->menu();
+  const std::uint64_t i = menu.indexOfItem(menu.itemWithTag(tag));
   if (i == ns::NotFound) return;
   popUp->selectItemAtIndex(i);
   popUp->setTitle(popUp->itemAtIndex(i)->title());
@@ -428,8 +423,8 @@ void TonvelPreferences::resetRiemannLogic(Object* sender) {
       blocks->setObjectForKey(block.get(), summationBlockKey);
     } else {
       formula = s->summationFormulaNumber;
-      const std::uint64_t item = indexOfTag(*popUp, scriptFormula);
-      const std::string title = item == ns::NotFound ? "" : popUp->itemAtIndex(item)->title();
+      const ns::MenuItem* item = popUp->menu()->itemWithTag(scriptFormula);
+      const std::string title = item ? item->title() : "";
       selectTag(popUp, formula);
       ns::runAlertPanel("TonvelOmbrette Theory Settings Error",
                         "Change Block text and reselect '" + title +
