@@ -220,8 +220,16 @@ void Unarchiver::readScalar(char code, unsigned char* p) {
   }
 }
 
+std::int64_t Unarchiver::referenceAfter(std::uint8_t head) {
+  const std::int64_t raw = in_.integerAfter(head);
+  // Near the top of the range the subtraction would overflow; no table holds that many.
+  if (raw > std::numeric_limits<std::int64_t>::max() + typedstream::ReferenceBase)
+    fail("reference " + std::to_string(raw) + " out of range");
+  return raw - typedstream::ReferenceBase;
+}
+
 Unarchiver::Entry& Unarchiver::entryFor(std::uint8_t head, Entry::Kind kind) {
-  const std::int64_t n = in_.integerAfter(head) - typedstream::ReferenceBase;
+  const std::int64_t n = referenceAfter(head);
   if (n < 0 || n >= static_cast<std::int64_t>(entries_.size()))
     fail("reference " + std::to_string(n) + " out of range (" + std::to_string(entries_.size()) +
          " entries)");
@@ -280,7 +288,7 @@ std::int64_t Unarchiver::readClass(std::uint8_t head) {
       versions_.try_emplace(*name, version);
       link = static_cast<std::int64_t>(index);
     } else if (head != TagNil) {
-      const std::int64_t n = in_.integerAfter(head) - typedstream::ReferenceBase;
+      const std::int64_t n = referenceAfter(head);
       if (n < 0 || n >= static_cast<std::int64_t>(entries_.size()) ||
           entries_[static_cast<std::size_t>(n)].kind != Entry::Kind::Class)
         fail("class reference " + std::to_string(n) + " out of range");
@@ -317,7 +325,7 @@ CString Unarchiver::readSharedString(std::uint8_t head) {
     strings_.push_back(in_.counted());
     return strings_.back();
   }
-  const std::int64_t n = in_.integerAfter(head) - typedstream::ReferenceBase;
+  const std::int64_t n = referenceAfter(head);
   if (n < 0 || n >= static_cast<std::int64_t>(strings_.size()))
     fail("string reference " + std::to_string(n) + " out of range (" +
          std::to_string(strings_.size()) + " strings)");

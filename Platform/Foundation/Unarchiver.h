@@ -116,6 +116,8 @@ class Unarchiver : public Object, public Coder {
   Class* resolveClass(std::int64_t entry);
   CString readSharedString(std::uint8_t head);
   CString readCString(std::uint8_t head);
+  // The table index a back reference whose integer starts with head names.
+  std::int64_t referenceAfter(std::uint8_t head);
   Entry& entryFor(std::uint8_t head, Entry::Kind kind);
   // Appends an entry; answers its place.
   std::size_t addEntry(Entry::Kind kind, std::size_t index);

@@ -394,6 +394,10 @@ TEST(Archive, HostileInputRaisesWithAReason) {
        "truncated"},
       {h + "84 01 '@' a0", "out of range"},
       {h + "93", "string reference"},
+      // References whose index would overflow once the base is taken off.
+      {h + "87 cc ff ff ff ff ff ff 7f", "out of range"},
+      {h + "84 01 '@' 87 ff ff ff ff ff ff ff 7f", "out of range"},
+      {h + "84 01 '@' 84 87 ff ff ff ff ff ff ff 7f", "out of range"},
       {h + "84 01 '@' 84 84 84 0c 'NoSuchClass1' 00 " + nsobject + "86", "class not loaded"},
       {h + "84 01 '@' 84 84 84 04 'Nope' 00 93", "cyclic class chain"},
       {h + "84 01 '@' 84 85", "without class"},
