@@ -32,6 +32,10 @@ cmake -S . -B build-fuzz -G Ninja -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 ninja -C build-fuzz fuzzers
 seconds=${TQ_FUZZ_SECONDS:-20}
+# A fixed seed: a run explores the same inputs on every machine, so that a
+# landing passes or fails on its own code, not on the luck of the draw.
+# Longer runs with other seeds are for looking for new faults.
+seed=${TQ_FUZZ_SEED:-1}
 passed=0
 failed=0
 for target in build-fuzz/stage/bin/fuzz_*; do
@@ -40,7 +44,7 @@ for target in build-fuzz/stage/bin/fuzz_*; do
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/${name#fuzz_}
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  if "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" \
+  if "$target" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" \
       >"build-fuzz/$name.log" 2>&1; then
     passed=$((passed + 1))
   else
