@@ -67,12 +67,16 @@ void ChildStore::clear() {
   // it (a list's own children and their store, when a reader built it).
   constexpr std::uint32_t ahead = 8;
   constexpr int neighbourhood = 4;  // cache lines
-  for (std::uint32_t i = 0; i < size_; ++i) {
-    if (i + ahead < size_) {
-      const auto* next = reinterpret_cast<const char*>(items_[i + ahead]);
+  // Read once: releasing a child cannot change this store, but the compiler
+  // would read them again after every call it cannot see into.
+  ns::Object** const items = items_;
+  const std::uint32_t size = size_;
+  for (std::uint32_t i = 0; i < size; ++i) {
+    if (i + ahead < size) {
+      const auto* next = reinterpret_cast<const char*>(items[i + ahead]);
       for (int line = 0; line < neighbourhood; ++line) __builtin_prefetch(next + 64 * line, 1);
     }
-    releaseChild(items_[i]);
+    releaseChild(items[i]);
   }
   size_ = 0;
   if (items_) PredicateStorage::release(items_, capacity_ * sizeof(ns::Object*));

@@ -14,6 +14,13 @@ void* PredicateStorage::allocateFresh(std::size_t size) {
   }
   void* cell = state.next;
   state.next += cellBytes;
-  state.inUse += cellBytes;
+  state.carved += cellBytes;
   return cell;
+}
+
+std::size_t PredicateStorage::bytesInUse() {
+  std::size_t free = 0;
+  for (std::size_t c = 0; c < classes; ++c)
+    for (const FreeCell* cell = state.free[c]; cell; cell = cell->next) free += bytesOfClass(c);
+  return state.carved - free;
 }

@@ -22,7 +22,6 @@ class PredicateStorage {
       const std::size_t c = classOf(size);
       if (FreeCell* cell = state.free[c]) {
         state.free[c] = cell->next;
-        state.inUse += bytesOfClass(c);
         return cell;
       }
     }
@@ -34,12 +33,13 @@ class PredicateStorage {
       return;
     }
     const std::size_t c = classOf(size);
-    state.inUse -= bytesOfClass(c);
     state.free[c] = new (cell) FreeCell{state.free[c]};
   }
   // Bytes of the cells that predicates hold now, and of the blocks taken
-  // from the heap for them (figures for benchmarks).
-  static std::size_t bytesInUse() { return state.inUse; }
+  // from the heap for them (figures for benchmarks). The first walks the
+  // free lists: counting on every step would put a chain of dependent
+  // memory updates on the way of every tree built and freed.
+  static std::size_t bytesInUse();
   static std::size_t bytesOfBlocks() { return state.blockCount * blockBytes; }
 
  private:
@@ -68,7 +68,7 @@ class PredicateStorage {
     FreeCell* free[classes];
     char* next;  // the unused rest of the newest block
     char* end;
-    std::size_t inUse;
+    std::size_t carved;  // bytes of the cells cut from blocks so far
     std::size_t blockCount;
   };
 
