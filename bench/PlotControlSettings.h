@@ -21,10 +21,9 @@ inline bool setPlotControls(const WeightyView& view, const char* lineWidth, cons
     if (!b) return false;
     b->setChecked(switchesOn);
   }
-  for (std::size_t i = 0; i < boilDown->numberOfItems(); ++i)
-    if (boilDown->itemAtIndex(i)->tag() == boilDownTag) {
-      boilDown->selectItemAtIndex(i);
-      return true;
-    }
-  return false;
+  const ns::Menu& menu = *boilDown->menu();
+  const std::uint64_t i = menu.indexOfItem(menu.itemWithTag(boilDownTag));
+  if (i == ns::NotFound) return false;
+  boilDown->selectItemAtIndex(i);
+  return true;
 }
