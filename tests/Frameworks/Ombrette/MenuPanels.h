@@ -9,9 +9,7 @@
 template <class Widget>
 Widget* widgetOfMenuPanel(OmbretteDriver& driver, const std::string& title) {
   ns::Menu* menu = driver.ombretteMenu();
-  for (std::size_t i = 0; menu && i < menu->numberOfItems(); ++i)
-    if (menu->itemAtIndex(i)->title() == title)
-      if (auto* panel = ns::as<ns::Window>(menu->itemAtIndex(i)->target()))
-        return panel->contentView()->findChild<Widget*>();
-  return nullptr;
+  ns::MenuItem* item = menu ? menu->itemWithTitle(title) : nullptr;
+  auto* panel = item ? ns::as<ns::Window>(item->target()) : nullptr;
+  return panel ? panel->contentView()->findChild<Widget*>() : nullptr;
 }
