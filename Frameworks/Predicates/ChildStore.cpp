@@ -65,8 +65,8 @@ void ChildStore::clear() {
   // Freeing a large tree waits on memory: the children a few steps ahead are
   // fetched while this one is released, each with the cells made right after
   // it (a list's own children and their store, when a reader built it).
-  constexpr std::uint32_t ahead = 8;
-  constexpr int neighbourhood = 4;  // cache lines
+  constexpr std::uint32_t ahead = 16;
+  constexpr int neighbourhood = 8;  // cache lines
   // Read once: releasing a child cannot change this store, but the compiler
   // would read them again after every call it cannot see into.
   ns::Object** const items = items_;
