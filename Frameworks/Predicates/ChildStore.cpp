@@ -63,8 +63,10 @@ void releaseChild(ns::Object* child) {
 
 void ChildStore::clear() {
   // Freeing a large tree waits on memory: the children a few steps ahead are
-  // fetched while this one is released, each with the cells made right after
-  // it (a list's own children and their store, when a reader built it).
+  // fetched while this one is released, each with the cells made after it (a
+  // list's own children and their store, when a reader built it). In a tree
+  // built from cells an earlier tree gave back, those lie some lines further
+  // on, hence the reach.
   constexpr std::uint32_t ahead = 16;
   constexpr int neighbourhood = 8;  // cache lines
   // Read once: releasing a child cannot change this store, but the compiler
