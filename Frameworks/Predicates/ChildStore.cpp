@@ -39,20 +39,20 @@ std::vector<ns::Ref<ns::Object>> ChildStore::take() {
 namespace {
 
 // Drops the store's share of a child. A child of one of the two plain
-// predicate classes that only the store holds is deleted as that class, a
-// call the compiler resolves and inlines (the classes are final), which is
-// most of the cost of freeing a score tree; any other child is released.
+// predicate classes that only the store holds is ended by that class's
+// endUnshared, inline, which is most of the cost of freeing a score tree;
+// any other child is released.
 void releaseChild(ns::Object* child) {
   if (child->retainCount() == 1) {
     const std::type_info& type = typeid(*child);
     // Told apart by the address of the type record: a copy of the record
     // elsewhere only sends the child the ordinary way.
     if (&type == &typeid(SimplePredicate)) {
-      delete static_cast<SimplePredicate*>(child);
+      SimplePredicate::endUnshared(static_cast<SimplePredicate*>(child));
       return;
     }
     if (&type == &typeid(CompoundPredicate)) {
-      delete static_cast<CompoundPredicate*>(child);
+      CompoundPredicate::endUnshared(static_cast<CompoundPredicate*>(child));
       return;
     }
   }
@@ -76,6 +76,9 @@ void ChildStore::clear() {
   for (std::uint32_t i = 0; i < size; ++i) {
     if (i + ahead < size) {
       const auto* next = reinterpret_cast<const char*>(items[i + ahead]);
+      // Unrolled: as a loop, the eight cost some thirty instructions a
+      // child, as many as ending a plain one.
+#pragma GCC unroll 8
       for (int line = 0; line < neighbourhood; ++line) __builtin_prefetch(next + 64 * line, 1);
     }
     releaseChild(items[i]);

@@ -13,6 +13,12 @@ class CompoundPredicate final : public ListValues<GenericPredicate> {
   // A new list without children, named, formed and tagged like the model
   // (shared with it, see GenericPredicate::Alike).
   static ns::Ref<CompoundPredicate> like(const CompoundPredicate& model);
+  // Ends a list that nothing else holds, as delete does, without its chain
+  // of destructors (see GenericPredicate::endReleased).
+  static void endUnshared(CompoundPredicate* predicate) noexcept {
+    predicate->releaseChildren();
+    endReleased(predicate);
+  }
 
   // The type belongs to the form: changeTypeString never changes anything
   // and answers self for the accepted names, nothing for the others.
@@ -28,3 +34,6 @@ class CompoundPredicate final : public ListValues<GenericPredicate> {
  private:
   CompoundPredicate(Alike alike, const CompoundPredicate& model) : ListValues(alike, model) {}
 };
+
+// A member added to this class or a base needs releasing in endUnshared too.
+static_assert(sizeof(CompoundPredicate) == 48);

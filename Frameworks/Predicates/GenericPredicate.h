@@ -22,10 +22,13 @@
 // The search (getFirst/getAll/has...) is in GenericPredicateSearch.cpp, the
 // textual output in GenericPredicateText.cpp.
 
+#include <cassert>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "Frameworks/Predicates/PredicateProtocol.h"
 #include "Frameworks/Predicates/PredicateStorage.h"
@@ -44,7 +47,7 @@ class GenericPredicate : public PredicateProtocol {
  public:
   GenericPredicate();
   // Inline, so that freeing a tree of plain predicates (ChildStore) makes no
-  // call for it.
+  // call for it. Without a body: see endReleased.
   ~GenericPredicate() override = default;
 
   // Predicates and forms live in PredicateStorage.
@@ -296,6 +299,21 @@ class GenericPredicate : public PredicateProtocol {
   void takeEmptyName();
   // A list of key texts kept for the whole run (the key-value descriptions).
   static ns::Array* makeKeyList(std::initializer_list<const char*> keys);
+
+  // The end of endUnshared in the final predicate classes: once the caller
+  // has released what the class holds below this one, it releases the
+  // heading and the weak references and gives the cell back, as delete
+  // does. It runs no destructor: each would first point the object at its
+  // own class's table, and a score tree of a million notes ends six million
+  // predicates this way. So the destructors stay without a body.
+  template <class Final>
+  static void endReleased(Final* predicate) noexcept {
+    static_assert(std::is_final_v<Final>);
+    assert(predicate->retainCount() == 1);
+    std::destroy_at(&static_cast<GenericPredicate*>(predicate)->myHeading_);
+    predicate->forgetWeakReferencesIfAny();
+    Final::operator delete(predicate, sizeof(Final));
+  }
 
  private:
   template <class Base>

@@ -12,6 +12,7 @@
 // array is the list, the same object at every request.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,12 @@ class ListValues : public Base {
   void searchAll(PredicateSearch& search, std::int32_t levels) const override;
   void writeNotation(std::string& out, const PredicateDelimiter& delimiters, std::int32_t indent,
                      bool honourSwitches) const override;
+
+  // What the destructor does, for CompoundPredicate::endUnshared.
+  void releaseChildren() noexcept {
+    std::destroy_at(&myStore_);
+    std::destroy_at(&myList_);
+  }
 
  private:
   // The object at the index, or null past the end.

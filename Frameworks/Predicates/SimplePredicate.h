@@ -6,6 +6,8 @@
 // setters (setValue has no effect) and only while the form permits value
 // changes.
 
+#include <memory>
+
 #include "Frameworks/Predicates/SingleValue.h"
 
 class SimplePredicate final : public SingleValue<GenericPredicate> {
@@ -17,6 +19,12 @@ class SimplePredicate final : public SingleValue<GenericPredicate> {
   // immutable (a text, a number, a fraction) and not null. Like setName0,
   // it asks no permission of the form (builders of trees).
   static ns::Ref<SimplePredicate> like(const SimplePredicate& model, ns::Object* value);
+  // Ends a predicate that nothing else holds, as delete does, without its
+  // chain of destructors (see endReleased).
+  static void endUnshared(SimplePredicate* predicate) noexcept {
+    std::destroy_at(&predicate->myValue_);
+    endReleased(predicate);
+  }
 
   ns::String* typeName() const override;
   // By the kind of the value: "INTEGER", "FLOATING", "BOOLEAN" and "STRING"
@@ -33,3 +41,6 @@ class SimplePredicate final : public SingleValue<GenericPredicate> {
   SimplePredicate(Alike alike, const SimplePredicate& model, ns::Object* value)
       : SingleValue(alike, model, value) {}
 };
+
+// A member added to this class or a base needs releasing in endUnshared too.
+static_assert(sizeof(SimplePredicate) == 32);

@@ -68,6 +68,7 @@ class SingleValue : public Base {
   void writeNotation(std::string& out, const PredicateDelimiter& delimiters, std::int32_t indent,
                      bool honourSwitches) const override;
 
+  // Released by SimplePredicate::endUnshared too.
   ns::Ref<ns::Object> myValue_;
 
  private:

@@ -141,9 +141,7 @@ class Object {
   Object& operator=(const Object&) = delete;
   // Inline, so that an object never weakly referenced (most of them, the
   // predicates of a score tree among them) goes without a call for it.
-  virtual ~Object() {
-    if (weaklyReferenced_) forgetWeakReferences();
-  }
+  virtual ~Object() { forgetWeakReferencesIfAny(); }
 
   void retain() const { ++refCount_; }
   void release() const {
@@ -191,6 +189,13 @@ class Object {
   virtual Ref<Object> forwardInvocation(std::string_view selector, Args args);
 
   WeakControl* weakControl();
+
+ protected:
+  // What the destructor does, for a final class that ends some of its
+  // instances without running its chain of destructors.
+  void forgetWeakReferencesIfAny() noexcept {
+    if (weaklyReferenced_) forgetWeakReferences();
+  }
 
  private:
   [[noreturn]] void releasedAtZero() const;

@@ -55,6 +55,8 @@ TEST(PredicateStorage, FreeingATreeDropsEachShareOnceAndKeepsWhatOthersHold) {
   ns::Ref<ns::Object> keptValue = ns::as<GenericPredicate>(tree->getValueAt(1))->getValueAt(0);
   ns::Weak<ns::Object> goneLeaf = ns::as<GenericPredicate>(tree->getValueAt(2))->getValueAt(0);
   ns::Weak<ns::Object> goneNote = tree->getValueAt(2);
+  // A note whose children were asked for as an array.
+  ns::Weak<ns::Object> goneArray = ns::as<CompoundPredicate>(tree->getValueAt(1))->values();
   // A list under two parents, and a child twice in one list.
   ns::Ref<CompoundPredicate> shared = noteList(2);
   ns::Ref<CompoundPredicate> other =
@@ -67,6 +69,7 @@ TEST(PredicateStorage, FreeingATreeDropsEachShareOnceAndKeepsWhatOthersHold) {
   tree = nullptr;
   EXPECT_FALSE(goneLeaf);
   EXPECT_FALSE(goneNote);
+  EXPECT_FALSE(goneArray);
   EXPECT_EQ(keptLeaf->retainCount(), 1u);
   EXPECT_DOUBLE_EQ(keptLeaf->doubleValue(), 0.0);
   EXPECT_EQ(keptValue->retainCount(), 1u);
