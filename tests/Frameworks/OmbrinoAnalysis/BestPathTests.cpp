@@ -137,7 +137,9 @@ TEST(BestPath, EdgeCasesOfBothSearches) {
     }
     for (int i : c.silenced) {
       const Chord& chord = *seq->chordAt(i);
-      if (c.selector.empty()) EXPECT_EQ(chord.locusOfPath(0), 72) << c.name;
+      if (c.selector.empty()) {
+        EXPECT_EQ(chord.locusOfPath(0), 72) << c.name;
+      }
       EXPECT_EQ(chord.bestWeight(), 0) << c.name;
       EXPECT_EQ(seq->relativeWeightAt(i, 0), 0) << c.name;
       EXPECT_EQ(seq->normalizedbestPathWeightAt(i), 0) << c.name;
@@ -145,7 +147,9 @@ TEST(BestPath, EdgeCasesOfBothSearches) {
     // The weights are divided by the line from the start to the end weight.
     EXPECT_NEAR(seq->normalizedbestPathWeightAt(first), 1.0, 1e-12) << c.name;
     EXPECT_NEAR(seq->normalizedbestPathWeightAt(last), 1.0, 1e-12) << c.name;
-    if (first == last) EXPECT_EQ(seq->normalizeFactorAt(first), 1 / seq->startWeight()) << c.name;
+    if (first == last) {
+      EXPECT_EQ(seq->normalizeFactorAt(first), 1 / seq->startWeight()) << c.name;
+    }
     for (int i = 0; i < n; ++i) EXPECT_TRUE(std::isfinite(seq->bestPathWeightAt(i))) << c.name;
   }
   // A slope raises the line to exp(slope) at the last chord.
