@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <typeinfo>
 
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/PredicateStorage.h"
@@ -39,21 +38,22 @@ std::vector<ns::Ref<ns::Object>> ChildStore::take() {
 namespace {
 
 // Drops the store's share of a child. A child of one of the two plain
-// predicate classes that only the store holds is ended by that class's
-// endUnshared, inline, which is most of the cost of freeing a score tree;
-// any other child is released.
+// predicate classes that only the store holds, and that was never weakly
+// referenced, is ended by that class's endUnshared, inline, which is most
+// of the cost of freeing a score tree; any other child is released. Its end
+// tag, beside its count, says both, where its type record is two loads
+// further and the weak flag one more test.
 void releaseChild(ns::Object* child) {
   if (child->retainCount() == 1) {
-    const std::type_info& type = typeid(*child);
-    // Told apart by the address of the type record: a copy of the record
-    // elsewhere only sends the child the ordinary way.
-    if (&type == &typeid(SimplePredicate)) {
-      SimplePredicate::endUnshared(static_cast<SimplePredicate*>(child));
-      return;
-    }
-    if (&type == &typeid(CompoundPredicate)) {
-      CompoundPredicate::endUnshared(static_cast<CompoundPredicate*>(child));
-      return;
+    switch (child->endTag()) {
+      case SimplePredicate::endTagValue:
+        SimplePredicate::endUnshared(static_cast<SimplePredicate*>(child));
+        return;
+      case CompoundPredicate::endTagValue:
+        CompoundPredicate::endUnshared(static_cast<CompoundPredicate*>(child));
+        return;
+      default:
+        break;
     }
   }
   child->release();

@@ -41,7 +41,10 @@ std::string_view currentType(const GenericPredicate& p) {
 
 }  // namespace
 
-CompoundPredicate::CompoundPredicate() { takeEmptyName(); }
+CompoundPredicate::CompoundPredicate() {
+  setEndTag(endTagValue);
+  takeEmptyName();
+}
 
 ns::Ref<CompoundPredicate> CompoundPredicate::like(const CompoundPredicate& model) {
   return ns::Ref<CompoundPredicate>::adopt(new CompoundPredicate(Alike{}, model));

@@ -10,11 +10,13 @@ class CompoundPredicate final : public ListValues<GenericPredicate> {
   NS_CLASS(CompoundPredicate)
  public:
   CompoundPredicate();
+  // Its instances' end tag (see ns::Object::endTag).
+  static constexpr std::uint8_t endTagValue = 2;
   // A new list without children, named, formed and tagged like the model
   // (shared with it, see GenericPredicate::Alike).
   static ns::Ref<CompoundPredicate> like(const CompoundPredicate& model);
-  // Ends a list that nothing else holds, as delete does, without its chain
-  // of destructors (see GenericPredicate::endReleased).
+  // Ends a list that nothing else holds and that has its end tag, as delete
+  // does, without its chain of destructors (see GenericPredicate::endReleased).
   static void endUnshared(CompoundPredicate* predicate) noexcept {
     predicate->releaseChildren();
     endReleased(predicate);
@@ -32,7 +34,9 @@ class CompoundPredicate final : public ListValues<GenericPredicate> {
   ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
 
  private:
-  CompoundPredicate(Alike alike, const CompoundPredicate& model) : ListValues(alike, model) {}
+  CompoundPredicate(Alike alike, const CompoundPredicate& model) : ListValues(alike, model) {
+    setEndTag(endTagValue);
+  }
 };
 
 // A member added to this class or a base needs releasing in endUnshared too.

@@ -302,16 +302,17 @@ class GenericPredicate : public PredicateProtocol {
 
   // The end of endUnshared in the final predicate classes: once the caller
   // has released what the class holds below this one, it releases the
-  // heading and the weak references and gives the cell back, as delete
-  // does. It runs no destructor: each would first point the object at its
-  // own class's table, and a score tree of a million notes ends six million
-  // predicates this way. So the destructors stay without a body.
+  // heading and gives the cell back, as delete does. It runs no destructor:
+  // each would first point the object at its own class's table, and a score
+  // tree of a million notes ends six million predicates this way. So the
+  // destructors stay without a body. Only a predicate that still has its
+  // end tag comes here: one ever weakly referenced lost it and goes through
+  // its destructors, which forget those references.
   template <class Final>
   static void endReleased(Final* predicate) noexcept {
     static_assert(std::is_final_v<Final>);
-    assert(predicate->retainCount() == 1);
+    assert(predicate->retainCount() == 1 && predicate->endTag() == Final::endTagValue);
     std::destroy_at(&static_cast<GenericPredicate*>(predicate)->myHeading_);
-    predicate->forgetWeakReferencesIfAny();
     Final::operator delete(predicate, sizeof(Final));
   }
 

@@ -30,7 +30,10 @@ constexpr TypeChangeTable kTable{kRules};
 
 }  // namespace
 
-SimplePredicate::SimplePredicate() { takeEmptyName(); }
+SimplePredicate::SimplePredicate() {
+  setEndTag(endTagValue);
+  takeEmptyName();
+}
 
 ns::Ref<SimplePredicate> SimplePredicate::like(const SimplePredicate& model, ns::Object* value) {
   return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model, value));

@@ -14,13 +14,15 @@ class SimplePredicate final : public SingleValue<GenericPredicate> {
   NS_CLASS(SimplePredicate)
  public:
   SimplePredicate();
+  // Its instances' end tag (see ns::Object::endTag).
+  static constexpr std::uint8_t endTagValue = 1;
   // A new predicate named, formed and tagged like the model (shared with it,
   // see GenericPredicate::Alike) holding a share of the value, which is
   // immutable (a text, a number, a fraction) and not null. Like setName0,
   // it asks no permission of the form (builders of trees).
   static ns::Ref<SimplePredicate> like(const SimplePredicate& model, ns::Object* value);
-  // Ends a predicate that nothing else holds, as delete does, without its
-  // chain of destructors (see endReleased).
+  // Ends a predicate that nothing else holds and that has its end tag, as
+  // delete does, without its chain of destructors (see endReleased).
   static void endUnshared(SimplePredicate* predicate) noexcept {
     std::destroy_at(&predicate->myValue_);
     endReleased(predicate);
@@ -39,7 +41,9 @@ class SimplePredicate final : public SingleValue<GenericPredicate> {
 
  private:
   SimplePredicate(Alike alike, const SimplePredicate& model, ns::Object* value)
-      : SingleValue(alike, model, value) {}
+      : SingleValue(alike, model, value) {
+    setEndTag(endTagValue);
+  }
 };
 
 // A member added to this class or a base needs releasing in endUnshared too.

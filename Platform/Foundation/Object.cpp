@@ -100,6 +100,7 @@ WeakControl* Object::weakControl() {
   WeakControl*& control = weakControls()[this];
   if (!control) control = new WeakControl{this, 0};
   weaklyReferenced_ = true;
+  endTag_ = 0;
   return control;
 }
 

@@ -141,7 +141,9 @@ class Object {
   Object& operator=(const Object&) = delete;
   // Inline, so that an object never weakly referenced (most of them, the
   // predicates of a score tree among them) goes without a call for it.
-  virtual ~Object() { forgetWeakReferencesIfAny(); }
+  virtual ~Object() {
+    if (weaklyReferenced_) forgetWeakReferences();
+  }
 
   void retain() const { ++refCount_; }
   void release() const {
@@ -190,24 +192,32 @@ class Object {
 
   WeakControl* weakControl();
 
+  // The tag its final class gave the object so that a holder of many of its
+  // instances may end them without their chain of destructors (see
+  // setEndTag); 0 for every other object, and for any object once weakly
+  // referenced, since its destructor must forget those references.
+  std::uint8_t endTag() const { return endTag_; }
+
  protected:
-  // What the destructor does, for a final class that ends some of its
-  // instances without running its chain of destructors.
-  void forgetWeakReferencesIfAny() noexcept {
-    if (weaklyReferenced_) forgetWeakReferences();
-  }
+  // For the constructors of a final class only, whose instances can be
+  // ended by a static function of the class without their destructors:
+  // tells them from all other objects without asking their type. Each class
+  // that sets a tag takes a value no other class takes.
+  void setEndTag(std::uint8_t tag) noexcept { endTag_ = tag; }
 
  private:
   [[noreturn]] void releasedAtZero() const;
   // Its weak references read null from now on.
   void forgetWeakReferences() noexcept;
 
-  // An object is its virtual table pointer, its count and a flag: 16 bytes.
-  // The few objects that are weakly referenced find their control record in
-  // a side table, so that no other object pays a pointer for it. Subclasses
-  // may place small members in the bytes after the flag.
+  // An object is its virtual table pointer, its count, a flag and its end
+  // tag: 16 bytes. The few objects that are weakly referenced find
+  // their control record in a side table, so that no other object pays a
+  // pointer for it. Subclasses may place small members in the bytes after
+  // the tag.
   mutable std::uint32_t refCount_ = 1;
   bool weaklyReferenced_ = false;
+  std::uint8_t endTag_ = 0;
 };
 
 template <class T>
