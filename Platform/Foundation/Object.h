@@ -202,8 +202,11 @@ class Object {
   // For the constructors of a final class only, whose instances can be
   // ended by a static function of the class without their destructors:
   // tells them from all other objects without asking their type. Each class
-  // that sets a tag takes a value no other class takes.
-  void setEndTag(std::uint8_t tag) noexcept { endTag_ = tag; }
+  // that sets a tag takes a value no other class takes. An object already
+  // weakly referenced keeps none.
+  void setEndTag(std::uint8_t tag) noexcept {
+    if (!weaklyReferenced_) endTag_ = tag;
+  }
 
  private:
   [[noreturn]] void releasedAtZero() const;
