@@ -214,10 +214,9 @@ class Object {
   void forgetWeakReferences() noexcept;
 
   // An object is its virtual table pointer, its count, a flag and its end
-  // tag: 16 bytes. The few objects that are weakly referenced find
-  // their control record in a side table, so that no other object pays a
-  // pointer for it. Subclasses may place small members in the bytes after
-  // the tag.
+  // tag: 16 bytes. The few objects that are weakly referenced find their
+  // control record in a side table, so that no other object pays a pointer
+  // for it. Subclasses may place small members in the bytes after the tag.
   mutable std::uint32_t refCount_ = 1;
   bool weaklyReferenced_ = false;
   std::uint8_t endTag_ = 0;
