@@ -1,5 +1,6 @@
 #include "Figurel/HomologyEngine.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -809,7 +810,7 @@ int ComputeHomology(int lo, int hi, Faces* facets, int faceCount[MaxN + 1],
 
 FILE* set_homology_stream_with_fd(int fd) {
   FILE* stream = nullptr;
-  if (const int copy = dup(fd); copy >= 0) {
+  if (const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0); copy >= 0) {
     stream = fdopen(copy, "w");
     if (!stream) close(copy);
   }

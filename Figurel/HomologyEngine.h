@@ -68,7 +68,8 @@ extern FILE* homology_stream;
 // caller), and the largest facet size.
 int ComputeHomology(int lo, int hi, Faces* facets, int faceCount[MaxN + 1],
                     HomologyEntry homology[MaxN + 1], int* largestFacet);
-// Writes the protocol to a duplicate of fd, closing the stream set before.
+// Writes the protocol to a duplicate of fd (closed on exec, so no child
+// inherits it), closing the stream set before.
 FILE* set_homology_stream_with_fd(int fd);
 void DisposeTorsion(TorsionTerm* terms);
 

@@ -53,12 +53,15 @@ Pipe makePipe() {
 
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// A started child: killed and reaped unless it was waited for.
+// A started child, the leader of a process group of its own: the group is
+// killed and the child reaped unless it was waited for. The group goes
+// before the leader is reaped, while its number cannot be taken again.
 class Child {
  public:
   explicit Child(pid_t pid) : pid_(pid) {}
   ~Child() {
     if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
     ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -66,11 +69,21 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // The wait status, or nothing when the child is still running.
-  bool reaped(int* status) {
-    const pid_t r = ::waitpid(pid_, status, WNOHANG);
-    if (r == pid_ || (r < 0 && errno != EINTR)) pid_ = 0;
-    return pid_ == 0;
+  // Whether the child has ended (it stays unreaped).
+  bool ended() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+           info.si_pid == pid_;
+  }
+  // Once it has ended: what it left behind in its group is killed, and the
+  // child reaped; answers its wait status.
+  int reap() {
+    ::kill(-pid_, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = 0;
+    return status;
   }
 
  private:
@@ -103,11 +116,37 @@ class HeldBrokenPipe {
   sigset_t previous_;
 };
 
-struct SpawnActions {
+// The child starts as a process group of its own, with no signal blocked,
+// every signal at its default (ours ignore some) and only the three
+// standard descriptors.
+struct Spawn {
   posix_spawn_file_actions_t actions;
-  SpawnActions() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+  posix_spawnattr_t attributes;
+  Spawn() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(
+        &attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~Spawn() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  Spawn(const Spawn&) = delete;
+  Spawn& operator=(const Spawn&) = delete;
 };
+
+// Longest wait for the pipes before looking whether the child has ended:
+// a child's own children may hold its output open after it has gone.
+constexpr int pollSliceMs = 50;
 
 }  // namespace
 
@@ -117,14 +156,16 @@ ProcessResult ProcessRunner::run(std::string_view input) const {
   HeldBrokenPipe held;
   Pipe in = makePipe();
   Pipe out = makePipe();
-  SpawnActions spawn;
+  Spawn spawn;
   posix_spawn_file_actions_adddup2(&spawn.actions, in.read.get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&spawn.actions, out.write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_addclosefrom_np(&spawn.actions, STDERR_FILENO + 1);
   std::vector<char*> argv;
   for (const std::string& a : argv_) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (const int error = ::posix_spawn(&pid, argv[0], &spawn.actions, nullptr, argv.data(), environ))
+  if (const int error =
+          ::posix_spawn(&pid, argv[0], &spawn.actions, &spawn.attributes, argv.data(), environ))
     Exception::raise(InvalidArgumentException,
                      "could not start " + argv_[0] + ": " + std::strerror(error));
   Child child(pid);
@@ -138,13 +179,26 @@ ProcessResult ProcessRunner::run(std::string_view input) const {
   std::size_t written = 0;
   if (input.empty()) in.write.close();
   char buffer[65536];
+  // Reads once; false when nothing more is there for now or ever.
+  const auto readSome = [&] {
+    const ssize_t n = ::read(out.read.get(), buffer, sizeof buffer);
+    if (n > 0) {
+      if (result.output.size() + static_cast<std::size_t>(n) > outputLimit_)
+        Exception::raise(GenericException,
+                         argv_[0] + " wrote more than " + std::to_string(outputLimit_) + " bytes");
+      result.output.append(buffer, static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) out.read.close();
+    return false;
+  };
   while (out.read.valid()) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) raiseTimeOut(argv_[0], timeLimit_);
     pollfd fds[2] = {{out.read.get(), POLLIN, 0}, {in.write.get(), POLLOUT, 0}};
     const nfds_t count = in.write.valid() ? 2 : 1;
-    if (::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0) {
+    if (::poll(fds, count, static_cast<int>(std::min<long long>(left.count(), pollSliceMs))) < 0) {
       if (errno == EINTR) continue;
       Exception::raise(GenericException, std::string("poll failed: ") + std::strerror(errno));
     }
@@ -154,23 +208,20 @@ ProcessResult ProcessRunner::run(std::string_view input) const {
       if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) in.write.close();
     }
     if (fds[0].revents) {
-      const ssize_t n = ::read(out.read.get(), buffer, sizeof buffer);
-      if (n > 0) {
-        if (result.output.size() + static_cast<std::size_t>(n) > outputLimit_)
-          Exception::raise(GenericException, argv_[0] + " wrote more than " +
-                                                 std::to_string(outputLimit_) + " bytes");
-        result.output.append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-        out.read.close();
+      readSome();
+    } else if (child.ended()) {
+      // What it wrote before it ended is all there is.
+      while (readSome()) {
       }
+      if (out.read.valid()) out.read.close();
     }
   }
   // The output is closed; the child may still linger.
-  int status = 0;
-  while (!child.reaped(&status)) {
+  while (!child.ended()) {
     if (Clock::now() >= deadline) raiseTimeOut(argv_[0], timeLimit_);
     ::usleep(2000);
   }
+  const int status = child.reap();
   if (WIFEXITED(status)) {
     result.exitStatus = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

@@ -2,8 +2,12 @@
 // Runs a program from an argument vector (never through a shell) with a text
 // on its standard input and collects its standard output; its standard error
 // is ours. Input is written while output is read, so neither side blocks on a
-// full pipe. Past the time limit or the output limit the child is killed;
-// every child is reaped before run returns or raises.
+// full pipe. The child leads a process group of its own and starts with no
+// signal blocked, every signal at its default and only the three standard
+// descriptors. The run ends when the child does (what it started and left
+// holding its output is killed with its group), or past the time limit or
+// the output limit, when the group is killed; every child is reaped before
+// run returns or raises.
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The homology engine against known groups, a dense oracle, its protocol
 // texts and its failures.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -304,11 +305,12 @@ TEST(HomologyEngine, EveryFailedAllocationGivesNinetyNineAndLeavesTheEngineClean
   }
 }
 
-TEST(HomologyEngine, StreamIsADuplicateOfTheDescriptor) {
+TEST(HomologyEngine, StreamIsAPrivateDuplicateOfTheDescriptor) {
   FILE* target = std::tmpfile();
   FILE* first = set_homology_stream_with_fd(fileno(target));
   ASSERT_NE(first, nullptr);
   EXPECT_NE(fileno(first), fileno(target));
+  EXPECT_TRUE(fcntl(fileno(first), F_GETFD) & FD_CLOEXEC) << "a child would inherit it";
   FILE* second = set_homology_stream_with_fd(fileno(target));
   ASSERT_NE(second, nullptr);
   Status();

@@ -2,9 +2,13 @@
 // and ISO Latin 1 texts.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "Platform/Foundation/Exception.h"
@@ -27,7 +31,73 @@ std::string raisedBy(const ns::ProcessRunner& runner, std::string_view input = {
   return "";
 }
 
+// Whether the process is gone or only waits to be reaped by someone else;
+// a process just killed is given ten seconds to die.
+bool ends(const std::string& pid) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const auto afterName = line.rfind(')');
+    if (afterName != std::string::npos && line.compare(afterName, 3, ") Z") == 0) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+// The signals of 1 to 31 a "SigBlk:" or "SigIgn:" line of /proc/PID/status
+// names; those beyond are the C library's own.
+unsigned long standardSignals(const std::string& status, const std::string& field) {
+  const auto at = status.find(field + ":\t");
+  return at == std::string::npos
+             ? ~0ul
+             : std::stoul(status.substr(at + field.size() + 2), nullptr, 16) & 0x7ffffffful;
+}
+
 }  // namespace
+
+TEST(ProcessRunner, ChildrenStartCleanAndLeaveNothingBehind) {
+  // What the program holds that a child must not: a descriptor open across
+  // exec, a blocked SIGPIPE (the runner's own), an ignored SIGXFSZ.
+  const int inheritable = ::dup(STDOUT_FILENO);
+  struct sigaction ignore {
+  }, previous{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+    std::function<void(const std::string& output)> check;
+  } cases[] = {
+      {"a grandchild holding the output",
+       {"/bin/sh", "-c", "sleep 300 & echo $!"},
+       [](const std::string& pid) {
+         ASSERT_FALSE(pid.empty());
+         EXPECT_TRUE(ends(pid.substr(0, pid.size() - 1)));
+       }},
+      {"signals",
+       {"/bin/cat", "/proc/self/status"},
+       [](const std::string& status) {
+         EXPECT_EQ(standardSignals(status, "SigBlk"), 0u);
+         EXPECT_EQ(standardSignals(status, "SigIgn"), 0u);
+       }},
+      {"descriptors",
+       {"/bin/ls", "/proc/self/fd"},
+       [](const std::string& fds) { EXPECT_EQ(fds, "0\n1\n2\n3\n"); }},  // 3: ls's own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ns::ProcessRunner runner(c.argv);
+    runner.setTimeLimit(60s);  // far beyond the run, unless it waits for the grandchild
+    ns::ProcessResult result;
+    ASSERT_NO_THROW(result = runner.run(""));
+    EXPECT_EQ(result.exitStatus, 0);
+    c.check(result.output);
+    EXPECT_TRUE(noChildLeft());
+  }
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  ::close(inheritable);
+}
 
 TEST(ProcessRunner, LargeInputAndOutputFlowBothWaysAtOnce) {
   // Far more than a pipe holds, so a runner that wrote everything before
