@@ -45,6 +45,18 @@ std::int32_t valueAfter(std::string_view line, std::string_view marker, char sep
   return integerValue(rest.substr(at + 1));
 }
 
+// One word for a POSIX shell: in single quotes, each quote written '\''.
+std::string quotedForShell(std::string_view word) {
+  std::string out = "'";
+  for (const char c : word) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
 }  // namespace
 
 HomologyCalculator::HomologyCalculator()
@@ -58,11 +70,17 @@ ns::Ref<ns::String> HomologyCalculator::outputForInput(ns::String* input) {
   if (isEmpty(host_)) {
     command = {ns::expandingTilde(program)};
   } else {
-    // The remote shell would take such a host for an option.
+    // The remote shell would take either for an option.
     if (host_->str()[0] == '-')
       ns::Exception::raise(ns::InvalidArgumentException,
                            "the homology host \"" + host_->str() + "\" is not a host name");
-    command = {rshCmd_ ? rshCmd_->str() : std::string(), host_->str(), program};
+    if (program.empty() || program[0] == '-')
+      ns::Exception::raise(ns::InvalidArgumentException,
+                           "the homology program \"" + program + "\" is not a program name");
+    // "--" ends the remote shell's options; the far side's shell reads the
+    // program as one word.
+    command = {rshCmd_ ? rshCmd_->str() : std::string(), host_->str(), "--",
+               quotedForShell(program)};
   }
   ns::ProcessRunner runner(command);
   runner.setTimeLimit(std::chrono::milliseconds(static_cast<std::int64_t>(timeLimit_ * 1000)));

@@ -42,7 +42,9 @@ class HomologyCalculator : public ns::Object {
 
   // Runs the program on the input and answers its output, read into the
   // arrays. Raises when it cannot start, fails, times out or says nothing
-  // usable; a host beginning with "-" is refused.
+  // usable. With a host the command is rshCmd, the host, "--" and the
+  // program quoted as one word for the remote shell; a host or a program
+  // beginning with "-" is refused.
   ns::Ref<ns::String> outputForInput(ns::String* input);
   void setArraysFromOutput(ns::String* output);
   void setArraysFromFacetsOffset(ns::Array* facets, std::int32_t offset);

@@ -277,19 +277,26 @@ TEST(HomologyCalculator, OutsideProgramPathAndRemoteShell) {
   ::setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ(values(local->faces()), (V{2, 1}));
 
+  // The far side's shell gets the program as one word, whatever it holds.
+  const std::string oddName = testing::TempDir() + "homology it's; \"odd\" $HOME";
+  std::filesystem::remove(oddName);
+  std::filesystem::create_symlink(standIn, oddName);
   const std::string log = testing::TempDir() + "remote-shell.log";
   std::remove(log.c_str());
   ::setenv("REMOTE_SHELL_LOG", log.c_str(), 1);
-  auto remote = outsideCalculator();
+  auto remote = ns::make<HomologyCalculator>();
+  remote->setProgram(text(oddName));
   remote->setRshCmd(text(REMOTE_SHELL_STAND_IN));
   remote->setHost(text("compute.example"));
   remote->outputForInput(text("{0},\n{1}\n"));
   ::unsetenv("REMOTE_SHELL_LOG");
+  std::filesystem::remove(oddName);
   EXPECT_EQ(values(remote->homologies()), (V{1}));
   std::ifstream recorded(log);
   std::stringstream arguments;
   arguments << recorded.rdbuf();
-  EXPECT_EQ(arguments.str(), "compute.example\n" + standIn + "\n");
+  EXPECT_EQ(arguments.str(),
+            "compute.example\n--\n'" + testing::TempDir() + "homology it'\\''s; \"odd\" $HOME'\n");
 
   // Locally the program gets no arguments: the recording stand-in, run as
   // the program, writes nothing and fails for want of them.
@@ -303,6 +310,10 @@ TEST(HomologyCalculator, OutsideProgramPathAndRemoteShell) {
   std::ifstream none(log);
   EXPECT_TRUE(!none || none.peek() == std::ifstream::traits_type::eof());
 
+  // Neither the host nor the program may pass for an option of the remote shell.
+  remote->setProgram(text("-oProxyCommand=touch /tmp/x"));
+  EXPECT_EQ(reasonOf([&] { remote->outputForInput(text("{0}\n")); }),
+            "the homology program \"-oProxyCommand=touch /tmp/x\" is not a program name");
   remote->setHost(text("-oProxyCommand=x"));
   EXPECT_EQ(reasonOf([&] { remote->outputForInput(text("{0}\n")); }),
             "the homology host \"-oProxyCommand=x\" is not a host name");
