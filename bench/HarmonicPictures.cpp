@@ -21,7 +21,7 @@
 
 #include "Application/VudeDocument.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
-#include "Frameworks/Ombrette/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Platform/AppKit/QtApplication.h"
 #include "bench/PlotControlSettings.h"

@@ -7,7 +7,7 @@
 #include <QAbstractButton>
 #include <cstdint>
 
-#include "Frameworks/Ombrette/WeightyView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightyView.h"
 
 // False when the view lacks one of the controls or the pop-up that tag.
 inline bool setPlotControls(const WeightyView& view, const char* lineWidth, const char* radius,

@@ -17,9 +17,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Frameworks/Ombrette/WeightView.h"
-#include "Frameworks/Ombrette/WeightWatcherInspector.h"
-#include "Frameworks/Ombrette/WeightWatcherView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightWatcherInspector.h"
+#include "Frameworks/Ombrette/WeightViews/WeightWatcherView.h"
 
 namespace {
 

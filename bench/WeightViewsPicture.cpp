@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Frameworks/Ombrette/WeightView.h"
-#include "Frameworks/Ombrette/WeightViewControls.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
 #include "bench/PlotControlSettings.h"
 
 namespace {

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Frameworks/Ombrette/FindPredicatesWindowController.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
+#include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
 #include "Frameworks/TQAppKit/TQTableData.h"
 #include "Frameworks/TQAppKit/TQTableDataViewController.h"
 #include "Platform/AppKit/Beep.h"
@@ -21,7 +23,7 @@ using ns::Ref;
 namespace {
 
 constexpr int kDimensions = 6;
-constexpr const char* valueLabel = "W";
+constexpr const char* valueLabel = spaceDimensionLabels[kDimensions];
 
 const std::string& labelAt(int index) {
   return ns::as<ns::String>(OmbretteDriver::dimensionLabels()->objectAtIndex(index))->str();
@@ -67,10 +69,9 @@ void OmbretteDriver::didLoadFindPredicatesWindowController(FindPredicatesWindowC
 
 ns::Array* OmbretteDriver::dimensionLabels() {
   static ns::Array* labels = [] {
-    auto a = ns::Array::with({ns::String::with("E"), ns::String::with("H"), ns::String::with("L"),
-                              ns::String::with("D"), ns::String::with("G"), ns::String::with("C"),
-                              ns::String::with(valueLabel)});
-    return a.leak();
+    std::vector<Ref<Object>> texts;
+    for (const char* label : spaceDimensionLabels) texts.push_back(ns::String::with(label));
+    return ns::make<ns::Array>(std::move(texts)).leak();
   }();
   return labels;
 }

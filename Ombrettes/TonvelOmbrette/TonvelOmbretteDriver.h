@@ -16,7 +16,7 @@
 #include <limits>
 
 #include "Frameworks/Ombrette/OmbretteDriver.h"
-#include "Frameworks/Ombrette/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/OmbrinoAnalysis/TQChordProbabilityController.h"
 #include "Frameworks/TQFoundation/OrderedList.h"

@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 
 #include "Frameworks/Ombrette/OmbretteLayoutParts.h"
-#include "Frameworks/Ombrette/WeightViewControls.h"
+#include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Platform/AppKit/ActionFunnel.h"
 

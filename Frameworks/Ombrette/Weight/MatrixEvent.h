@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "Frameworks/Ombrette/Weight/MathMatrix.h"
+#include "Frameworks/Ombrette/Matrix/MathMatrix.h"
 #include "Frameworks/Ombrette/Weight/SpaceProtocol.h"
 
 class MatrixEvent : public MathMatrix, public SpaceProtocol {

@@ -8,6 +8,7 @@
 // The kernels are evaluated exactly in the order written in the sources:
 // callers compare their results without tolerance.
 
+#include <array>
 #include <cstdint>
 
 extern "C" {
@@ -60,3 +61,7 @@ double supported2DDeform(double y, double v, double lo1, double hi1, double lo2,
 // Derivative of deform by y.
 double derDeform(double y, double s);
 }
+
+// The labels of the dimension indices 0..5 and, at index 6, of a weight's value.
+inline constexpr std::array<const char*, 7> spaceDimensionLabels = {"E", "H", "L", "D",
+                                                                    "G", "C", "W"};

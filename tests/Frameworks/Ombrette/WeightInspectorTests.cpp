@@ -4,8 +4,8 @@
 // adding and removing weights with the owner told, a watcher that went.
 #include <gtest/gtest.h>
 
-#include "Frameworks/Ombrette/WeightInspector.h"
-#include "Frameworks/Ombrette/WeightWatcherInspector.h"
+#include "Frameworks/Ombrette/WeightViews/WeightInspector.h"
+#include "Frameworks/Ombrette/WeightViews/WeightWatcherInspector.h"
 #include "Platform/AppKit/NibRegistry.h"
 #include "tests/Frameworks/Ombrette/ScoreStandIns.h"
 #include "tests/Frameworks/Ombrette/Weight/WeightFixtures.h"

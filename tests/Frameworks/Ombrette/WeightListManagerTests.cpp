@@ -3,7 +3,7 @@
 // the global inspector, frames kept, unknown messages sent to the owner.
 #include <gtest/gtest.h>
 
-#include "Frameworks/Ombrette/WeightListManager.h"
+#include "Frameworks/Ombrette/WeightViews/WeightListManager.h"
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Exception.h"
 #include "tests/Frameworks/Ombrette/ScoreStandIns.h"

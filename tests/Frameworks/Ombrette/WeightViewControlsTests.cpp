@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "Frameworks/Ombrette/WeightView.h"
-#include "Frameworks/Ombrette/WeightViewControls.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
 #include "tests/Frameworks/Ombrette/Weight/WeightFixtures.h"
 
 namespace {

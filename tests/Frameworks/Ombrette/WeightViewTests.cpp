@@ -9,8 +9,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Frameworks/Ombrette/WeightView.h"
-#include "Frameworks/Ombrette/WeightWatcherView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightWatcherView.h"
 #include "tests/Frameworks/Ombrette/Weight/WeightFixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "Frameworks/Ombrette/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
 #include "tests/Frameworks/Ombrette/Weight/WeightFixtures.h"
 #include "tests/Ombrettes/TonvelOmbrette/TonvelFixture.h"
 

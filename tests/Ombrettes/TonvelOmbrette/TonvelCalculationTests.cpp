@@ -9,7 +9,7 @@
 #include <numeric>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
-#include "Frameworks/Ombrette/WeightView.h"
+#include "Frameworks/Ombrette/WeightViews/WeightView.h"
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/OmbrinoAnalysis/TQChordProbabilityController.h"

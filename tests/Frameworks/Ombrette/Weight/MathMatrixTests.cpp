@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Frameworks/Ombrette/Weight/MathMatrix.h"
+#include "Frameworks/Ombrette/Matrix/MathMatrix.h"
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "MatrixFixtures.h"
 

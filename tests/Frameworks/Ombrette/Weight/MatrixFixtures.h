@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Frameworks/Ombrette/Weight/MathMatrix.h"
+#include "Frameworks/Ombrette/Matrix/MathMatrix.h"
 
 // A numeric matrix from its rows.
 inline ns::Ref<MathMatrix> numeric(std::initializer_list<std::initializer_list<double>> rows) {

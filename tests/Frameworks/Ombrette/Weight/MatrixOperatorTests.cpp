@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Frameworks/Ombrette/Weight/MathMatrix.h"
-#include "Frameworks/Ombrette/Weight/PowerMatrix.h"
-#include "Frameworks/Ombrette/Weight/ScaleMatrix.h"
-#include "Frameworks/Ombrette/Weight/SumMatrix.h"
+#include "Frameworks/Ombrette/Matrix/MathMatrix.h"
+#include "Frameworks/Ombrette/Matrix/PowerMatrix.h"
+#include "Frameworks/Ombrette/Matrix/ScaleMatrix.h"
+#include "Frameworks/Ombrette/Matrix/SumMatrix.h"
 #include "MatrixFixtures.h"
 
 using ns::Ref;

@@ -1,7 +1,0 @@
-#include "Frameworks/Ombrette/Weight/UnaryMatrixOperator.h"
-
-NS_REGISTER_CLASS(UnaryMatrixOperator, BinaryMatrixOperator, 0)
-
-void UnaryMatrixOperator::setRightOperand(const ns::Object*) {
-  BinaryMatrixOperator::setRightOperand(nullptr);
-}

@@ -1,0 +1,46 @@
+#include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
+#include "Frameworks/Ombrette/Weight/SpaceProtocol.h"
+#include "Platform/AppKit/ActionFunnel.h"
+
+WeightViewControls::WeightViewControls(WeightyView& view, QWidget* parent)
+    : QWidget(parent), boilDown_(ns::make<ns::PopUpButton>()) {
+  auto* form = new QFormLayout(this);
+  ns::Weak<WeightyView> target(&view);
+  auto redraw = [target] { ns::sendAction(target.get(), "doRedraw:", nullptr); };
+  auto field = [&](const char* label, const char* text) {
+    auto* f = new QLineEdit(text);
+    form->addRow(label, f);
+    QObject::connect(f, &QLineEdit::editingFinished, f, redraw);
+    return f;
+  };
+  auto toggle = [&](const char* title, bool on) {
+    auto* b = new QCheckBox(title);
+    b->setChecked(on);
+    form->addRow(b);
+    QObject::connect(b, &QCheckBox::toggled, b, redraw);
+    return b;
+  };
+  view.setLineWidthField(field("Line Width", "1"));
+  view.setRadiusField(field("Circle Radius", "3"));
+  view.setGridMeshField(field("Grid Mesh", "1"));
+  view.setGridOriginField(field("Grid Origin", "0"));
+  // Tag -1 plots the weight as it is, else its boil-down onto that dimension.
+  boilDown_->addItem("None", "", -1);
+  for (std::int64_t i = 0; i < SpaceProtocol::IndexCount; ++i)
+    boilDown_->addItem(spaceDimensionLabels[i], "", i);
+  boilDown_->selectItemAtIndex(0);
+  boilDown_->setTarget(&view);
+  boilDown_->setAction("doRedraw:");
+  form->addRow("Boil Down", boilDown_->widget());
+  view.setBoildDownPopUp(boilDown_.get());
+  view.setDrawSplinesSwitch(toggle("Splines", true));
+  view.setGridSwitch(toggle("Grid", false));
+  view.setMeanLevelSwitch(toggle("Mean Level", false));
+  view.setDrawLinesSwitch(toggle("Event Lines", false));
+}
