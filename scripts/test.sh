@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: the unit tests in a plain
-# build and again under the address and undefined-behaviour sanitizers, then a
-# short run of every fuzz target.
+# build (in the C locale's and in a comma locale's environment) and again
+# under the address and undefined-behaviour sanitizers, then a short run of
+# every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -16,6 +17,13 @@ echo "== plain build"
 bash scripts/build.sh build
 python3 scripts/check_layers.py --build build
 ctest --test-dir build -j"$jobs" --timeout 600
+
+echo "== plain tests under a comma locale"
+# Number texts must not follow the user's locale: the whole suite again
+# where the decimal separator is a comma.
+comma=de_DE.UTF-8
+locale -a | grep -qix 'de_DE.utf8' || { echo "the locale $comma is missing (locales-all)"; exit 1; }
+LC_ALL=$comma ctest --test-dir build -j"$jobs" --timeout 600
 
 echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -2,7 +2,6 @@
 // derived from the loci on the path.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/Ombrette/Weight/Weight.h"
@@ -12,6 +11,7 @@
 #include "Frameworks/TQFoundation/NSBundleTq.h"
 #include "Frameworks/TQFoundation/TqOwner.h"
 #include "Platform/AppKit/KeyDownPoll.h"
+#include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/ScopeExit.h"
 
 namespace {
@@ -54,11 +54,7 @@ void ChordSequence::runLocalSearch() {
   int i = 0;
   for (; i < n; ++i) {
     if (ns::calculationShouldStop()) break;
-    if (panel) {
-      char text[64];
-      std::snprintf(text, sizeof text, "Calculating path at\n chord %d of %d", i + 1, n);
-      panel->setString(text);
-    }
+    if (panel) panel->setString(ns::format("Calculating path at\n chord %d of %d", i + 1, n));
     calcBestPathAt(i);
     if (panel) panel->increment(nullptr);
   }

@@ -1,16 +1,13 @@
 #include "Frameworks/PredicateInspectors/ValueFields.h"
 
-#include <cstdio>
-
 #include "Frameworks/Predicates/GenericPredicate.h"
+#include "Platform/Foundation/CLocale.h"
 
 namespace {
 
-std::string doubleText(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", v);
-  return text;
-}
+std::string doubleText(double v) { return ns::format("%.15g", v); }
+
+double numberIn(const std::string& text) { return ns::strtodC(text.c_str(), nullptr); }
 
 void put(QLineEdit* field, const std::string& text) {
   if (field) field->setText(QString::fromStdString(text));
@@ -41,7 +38,7 @@ std::string fractText(const _Fract& fract) {
 void ValueFields::show(const std::optional<ValueReading>& value) const {
   put(stringField, value ? value->text : "");
   put(intField, value ? std::to_string(value->integer) : "");
-  put(floatField, value ? QString::number(value->real).toStdString() : "");
+  put(floatField, value ? ns::format("%g", value->real) : "");
   put(doubleField, value ? doubleText(value->precise) : "");
   put(fractField, value ? fractText(value->fract) : "");
   if (boolField) {
@@ -75,12 +72,12 @@ void ValueFields::write(std::int32_t tag, GenericPredicate& p, const char* child
       break;
     }
     case 2: {
-      float v = std::strtof(textOf(floatField).c_str(), nullptr);
+      const auto v = static_cast<float>(numberIn(textOf(floatField)));
       child ? void(p.setFloatValueOfTo(child, v)) : p.setFloatValue(v);
       break;
     }
     case 3: {
-      double v = std::strtod(textOf(doubleField).c_str(), nullptr);
+      const double v = numberIn(textOf(doubleField));
       child ? void(p.setDoubleValueOfTo(child, v)) : p.setDoubleValue(v);
       break;
     }

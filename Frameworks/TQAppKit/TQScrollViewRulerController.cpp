@@ -29,7 +29,7 @@ std::uint64_t nextNumber = 0;
 
 std::string joined(const std::vector<double>& values) {
   std::string out;
-  for (double v : values) out += (out.empty() ? "" : " ") + formattedNumber("%g", v);
+  for (double v : values) out += (out.empty() ? "" : " ") + ns::format("%g", v);
   return out;
 }
 
@@ -159,8 +159,8 @@ void TQScrollViewRulerController::updateScrollView() {
     };
     write(current_.stepUp, joined(up));
     write(current_.stepDown, joined(down));
-    write(current_.factor, formattedNumber("%f", factor));
-    write(current_.offset, formattedNumber("%f", offset));
+    write(current_.factor, ns::format("%f", factor));
+    write(current_.offset, ns::format("%f", offset));
   }
 }
 

@@ -31,7 +31,7 @@ NS_REGISTER_NIB("Ombrino", ns::NibRegistry::BundleKind::Framework, "TQViewSizeCo
 
 namespace {
 
-QString printed(double v) { return QString::fromStdString(formattedNumber("%f", v)); }
+QString printed(double v) { return QString::fromStdString(ns::format("%f", v)); }
 
 // A side of 0 takes factors against 1.
 double against(double side) { return side > 0 ? side : 1; }

@@ -1,9 +1,6 @@
 #pragma once
 // What the controllers of the scroll-view panel's tabs share: a layout whose
-// loading builds its owner's interface, and numbers written with a C format.
-
-#include <cstdio>
-#include <string>
+// loading builds its owner's interface.
 
 #include "Platform/AppKit/NibRegistry.h"
 
@@ -15,10 +12,4 @@ bool loadOwnInterface(ns::NibLoading& nib) {
   owner->makeInterface();
   owner->awakeFromNib();
   return true;
-}
-
-inline std::string formattedNumber(const char* format, double v) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
 }

@@ -7,6 +7,7 @@
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Ombrettes/TonvelOmbrette/SpaceTitles.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
+#include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
 
 using ns::Object;
@@ -80,7 +81,7 @@ void TonvelOmbretteDriver::showRiemannGraph() {
     const bool valid = locus >= 0 && locus < chord->locusCount();
     const int tonic = valid ? chord->tonicAt(locus) : -1;
     cell(*graph, 0, c, QString::number(c + 1), Qt::white);
-    cell(*graph, 1, c, QString::number(chord->onset()), Qt::white);
+    cell(*graph, 1, c, QString::fromStdString(ns::format("%g", chord->onset())), Qt::white);
     for (int i = 0; i < chord->tonalityCount() && i < static_cast<int>(rows.size()); ++i) {
       if (valid && rows[static_cast<std::size_t>(i)] == tonic)
         cell(*graph, firstTonalityRow + i, c,

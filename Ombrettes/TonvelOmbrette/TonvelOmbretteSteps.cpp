@@ -2,26 +2,26 @@
 // best path and weight, the Viterbi context kept between calculations, the
 // weight's displays and the distance of the Viterbi transitions.
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/OmbrinoAnalysis/TQViterbiContext.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
+#include "Platform/Foundation/CLocale.h"
 
 using ns::Object;
 using ns::Ref;
 
 namespace {
 
-std::string fixed5(double v) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.5f", v);
-  return buffer;
-}
+std::string fixed5(double v) { return ns::format("%.5f", v); }
 
 // The leading number of a control's text, 0 when it has none.
-double numberIn(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+double numberIn(const std::string& text) { return ns::strtodC(text.c_str(), nullptr); }
+
+void showAmount(QLineEdit* field, double amount) {
+  if (field) field->setText(QString::fromStdString(ns::format("%g", amount)));
+}
 
 }  // namespace
 
@@ -38,8 +38,7 @@ void TonvelOmbretteDriver::doMakeChordSequence(Object*) {
   myChordSequence->addTonvelWeightsToWeight(weight());
   showWeight(nullptr);
   showWeightText();
-  if (controls_.calcAmountField)
-    controls_.calcAmountField->setText(QString::number(myChordSequence->approxCalculations()));
+  showAmount(controls_.calcAmountField, myChordSequence->approxCalculations());
   update();
   viterbiAfterMakeChords();
 }
@@ -59,8 +58,7 @@ void TonvelOmbretteDriver::viterbiAfterMakeChords() {
 void TonvelOmbretteDriver::doCalculateRiemannLogic(Object*) {
   if (myPreferences) myPreferences->resetChordSequence(this);
   myChordSequence->generateRiemannLogic();
-  if (controls_.calcAmountField)
-    controls_.calcAmountField->setText(QString::number(myChordSequence->approxCalculations()));
+  showAmount(controls_.calcAmountField, myChordSequence->approxCalculations());
   showRiemannGraph();
   update();
   if (Object* inspector = globalInspector(); inspector && inspector->respondsTo("update"))
@@ -206,10 +204,9 @@ void TonvelOmbretteDriver::distanceSliderAction(Object* sender) {
     position = v < 1 ? v : topPosition;
     factor = std::tan(halfPi * position);
   }
-  if (c.distanceTextField)
-    c.distanceTextField->setStringValue(QString::number(factor).toStdString());
+  if (c.distanceTextField) c.distanceTextField->setStringValue(ns::format("%g", factor));
   if (c.distanceSliderTextField)
-    c.distanceSliderTextField->setStringValue(QString::number(position).toStdString());
+    c.distanceSliderTextField->setStringValue(ns::format("%g", position));
   if (c.distanceSlider) {
     const QSignalBlocker quiet(c.distanceSlider.data());
     c.distanceSlider->setValue(static_cast<int>(std::lround(position * sliderSteps)));

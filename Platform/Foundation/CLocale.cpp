@@ -1,12 +1,8 @@
 #include "Platform/Foundation/CLocale.h"
 
-#include <locale.h>
-
-#include <clocale>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-
-#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns {
 namespace {
@@ -16,34 +12,28 @@ locale_t cLocale() {
   return c;
 }
 
-// Switches the calling thread to the C locale until the answer goes.
-auto inCLocale() {
-  return scopeExit([previous = uselocale(cLocale())] { uselocale(previous); });
-}
-
 }  // namespace
 
-std::string vformat(const char* fmt, va_list args) {
-  const auto locale = inCLocale();
+CLocaleScope::CLocaleScope() : previous_(uselocale(cLocale())) {}
+
+CLocaleScope::~CLocaleScope() { uselocale(previous_); }
+
+std::string format(const char* fmt, ...) {
+  const CLocaleScope locale;
+  va_list args;
+  va_start(args, fmt);
   va_list copy;
   va_copy(copy, args);
   const int n = std::vsnprintf(nullptr, 0, fmt, copy);
   va_end(copy);
   std::string out(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
   if (n > 0) std::vsnprintf(out.data(), out.size() + 1, fmt, args);
-  return out;
-}
-
-std::string format(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  std::string out = vformat(fmt, args);
   va_end(args);
   return out;
 }
 
 int formatInto(char* buffer, std::size_t size, const char* fmt, ...) {
-  const auto locale = inCLocale();
+  const CLocaleScope locale;
   va_list args;
   va_start(args, fmt);
   const int n = std::vsnprintf(buffer, size, fmt, args);

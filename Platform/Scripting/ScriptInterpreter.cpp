@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ScopeExit.h"
@@ -142,7 +143,11 @@ bool ScriptInterpreter::protectedCall(int nargs, Failure& failure) {
       stopRequested_ = false;
     }
   });
-  const int status = lua_pcall(L, nargs, 1, base);
+  // The interpreter writes and reads number texts by the process locale.
+  const int status = [&] {
+    const CLocaleScope locale;
+    return lua_pcall(L, nargs, 1, base);
+  }();
   const auto uncapped = LuaState::uncapped(L);
   lua_remove(L, base);  // the handler
   if (status == LUA_OK) return true;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -342,5 +343,6 @@ TEST(HomologyCalculator, OutsideFailuresRaiseAndKeepTheArrays) {
   auto missing = ns::make<HomologyCalculator>();
   missing->setProgram(text("/nonexistent/homology"));
   EXPECT_EQ(reasonOf([&] { missing->outputForInput(text("{0}\n")); }),
-            "could not start /nonexistent/homology: No such file or directory");
+            // The system's words, in the user's language.
+            std::string("could not start /nonexistent/homology: ") + std::strerror(ENOENT));
 }

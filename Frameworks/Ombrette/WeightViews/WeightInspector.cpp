@@ -70,7 +70,7 @@ bool loadWeightInspector(ns::NibLoading& nib) {
 NS_REGISTER_NIB("Ombrette", ns::NibRegistry::BundleKind::Framework, "WeightInspector",
                 [](ns::NibLoading& nib) { return loadWeightInspector(nib); })
 
-QString numberText(double v) { return QString::number(v, 'g', 6); }
+QString numberText(double v) { return QString::fromStdString(ns::format("%g", v)); }
 
 WeightInspector::~WeightInspector() {
   for (const auto& c : connections_) QObject::disconnect(c);

@@ -4,12 +4,12 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
 #include "Frameworks/Ombrette/Weight/WeightWatcher.h"
 #include "Platform/AppKit/KeyDownPoll.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Log.h"
 
 namespace {
@@ -281,9 +281,7 @@ void WeightyView::drawDim2() {
         stopped_ = true;
         return;
       }
-      char text[96];
-      std::snprintf(text, sizeof text, "%f of %f, press cmd-. to stop", x, b.width);
-      ns::log::debug(text);
+      ns::log::debug(ns::format("%f of %f, press cmd-. to stop", x, b.width));
       for (double y = y0; y < y1; y += stepY) {
         const QPointF d = inverseTransformation.map(QPointF(x, y));
         anEvent->setDoubleValueAtIndex(minX + d.x(), 0);

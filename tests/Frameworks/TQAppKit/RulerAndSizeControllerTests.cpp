@@ -1,8 +1,10 @@
 // The ruler tab applied to a scroll view, and the size tab applied to a
 // view: cycles, factors, offsets and unit names; relative and absolute
-// sizes, sliders, reset and the current-size switch.
+// sizes, sliders, reset and the current-size switch; what each control sends
+// when the panel applies every change at once.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <cmath>
 
 #include "Frameworks/TQAppKit/TQScrollViewRulerController.h"
@@ -53,6 +55,18 @@ TEST(TQScrollViewRulerController, AppliesCyclesFactorsAndOffsetsAndRewritesTheFi
   ASSERT_TRUE(unit);
   EXPECT_EQ(unit->stepUpCycle, (std::vector<double>{2, 5}));
   EXPECT_EQ(unit->pointsPerUnit, 1);
+}
+
+TEST(TQScrollViewRulerController, FractionsSurviveApplyingTwice) {
+  Rulers r;
+  auto& c = *r.controller;
+  c.horizontal.offset->setText("2.5");
+  c.horizontal.factor->setText("1.5");
+  c.changeDoneFromControl(c.okButton);
+  c.changeDoneFromControl(c.okButton);  // reads what the first one wrote
+  EXPECT_EQ(text(c.horizontal.offset), "2.500000");
+  EXPECT_EQ(text(c.horizontal.factor), "1.500000");
+  EXPECT_EQ(r.scroll->horizontalRulerView()->originOffset(), 2.5);
 }
 
 TEST(TQScrollViewRulerController, CyclesDefaultAndUnitNamesAreOwnPerController) {
@@ -107,6 +121,16 @@ TEST(TQViewSizeController, AbsoluteBoundsAreClampedAndShownAsUsed) {
   EXPECT_EQ(text(s.controller->xTextField), "100000000.000000");
   s.apply("0", "50");
   EXPECT_EQ(s.view->bounds().width, 1);
+}
+
+TEST(TQViewSizeController, FractionsSurviveApplyingTwice) {
+  Sized s;
+  s.controller->absRelSwitch->setChecked(true);
+  s.controller->boundsFrameSwitch->setChecked(true);  // a frame takes whole points
+  s.apply("12.5", "40.25");
+  s.controller->changeValueFromControl(s.controller->okButton);  // reads what it wrote
+  EXPECT_EQ(s.view->bounds().size(), (ns::Size{12.5, 40.25}));
+  EXPECT_EQ(text(s.controller->xTextField), "12.500000");
 }
 
 TEST(TQViewSizeController, SlidersAreLogarithmicAroundTheCompareSize) {

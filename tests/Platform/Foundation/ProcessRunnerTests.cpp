@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -128,8 +129,9 @@ TEST(ProcessRunner, StatusAndFailuresAreReported) {
   EXPECT_FALSE(ns::ProcessRunner({"/bin/false"}).run("").succeeded());
 
   EXPECT_EQ(raisedBy(ns::ProcessRunner({"/nonexistent/program"})),
-            "NSInvalidArgumentException: could not start /nonexistent/program: "
-            "No such file or directory");
+            // The system's words, in the user's language.
+            std::string("NSInvalidArgumentException: could not start /nonexistent/program: ") +
+                std::strerror(ENOENT));
   EXPECT_EQ(raisedBy(ns::ProcessRunner({""})), "NSInvalidArgumentException: no program to start");
 
   ns::ProcessRunner sleeper({"/bin/sleep", "30"});

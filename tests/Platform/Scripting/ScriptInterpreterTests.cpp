@@ -46,6 +46,8 @@ TEST(ScriptInterpreter, ConvertsValuesBothWays) {
       {"42", "NSNumber", "42", "number"},
       {"2.5", "NSNumber", "2.5", "number"},
       {"'caf\xc3\xa9'", "NSString", "caf\xc3\xa9", "string"},
+      // Numbers become texts in the C locale whatever the process's locale.
+      {"tostring(2.5) .. string.format(' %g', 0.25)", "NSString", "2.5 0.25", "string"},
       {"{1, 'two', 3}", "NSMutableArray", "(1, two, 3)", "userdata"},
       {"{a = 1}", "NSMutableDictionary", "{a = 1; }", "userdata"},
       {"function(a, b) end", "LuaBlock", "", "function"},
