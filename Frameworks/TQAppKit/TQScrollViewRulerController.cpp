@@ -78,6 +78,10 @@ void TQScrollViewRulerController::makeInterface() {
   for (QCheckBox* b :
        {hasHorizontalRulerSwitch.data(), hasVerticalRulerSwitch.data(), showRulersSwitch.data()})
     QObject::connect(b, &QCheckBox::clicked, b, done(b));
+  for (const Fields& fields : {horizontal, vertical})
+    for (QLineEdit* f :
+         {fields.stepUp.data(), fields.stepDown.data(), fields.factor.data(), fields.offset.data()})
+      QObject::connect(f, &QLineEdit::returnPressed, f, done(f));
 }
 
 void TQScrollViewRulerController::setScrollView(ns::ScrollView* s) {

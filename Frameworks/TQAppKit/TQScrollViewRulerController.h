@@ -2,7 +2,8 @@
 // The ruler tab of the scroll-view panel: which rulers a scroll view has and
 // shows, and for each direction a unit of this controller's own (points per
 // unit, step-up and step-down cycles, origin offset). Applying rewrites the
-// fields with the values used.
+// fields with the values used; with "Apply at Once" a switch or Return in
+// any field applies.
 
 #include <QCheckBox>
 #include <QLineEdit>

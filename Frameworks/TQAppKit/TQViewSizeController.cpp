@@ -86,8 +86,10 @@ void TQViewSizeController::makeInterface() {
                    act(&S::changeValueFromControl, okButton));
   for (QLineEdit* f : {xTextField.data(), yTextField.data()})
     QObject::connect(f, &QLineEdit::editingFinished, f, act(&S::changeValueFromControl, f));
+  // Every step of a slider, by keyboard or while dragged, is a change; the
+  // panel's own placing of the sliders sends nothing.
   for (QSlider* s : {xSlider.data(), ySlider.data()})
-    QObject::connect(s, &QSlider::sliderReleased, s, [self, s] {
+    QObject::connect(s, &QSlider::valueChanged, s, [self, s] {
       if (!self) return;
       ns::runAction([&] {
         self->setTextFieldsFromSlider();
@@ -97,6 +99,10 @@ void TQViewSizeController::makeInterface() {
   QObject::connect(orgCurrentSwitch, &QCheckBox::clicked, orgCurrentSwitch, [self] {
     if (self) ns::runAction([&] { self->currentNextSwitchAction(nullptr); });
   });
+  for (QCheckBox* b : {absRelSwitch.data(), boundsFrameSwitch.data()})
+    QObject::connect(b, &QCheckBox::clicked, b, [self] {
+      if (self) ns::runAction([&] { self->displayValuesAction(nullptr); });
+    });
   QObject::connect(reset, &QPushButton::clicked, reset, [self] {
     if (self) ns::runAction([&] { self->resetAction(nullptr); });
   });
@@ -187,6 +193,7 @@ void TQViewSizeController::setSliderWithFactorSize(ns::Size f) {
   auto place = [](QSlider* s, double factor, double scale) {
     if (!s) return;
     const double at = std::log(positive(factor)) / scale;
+    const QSignalBlocker quiet(s);
     s->setValue(static_cast<int>(std::lround(ns::clampFinite(at, -1, 1, 0) * sliderSteps)));
   };
   place(xSlider, f.width, linearSliderFactor.width);
@@ -220,11 +227,12 @@ void TQViewSizeController::updateSize() {
     v->setBoundsSize(nextBoundsSize);
   }
   redraw();
-  // What the view took, clamped, is what the panel shows.
-  const bool frame = destinationIsFrame();
+  // What the view took, clamped, is what the panel shows next, for both
+  // destinations: a frame that the bounds follow changes both.
   setOriginalSizes();
-  setSizePointers(frame);
-  *nextSize = *currentSize;
+  nextFrameSize = currentFrameSize;
+  nextBoundsSize = currentBoundsSize;
+  setSizePointers(destinationIsFrame());
 }
 
 void TQViewSizeController::currentNextSwitchAction(ns::Object*) {
@@ -250,6 +258,12 @@ void TQViewSizeController::changeValueFromControl(QObject* sender) {
     updateSize();
     displayValues();
   }
+}
+
+void TQViewSizeController::displayValuesAction(ns::Object*) {
+  setOriginalSizes();
+  setSizePointers(destinationIsFrame());
+  displayValues();
 }
 
 void TQViewSizeController::resetAction(ns::Object*) {

@@ -3,8 +3,10 @@
 // as absolute sizes or as factors of the current ones, from two fields or
 // two logarithmic sliders, and puts the view back as it was when it became
 // the target. Values that are not positive act as 1; what the view takes is
-// clamped (ns::View) and shown as used. The target and the redrawn
-// enclosing view are held weakly.
+// clamped (ns::View) and shown as used. The Absolute and Bounds switches
+// make the fields show what they name; with "Apply at Once" every step of a
+// slider applies as it moves. The target and the redrawn enclosing view are
+// held weakly.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -54,7 +56,9 @@ class TQViewSizeController : public ns::Object {
   void changeValueAction(ns::Object* sender);
   void changeValueFromControl(QObject* sender);
   void resetAction(ns::Object* sender);
-  void displayValuesAction(ns::Object* sender) { displayValues(); }
+  // The Absolute and Bounds switches' action: the fields show the
+  // destination and kind of number the switches now name.
+  void displayValuesAction(ns::Object* sender);
   ns::Ref<ns::Dictionary> instanceVariables() const;
 
   QPointer<QLineEdit> xTextField, yTextField;

@@ -69,6 +69,28 @@ TEST(TQScrollViewRulerController, FractionsSurviveApplyingTwice) {
   EXPECT_EQ(r.scroll->horizontalRulerView()->originOffset(), 2.5);
 }
 
+TEST(TQScrollViewRulerController, ReturnInAnyFieldAppliesWhenEveryChangeApplies) {
+  Rulers r;
+  auto& c = *r.controller;
+  r.scroll->setHasVerticalRuler(true);
+  c.updateButtons();
+  const std::pair<const char*, QLineEdit*> fields[] = {
+      {"x step up", c.horizontal.stepUp}, {"x step down", c.horizontal.stepDown},
+      {"x factor", c.horizontal.factor},  {"x offset", c.horizontal.offset},
+      {"y step up", c.vertical.stepUp},   {"y step down", c.vertical.stepDown},
+      {"y factor", c.vertical.factor},    {"y offset", c.vertical.offset}};
+  for (const auto& [name, field] : fields) {
+    SCOPED_TRACE(name);
+    c.okSwitch->setChecked(false);
+    c.showRulersSwitch->setChecked(!r.scroll->rulersVisible());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_NE(r.scroll->rulersVisible(), c.showRulersSwitch->isChecked());  // not at once
+    c.okSwitch->setChecked(true);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(r.scroll->rulersVisible(), c.showRulersSwitch->isChecked());
+  }
+}
+
 TEST(TQScrollViewRulerController, CyclesDefaultAndUnitNamesAreOwnPerController) {
   QLineEdit field("0 1");
   EXPECT_EQ(TQScrollViewRulerController::numbersFromTextFieldIsStepUp(&field, true),
@@ -131,6 +153,44 @@ TEST(TQViewSizeController, FractionsSurviveApplyingTwice) {
   s.controller->changeValueFromControl(s.controller->okButton);  // reads what it wrote
   EXPECT_EQ(s.view->bounds().size(), (ns::Size{12.5, 40.25}));
   EXPECT_EQ(text(s.controller->xTextField), "12.500000");
+}
+
+TEST(TQViewSizeController, TheSwitchesShowTheDestinationTheyName) {
+  Sized s;
+  s.apply("2", "0.5");  // frame 200 x 40, bounds kept at 100 x 80
+  s.controller->absRelSwitch->click();
+  EXPECT_EQ(text(s.controller->xTextField), "200.000000");
+  EXPECT_EQ(text(s.controller->yTextField), "40.000000");
+  s.controller->boundsFrameSwitch->click();
+  EXPECT_EQ(text(s.controller->xTextField), "100.000000");
+  EXPECT_EQ(text(s.controller->yTextField), "80.000000");
+  s.controller->okButton->click();  // nothing typed: nothing changes
+  EXPECT_EQ(s.view->frame().size(), (ns::Size{200, 40}));
+  EXPECT_EQ(s.view->bounds().size(), (ns::Size{100, 80}));
+  s.controller->boundsFrameSwitch->click();
+  s.controller->absRelSwitch->click();
+  EXPECT_EQ(text(s.controller->xTextField), "2.000000");  // the frame's factor
+}
+
+TEST(TQViewSizeController, SlidersApplyAtOnceWhileTheyMove) {
+  Sized s;
+  s.controller->absRelSwitch->click();
+  s.controller->boundsFrameSwitch->click();  // a frame takes whole points
+  s.controller->okSwitch->setChecked(true);
+  QSlider& x = *s.controller->xSlider;
+  auto widthAt = [](int position) {
+    return 300 * std::exp(10.0 * position / TQViewSizeController::sliderSteps);
+  };
+  const int start = x.value();
+  QTest::keyClick(&x, Qt::Key_Right);  // one step by the keyboard
+  EXPECT_EQ(x.value(), start + 1);
+  EXPECT_NEAR(s.view->bounds().width, widthAt(start + 1), 1e-3);
+  x.setSliderDown(true);  // dragged: the mouse holds it
+  x.setSliderPosition(TQViewSizeController::sliderSteps / 10);
+  EXPECT_NEAR(s.view->bounds().width, widthAt(TQViewSizeController::sliderSteps / 10), 1e-3);
+  EXPECT_EQ(text(s.controller->xTextField), "815.484558");  // read in single precision
+  x.setSliderDown(false);
+  EXPECT_EQ(s.view->frame().size(), (ns::Size{100, 80}));
 }
 
 TEST(TQViewSizeController, SlidersAreLogarithmicAroundTheCompareSize) {
