@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsmf-dev
   liblua5.4-dev libsexp-dev libpugixml-dev
-  ecl python3 locales-all
+  ecl python3 python3-numpy locales-all
 )
 
 missing=()
