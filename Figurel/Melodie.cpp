@@ -1,7 +1,6 @@
 #include "Figurel/Melodie.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_map>
 #include <vector>
 
@@ -33,19 +32,6 @@ void requireTones(const ns::Array* tones, const char* exception) {
     if (!ns::as<EHTon>(t.get()))
       ns::Exception::raise(
           exception, "a melody's tone list holds " + (t ? t->className() : std::string("nil")));
-}
-
-// The integer of a text's leading decimal number (blanks and a sign may
-// precede it), 0 when there is none, clamped to the coordinate range.
-std::int64_t leadingInteger(std::string_view t) {
-  std::size_t i = 0;
-  while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  std::int64_t v = 0;
-  for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i)
-    v = std::min<std::int64_t>(v * 10 + (t[i] - '0'), std::int64_t{1} << 40);
-  return figurel::clampCoordinate(negative ? -v : v);
 }
 
 // The pieces of a text between separators; an empty separator splits nothing.
@@ -102,8 +88,8 @@ Melodie* Melodie::initWithStringToneSeparationValueSeparation(std::string_view t
     auto info = ns::Dictionary::mutableDictionary();
     info->setObjectForKey(parameters.get(), "parameters");
     info->setObjectForKey(ns::make<MelodieReference>(this).get(), "melodie");
-    const std::int64_t h = values.size() >= 2 ? leadingInteger(values[1]) : 0;
-    parsed.push_back(ns::make<EHTon>(leadingInteger(values[0]), h, info.get()));
+    const std::int64_t h = values.size() >= 2 ? figurel::leadingInteger(values[1]) : 0;
+    parsed.push_back(ns::make<EHTon>(figurel::leadingInteger(values[0]), h, info.get()));
   }
   std::stable_sort(parsed.begin(), parsed.end(),
                    [](const Ref<EHTon>& a, const Ref<EHTon>& b) { return a->eCompare(*b) < 0; });

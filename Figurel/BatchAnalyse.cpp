@@ -1,0 +1,3 @@
+#include "Figurel/BatchAnalyse.h"
+
+NS_REGISTER_CLASS_WITH(BatchAnalyse, ns::Object, 0, &figurel::BatchRun::bindOperations)
