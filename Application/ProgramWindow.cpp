@@ -10,13 +10,30 @@
 #include "Platform/AppKit/DocumentController.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/QtMenu.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/ScriptingViews/ScriptInterpreterView.h"
 
 namespace {
 
 void sendToCurrentDocument(const char* action) {
   if (ns::Document* d = ns::DocumentController::shared().currentDocument())
     ns::sendAction(d, action, nullptr);
+}
+
+// The coordinator's script console, made when first asked for: a window
+// with the interpreter's view, whose scripts know the coordinator as
+// "distributor".
+void makeScriptConsoleIfNecessary(Distributor& distributor) {
+  if (distributor.interpreterWindow()) return;
+  auto view = ns::make<ns::script::ScriptInterpreterView>();
+  view->interpreter()->setObjectForIdentifier(&distributor, "distributor");
+  auto window = ns::make<ns::Window>(false);
+  window->setTitle("Script Console");
+  window->setContentView(view->widget());
+  window->widget()->resize(640, 420);
+  distributor.setOutlet("interpreterView", view.get());
+  distributor.setOutlet("interpreterWindow", window.get());
 }
 
 }  // namespace
@@ -52,8 +69,16 @@ ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
     menuBar()->addMenu(new ns::QtMenu(ombrettes->submenu(), this));
   ns::Ref<Distributor> coordinator(&distributor);
   auto* tools = menuBar()->addMenu("Tools");
-  tools->addAction("Inspector",
-                   [coordinator] { ns::sendAction(coordinator.get(), "showInspector:", nullptr); });
+  for (auto [title, key, action] :
+       {std::tuple{"Inspector", Qt::CTRL | Qt::Key_I, "showInspector:"},
+        {"Predicate Finder", Qt::CTRL | Qt::Key_F, "showPredicateFinder:"},
+        {"Form Manager", Qt::CTRL | Qt::SHIFT | Qt::Key_F, "showFormBrowser:"},
+        {"Script Console", Qt::CTRL | Qt::SHIFT | Qt::Key_L, "showInterpreterWindow:"}})
+    tools->addAction(title, QKeySequence(key), [coordinator, action] {
+      if (std::string_view(action) == "showInterpreterWindow:")
+        ns::runAction([&] { makeScriptConsoleIfNecessary(*coordinator); });
+      ns::sendAction(coordinator.get(), action, nullptr);
+    });
   TQSubDocumentController& subDocuments = TQSubDocumentController::sharedDocumentController();
   auto addTool = ns::MenuItem::with("Add Tool to Doc");
   subDocuments.setAddSubToolsMenuCell(addTool);

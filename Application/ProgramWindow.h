@@ -1,10 +1,11 @@
 #pragma once
 // The program's main window and its menu bar: File (New, Open... Ctrl+O,
 // Open Recent, Save Ctrl+S, Save As..., Revert to Saved, Close Ctrl+W,
-// Preferences..., Quit Ctrl+Q), the coordinator's "Ombrettes", Tools, the
-// tools to add to a document, and Help with the coordinator's Info panel as
-// "About". Document commands reach the current document, whose own windows
-// carry its name and edited mark.
+// Preferences..., Quit Ctrl+Q), the coordinator's "Ombrettes", Tools
+// (Inspector Ctrl+I, Predicate Finder Ctrl+F, Form Manager Ctrl+Shift+F,
+// Script Console Ctrl+Shift+L), the tools to add to a document, and Help
+// with the coordinator's Info panel as "About". Document commands reach the
+// current document, whose own windows carry its name and edited mark.
 
 #include <QMainWindow>
 #include <functional>

@@ -95,10 +95,13 @@ void NibDrivenOmbretteDriver::setUpMenu() {
   if (myMenu_) return;
   myMenu_ = ns::Menu::withTitle(ombretteKey() + " - Ombrette");
   auto add = [this](std::string title, std::string action, std::string key) {
-    myMenu_->addItemWithTitle(std::move(title), std::move(action), std::move(key))->setTarget(this);
+    ns::MenuItem* item =
+        myMenu_->addItemWithTitle(std::move(title), std::move(action), std::move(key));
+    item->setTarget(this);
+    return item;
   };
   add("Info", "showOmbretteInfoPanel:", "");
-  add("Help", "showOmbretteHelpPanel:", "R");
+  add("Help", "showOmbretteHelpPanel:", "R")->setEnabled(false);  // there is no help to show
   insertCustomMenuCells();
   add("Show", "showWindow:", "");
   add("Hide", "hideWindow:", "");

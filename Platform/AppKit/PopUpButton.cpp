@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/QtMenu.h"
 #include "Platform/Foundation/Binding.h"
 
 namespace ns {
@@ -85,7 +86,7 @@ void PopUpButton::sync() {
     box_->addItem(QString::fromStdString(item->title()));
     if (item->keyEquivalent().empty()) continue;
     auto* shortcut = new QAction(box_.data());
-    shortcut->setShortcut(QKeySequence("Ctrl+" + QString::fromStdString(item->keyEquivalent())));
+    setKeyEquivalentOf(*shortcut, item->keyEquivalent());
     shortcut->setShortcutContext(Qt::WindowShortcut);
     QObject::connect(shortcut, &QAction::triggered, box_.data(), [this, i] { choose(i); });
     box_->addAction(shortcut);

@@ -1,9 +1,9 @@
 #pragma once
 // A pop-up button (NSPopUpButton): a list of items of which one is
 // selected, shown as a Qt combo box. Each item's key equivalent becomes a
-// shortcut (Ctrl + the key) of the window that holds the box; choosing an
-// item sends its own action to its target when it has one, else the
-// button's action to the button's target, with the button as sender.
+// shortcut of the window that holds the box, as in menus (QtMenu.h);
+// choosing an item sends its own action to its target when it has one, else
+// the button's action to the button's target, with the button as sender.
 
 #include <QComboBox>
 #include <QPointer>

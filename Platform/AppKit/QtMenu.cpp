@@ -17,6 +17,26 @@ bool validateMenuItem(MenuItem& item) {
   return item.isEnabled();
 }
 
+QKeySequence shortcutOfKeyEquivalent(const std::string& key) {
+  if (key.empty()) return {};
+  const QString k = QString::fromStdString(key);
+  const bool shifted = k.size() == 1 && k[0].isLetter() && k[0].isUpper();
+  return QKeySequence((shifted ? "Ctrl+Shift+" : "Ctrl+") + k);
+}
+
+void setKeyEquivalentOf(QAction& action, const std::string& key) {
+  const QKeySequence shortcut = shortcutOfKeyEquivalent(key);
+  QObject* window = action.parent();
+  if (shortcut.isEmpty() || !window) {
+    action.setShortcut(shortcut);
+    return;
+  }
+  while (window->parent()) window = window->parent();
+  for (const QAction* other : window->findChildren<QAction*>())
+    if (other != &action && other->shortcut() == shortcut) return;
+  action.setShortcut(shortcut);
+}
+
 QtMenu::QtMenu(Menu* model, QWidget* parent)
     : QMenu(QString::fromStdString(model->title()), parent), model_(model) {
   connect(this, &QMenu::aboutToShow, this, &QtMenu::refill);
@@ -24,7 +44,11 @@ QtMenu::QtMenu(Menu* model, QWidget* parent)
 }
 
 void QtMenu::refill() {
-  for (auto* sub : findChildren<QtMenu*>(Qt::FindDirectChildrenOnly)) sub->deleteLater();
+  for (auto* sub : findChildren<QtMenu*>(Qt::FindDirectChildrenOnly)) {
+    // Going, its keys are free for the new items.
+    for (QAction* a : sub->findChildren<QAction*>()) a->setShortcut({});
+    sub->deleteLater();
+  }
   clear();
   for (const Ref<MenuItem>& item : model_->items()) {
     QAction* action;
@@ -35,8 +59,7 @@ void QtMenu::refill() {
       action = addAction(QString::fromStdString(item->title()));
       connect(action, &QAction::triggered, this, [item] { item->sendAction(); });
     }
-    if (!item->keyEquivalent().empty())
-      action->setShortcut(QKeySequence("Ctrl+" + QString::fromStdString(item->keyEquivalent())));
+    setKeyEquivalentOf(*action, item->keyEquivalent());
     action->setEnabled(validateMenuItem(*item));
   }
 }

@@ -5,8 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolButton>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,9 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/DocumentController.h"
+#include "Platform/AppKit/QtMenu.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
@@ -213,6 +219,78 @@ TEST_F(ProgramWindowTest, AboutShowsTheCoordinatorsInfoPanel) {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowTitle() == "About Ombrino") shown = w;
   ASSERT_TRUE(shown);
+}
+
+// Every shortcut a window's menus, menus of submenus and pop-ups hold, by
+// the title of the item that holds it; each menu filled as when it opens.
+void collectShortcuts(QMenu& menu, std::multimap<QString, QString>& found) {
+  emit menu.aboutToShow();
+  for (QAction* a : menu.actions()) {
+    if (!a->shortcut().isEmpty()) found.emplace(a->shortcut().toString(), a->text());
+    if (a->menu()) collectShortcuts(*a->menu(), found);
+  }
+}
+
+std::multimap<QString, QString> shortcutsOf(QWidget& window) {
+  std::multimap<QString, QString> found;
+  for (auto* bar : window.findChildren<QMenuBar*>())
+    for (QAction* a : bar->actions())
+      if (a->menu()) collectShortcuts(*a->menu(), found);
+  for (auto* button : window.findChildren<QToolButton*>())
+    // A menu bar's own button shows what does not fit of the bar.
+    if (button->menu() && !qobject_cast<QMenuBar*>(button->parent()))
+      collectShortcuts(*button->menu(), found);
+  for (auto* box : window.findChildren<QComboBox*>())
+    for (QAction* a : box->actions())
+      if (!a->shortcut().isEmpty()) found.emplace(a->shortcut().toString(), box->currentText());
+  return found;
+}
+
+TEST_F(ProgramWindowTest, NoWindowHoldsAShortcutTwiceAndUpperCaseMeansShift) {
+  ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE));
+  auto restore = ns::scopeExit([] { ns::Bundle::setMainBundle(nullptr); });
+  window->show();
+  openFilesNamedIn({example()});
+  VudeDocument* doc = onlyDocument();
+  ASSERT_TRUE(doc);
+  // Two drivers of one plug-in bring the same menu twice.
+  auto* coordinator = ns::as<Distributor>(doc->distributor());
+  coordinator->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
+  coordinator->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
+  for (const char* tool : {"Inspector", "Predicate Finder", "Form Manager", "Script Console"}) {
+    ASSERT_TRUE(window->action("Tools", tool)) << tool;
+    window->action("Tools", tool)->trigger();
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(panels.alerts.empty());
+
+  int windowsWithSave = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible()) continue;
+    SCOPED_TRACE(w->windowTitle().toStdString());
+    const std::multimap<QString, QString> found = shortcutsOf(*w);
+    for (auto it = found.begin(); it != found.end(); it = found.upper_bound(it->first))
+      EXPECT_EQ(found.count(it->first), 1u)
+          << it->first.toStdString() << " on " << it->second.toStdString();
+    auto holder = [&](const char* key) {
+      auto it = found.find(QKeySequence(key).toString());
+      return it == found.end() ? QString() : it->second;
+    };
+    if (holder("Ctrl+S") == "Save") {
+      ++windowsWithSave;
+      EXPECT_EQ(holder("Ctrl+Shift+S"), "Save As...");
+    }
+  }
+  // The main window, the predicate window and the form manager.
+  EXPECT_EQ(windowsWithSave, 3);
+}
+
+TEST(KeyEquivalent, UpperCaseLettersAddShift) {
+  const std::pair<const char*, const char*> cases[] = {{"s", "Ctrl+S"},       {"S", "Ctrl+Shift+S"},
+                                                       {"R", "Ctrl+Shift+R"}, {"1", "Ctrl+1"},
+                                                       {".", "Ctrl+."},       {"", ""}};
+  for (auto [key, shortcut] : cases)
+    EXPECT_EQ(ns::shortcutOfKeyEquivalent(key), QKeySequence(shortcut)) << key;
 }
 
 }  // namespace
