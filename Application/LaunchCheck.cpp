@@ -12,8 +12,8 @@ std::string usage(std::string_view program) {
          "Opens each file (standard MIDI files, predicate bases, old archives) in a window.\n"
          "A -Key value pair sets the user default Key for this run.\n"
          "\n"
-         "  --help     show this text and exit\n"
-         "  --version  show the version and exit\n";
+         "  -h, --help  show this text and exit\n"
+         "  --version   show the version and exit\n";
 }
 
 // Platforms that draw on a desktop need its address; the others (offscreen,
@@ -36,7 +36,7 @@ std::optional<LaunchCheck> LaunchCheck::beforeStart(int argc, const char* const*
   const std::string_view program = argc > 0 ? argv[0] : "OmbrinoApp";
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help") return LaunchCheck{usage(program)};
+    if (arg == "--help" || arg == "-h") return LaunchCheck{usage(program)};
     if (arg == "--version") return LaunchCheck{"Ombrino " + std::string(kVersion) + "\n"};
   }
   if (lacksDisplay(environment))

@@ -1,8 +1,8 @@
 #pragma once
-// What the program settles before it opens a window: "--help" and
-// "--version" answer a text to print and end the run; without a display to
-// show windows on, it ends with one line saying so rather than the toolkit's
-// abort. Everything else starts the program.
+// What the program settles before it opens a window: "--help" (or "-h")
+// and "--version" answer a text to print and end the run; without a display
+// to show windows on, it ends with one line saying so rather than the
+// toolkit's abort. Everything else starts the program.
 
 #include <functional>
 #include <optional>

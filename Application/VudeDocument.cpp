@@ -1,31 +1,15 @@
 #include "Application/VudeDocument.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "Application/MSScoreReader.h"
 #include "Application/OldPrediBaseArchive.h"
 #include "Application/PostLoadChain.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 
 NS_REGISTER_CLASS(VudeDocument, PrediBaseDocument, 0)
-
-namespace {
-
-// The file's bytes; nothing when it cannot be read.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return bytes;
-}
-
-}  // namespace
 
 VudeDocument::VudeDocument() = default;
 
@@ -65,10 +49,11 @@ bool VudeDocument::loadPListFile(const std::string&) { return false; }
 
 bool VudeDocument::loadMidiFile(const std::string& path) {
   if (path.empty()) return false;
-  const auto bytes = readWholeFile(path);
   ns::Ref<CompoundPredicate> score;
   try {
-    if (bytes) score = MSScoreReader().makePredFromMusicSequenceDataWithName(*bytes, nullptr);
+    const std::string bytes = ns::AtomicFile::contentsOf(path);
+    score = MSScoreReader().makePredFromMusicSequenceDataWithName(
+        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, nullptr);
   } catch (const ns::Exception&) {
     ns::log::error("could not load midi file " + path);
     throw;
@@ -93,9 +78,7 @@ bool VudeDocument::loadOldPrediBase(const std::string& path) {
   lastLoadFailure_.reset();
   OldPrediBaseArchive archive;
   try {
-    const auto bytes = readWholeFile(path);
-    if (!bytes) ns::Exception::raiseAt(ns::GenericException, 0, "the file cannot be read");
-    archive = OldPrediBaseArchive::read(*ns::Data::with(bytes->data(), bytes->size()));
+    archive = OldPrediBaseArchive::read(*ns::Data::with(ns::AtomicFile::contentsOf(path)));
   } catch (const ns::Exception& e) {
     ns::log::error("could not load old predicate base " + path + ": " + e.reason());
     lastLoadFailure_ = e;
@@ -120,7 +103,7 @@ bool VudeDocument::loadOldPrediBase(const std::string& path) {
 
 bool VudeDocument::loadScoreFile(const std::string& path) {
   ns::log::error("cannot read score file " + path + ": score files are not read yet");
-  return false;
+  ns::Exception::raise(ns::GenericException, "score files are not read yet");
 }
 
 void VudeDocument::performPostLoadActions(ns::Object* score) {

@@ -1,12 +1,15 @@
 // The program: a Qt application whose delegate is the application-wide
 // coordinator, with the program's main window and menus, opening the files
 // named on the command line. Help, version and a missing display are
-// settled before any window.
+// settled before any window, and a display that cannot be opened ends the
+// start with one line.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "Application/LaunchCheck.h"
 #include "Application/PatchBundle.h"
+#include "Application/PlatformStartGuard.h"
 #include "Application/ProgramWindow.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
@@ -22,7 +25,9 @@ int main(int argc, char** argv) {
     return check->status;
   }
   NSDocumentControllerPatchFor2571388InstallIfNecessary();
+  auto starting = std::make_unique<PlatformStartGuard>(argc > 0 ? argv[0] : "OmbrinoApp");
   ns::QtApplication app(argc, argv);
+  starting.reset();
   QApplication::setApplicationName("Ombrino");
   loadPatchBundle();
 

@@ -142,7 +142,7 @@ Document* DocumentController::openDocumentWithContentsOfFile(const std::string& 
     return open;
   }
   const std::string type = typeFromFileExtension(path);
-  std::string why;
+  std::string why, raised;
   Ref<Document> document = type.empty() ? nullptr : makeDocumentOfType(type, why);
   if (type.empty()) why = "its kind is not known by its name";
   bool read = false;
@@ -151,12 +151,14 @@ Document* DocumentController::openDocumentWithContentsOfFile(const std::string& 
       read = document->initWithContentsOfFileOfType(path, type);
       if (!read) why = "it is not a readable file of the type " + type;
     } catch (const Exception& e) {
-      why = e.name() + ": " + e.reason();
+      // The alert says why; the log also names the exception.
+      why = e.reason();
+      raised = " (" + e.name() + ")";
     }
   }
   if (!read) {
     const std::string name = std::filesystem::path(path).filename().string();
-    log::error("Could not open " + path + ": " + why);
+    log::error("Could not open " + path + ": " + why + raised);
     runAlertPanel("Open", "The document \"" + name + "\" could not be opened: " + why + ".",
                   {"OK"});
     return nullptr;

@@ -74,23 +74,49 @@ void AtomicFile::write(const std::string& path, std::string_view bytes) {
   if (folder.get() >= 0) ::fsync(folder.get());
 }
 
-std::optional<std::string> AtomicFile::read(const std::string& path) {
+namespace {
+
+// The whole contents of a regular file, or the reason it cannot be read.
+std::optional<std::string> readRegularFile(const std::string& path, std::string& why) {
+  auto failed = [&why](int error) {
+    why = std::strerror(error);
+    return std::nullopt;
+  };
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
+  if (fd.get() < 0) return failed(errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (::fstat(fd.get(), &info) != 0) return failed(errno);
+  if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+  if (!S_ISREG(info.st_mode)) {
+    why = "not a regular file";
+    return std::nullopt;
+  }
   std::string out;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      return failed(errno);
     }
     if (n == 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<std::string> AtomicFile::read(const std::string& path) {
+  std::string ignored;
+  return readRegularFile(path, ignored);
+}
+
+std::string AtomicFile::contentsOf(const std::string& path) {
+  std::string why;
+  std::optional<std::string> bytes = readRegularFile(path, why);
+  if (!bytes) Exception::raise(FileOperationException, why);
+  return std::move(*bytes);
 }
 
 }  // namespace ns

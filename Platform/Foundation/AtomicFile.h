@@ -23,6 +23,9 @@ class AtomicFile {
 
   // The whole contents of a regular file, or nothing when it cannot be read.
   static std::optional<std::string> read(const std::string& path);
+  // The same, raising FileOperationException whose reason is only the
+  // system's ("No such file or directory", "Is a directory") when it cannot.
+  static std::string contentsOf(const std::string& path);
 
   // The folder part of a path ("." for a bare name).
   static std::string folderOf(const std::string& path);

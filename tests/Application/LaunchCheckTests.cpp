@@ -1,7 +1,9 @@
 // What the program answers before it opens a window: help, version, and a
-// missing display, for the arguments and environments a user starts it with.
+// missing display, for the arguments and environments a user starts it with;
+// and the program itself on a display that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -23,6 +25,7 @@ TEST(LaunchCheck, ArgumentsAndDisplays) {
   const std::map<std::string, std::string> x11{{"DISPLAY", ":0"}};
   const Case cases[] = {
       {"help", {"--help"}, {}, "Usage: OmbrinoApp", 0},
+      {"short help", {"-h"}, {}, "Usage: OmbrinoApp", 0},
       {"version after a file", {"a.mid", "--version"}, x11, "Ombrino " TQ_VERSION, 0},
       {"no display", {"a.mid"}, {}, "OmbrinoApp: no display", 1},
       {"empty display", {}, {{"DISPLAY", ""}}, "no display", 1},
@@ -53,6 +56,23 @@ TEST(LaunchCheck, ArgumentsAndDisplays) {
       EXPECT_EQ(std::count(check->text.begin(), check->text.end(), '\n'), 1);
     }
   }
+}
+
+TEST(LaunchCheck, ADisplayThatCannotBeOpenedEndsTheStartWithOneLine) {
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("WAYLAND_DISPLAY");
+  env.insert("DISPLAY", ":64999");  // no server answers there
+  program.setProcessEnvironment(env);
+  program.start(QString(TQ_STAGE_DIR) + "/bin/OmbrinoApp", {});
+  ASSERT_TRUE(program.waitForFinished(30000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
+  const QString err = QString::fromUtf8(program.readAllStandardError());
+  EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains("cannot open the display :64999")) << err.toStdString();
+  EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -193,21 +194,40 @@ TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
   EXPECT_FALSE(manager->window()->widget()->isWindowModified());
 }
 
-TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertAndLeavesNothing) {
+TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertWithTheReason) {
   folder.write("broken.mid", std::string("MThd\0\0\0\6\0\1\0\2\1\xe0MTrk\0\0\1\0", 22));
   folder.write("broken.nxPrediBase", "not an archive");
-  for (const char* name : {"broken.mid", "broken.nxPrediBase", "missing.mid", "notes.txt"}) {
-    SCOPED_TRACE(name);
+  folder.write("tune.score", "a score");
+  std::filesystem::create_directory(folder / "folder.mid");
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"broken.mid", "byte offset"},
+      {"broken.nxPrediBase", "byte offset"},
+      {"missing.mid", "No such file or directory"},
+      {"folder.mid", "Is a directory"},
+      {"notes.txt", "its kind is not known by its name"},
+      {"tune.score", "score files are not read yet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     panels.alerts.clear();
-    openFilesNamedIn({folder / name});
+    openFilesNamedIn({folder / c.name});
     ASSERT_EQ(panels.alerts.size(), 1u);
-    EXPECT_NE(panels.alerts[0].message.find(name), std::string::npos) << panels.alerts[0].message;
+    const std::string& message = panels.alerts[0].message;
+    EXPECT_NE(message.find(std::string(c.name) + "\" could not be opened: "), std::string::npos)
+        << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
     EXPECT_TRUE(documents().documents().empty());
   }
+  // The open panel's choice is told the same way.
   panels.alerts.clear();
-  openFilesNamedIn({folder / "broken.mid"});
-  EXPECT_NE(panels.alerts[0].message.find("byte offset"), std::string::npos)
-      << panels.alerts[0].message;
+  panels.openAnswers.push_back(folder / "folder.mid");
+  window->action("File", "Open...")->trigger();
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_NE(panels.alerts[0].message.find("Is a directory"), std::string::npos);
   EXPECT_TRUE(QApplication::topLevelWidgets().size() >= 1);  // the main window only
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_TRUE(w == window.get() || !w->isVisible()) << w->windowTitle().toStdString();

@@ -164,7 +164,7 @@ TEST_F(Documents, AFileThatCannotBeOpenedGivesOneAlertAndNoDocument) {
   const struct {
     const char* file;
     const char* reason;
-  } cases[] = {{"bad.note", "NSParseErrorException: line 1 is broken"},
+  } cases[] = {{"bad.note", "could not be opened: line 1 is broken."},
                {"a.txt", "its kind is not known"},
                {"o.orphan", "no document class is loaded"},
                {"missing.note", "cannot read"}};
@@ -176,6 +176,8 @@ TEST_F(Documents, AFileThatCannotBeOpenedGivesOneAlertAndNoDocument) {
     EXPECT_NE(panels.alerts[0].message.find(std::string("\"") + c.file + "\""), std::string::npos);
     EXPECT_NE(panels.alerts[0].message.find(c.reason), std::string::npos)
         << panels.alerts[0].message;
+    // The person is told why; the exception's name is for the log.
+    EXPECT_EQ(panels.alerts[0].message.find("Exception"), std::string::npos);
   }
   EXPECT_TRUE(DocumentController::shared().documents().empty());
 }
