@@ -1,10 +1,13 @@
 #include "Platform/AppKit/Window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -215,6 +218,32 @@ void Window::setShowsResizeIndicator(bool shows) {
 
 void Window::cascadeTopLeftFromPoint(int x, int y) { widget_->move(x, y); }
 QRect Window::frame() const { return widget_->geometry(); }
+namespace {
+
+// The frame moved, and shrunk where it must, into the free area of the
+// screen it most lies on (the primary one when it lies on none), so that a
+// frame saved on a screen that has gone comes back where it can be seen.
+QRect onScreen(QRect r) {
+  QScreen* best = QGuiApplication::primaryScreen();
+  qint64 most = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect common = screen->availableGeometry().intersected(r);
+    const qint64 area = qint64(common.width()) * common.height();
+    if (area > most) {
+      most = area;
+      best = screen;
+    }
+  }
+  if (!best) return r;
+  const QRect area = best->availableGeometry();
+  r.setSize(r.size().boundedTo(area.size()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
+  return r;
+}
+
+}  // namespace
+
 void Window::setFrame(const QRect& r) {
   if (!resizable_) widget_->setFixedSize(r.size());
   widget_->setGeometry(r);
@@ -243,8 +272,8 @@ bool Window::setFrameUsingName(const std::string& name) {
     p = end;
   }
   if (v[2] <= 0 || v[3] <= 0) return false;
-  setFrame(QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                 static_cast<int>(v[3])));
+  setFrame(onScreen(QRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                          static_cast<int>(v[3]))));
   return true;
 }
 

@@ -77,7 +77,7 @@ class Window : public Object {
   void setFrame(const QRect& r);
   // The frame kept in the user defaults under "NSWindow Frame <name>" as
   // "x y width height". Restoring answers false, changing nothing, when
-  // nothing usable is stored.
+  // nothing usable is stored; a restored frame is brought onto the screen.
   void saveFrameUsingName(const std::string& name) const;
   bool setFrameUsingName(const std::string& name);
   // Escape, in the window or passed on by one of its views, calls the action.
