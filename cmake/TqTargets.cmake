@@ -285,6 +285,10 @@ function(tq_bundle name)
   if(A_RESOURCES)
     file(COPY ${A_RESOURCES}/ DESTINATION ${contents}/Resources)
   endif()
+  # The program's own plug-ins are installed with it (TqInstall.cmake).
+  if(A_OUTPUT_DIR STREQUAL TQ_PLUGINS_DIR)
+    set_property(GLOBAL APPEND PROPERTY TQ_PROGRAM_PLUGINS ${name}.${A_EXT})
+  endif()
 endfunction()
 
 # tq_test(NAME DIRS dir... LINKS lib... [WIDGETS]): one GoogleTest program per

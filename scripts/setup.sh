@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsmf-dev libboost-dev
   liblua5.4-dev libsexp-dev libpugixml-dev
   ecl python3 python3-numpy locales-all
+  desktop-file-utils
 )
 
 missing=()

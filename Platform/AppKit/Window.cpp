@@ -17,6 +17,7 @@
 #include "Platform/AppKit/Toolbar.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -26,7 +27,10 @@ namespace ns {
 class CloseFilter : public QObject {
  public:
   CloseFilter(Window& window, QObject* parent) : QObject(parent), window_(window) {}
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // For those who follow a run without a screen (TQ_DEBUG).
+    if (event->type() == QEvent::Show && watched == window_.widget())
+      log::debug("shows the window \"" + window_.title() + "\"");
     if (event->type() == QEvent::WindowActivate) window_.didBecomeKey();
     if (event->type() == QEvent::WindowDeactivate) window_.didResignKey();
     if (event->type() == QEvent::KeyPress && window_.cancelAction_ &&
