@@ -8,6 +8,7 @@
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Panels.h"
+#include "Platform/AppKit/PopUpButton.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Binding.h"
@@ -154,7 +155,10 @@ void Distributor::loadAllBuildInOmbrettes(Object*) {
   for (const auto& item : items) loadBuildInOmbrette(item);
 }
 
-void Distributor::allOmbrettesPerform(ns::MenuItem* item) {
+void Distributor::allOmbrettesPerform(Object* sender) {
+  // A menu item, or a pop-up showing one, by a click or its key.
+  auto* item = ns::as<ns::MenuItem>(sender);
+  if (auto* popUp = ns::as<ns::PopUpButton>(sender)) item = popUp->selectedItem();
   if (!item) return;
   const std::string& title = item->title();
   if (title == "Show All") {

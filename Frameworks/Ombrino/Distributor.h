@@ -38,7 +38,7 @@ class Distributor : public AbstractDistributor {
                                                           ns::Object* target);
   void loadBuildInOmbrette(ns::MenuItem* item);
   void loadAllBuildInOmbrettes(ns::Object* sender);
-  void allOmbrettesPerform(ns::MenuItem* item);
+  void allOmbrettesPerform(ns::Object* sender);
   void makeOmbrettesPerformSelector(const std::string& selector);
   void makeOmbrettesPerformSelectorWithObject(const std::string& selector, ns::Object* object);
   static ns::Ref<ns::Array> arraySubarrayRespondingToSelector(const ns::Array* array,

@@ -1,12 +1,13 @@
 // The coordinator's toolbar (Distributor(ToolbarController)): "Inspector",
-// "Ombrettes" with the plug-in menu, and "ToggleOwnInspector" switching
+// "Ombrettes" pulling down the plug-in menu, and "ToggleOwnInspector" switching
 // between the coordinator's own inspector and the global one.
 #include <QCheckBox>
+#include <QToolButton>
 
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Matrix.h"
-#include "Platform/AppKit/PopUpButton.h"
+#include "Platform/AppKit/QtMenu.h"
 #include "Platform/Foundation/String.h"
 
 using ns::Ref;
@@ -84,11 +85,17 @@ Ref<ns::ToolbarItem> Distributor::toolbarItemForItemIdentifierWillBeInsertedInto
   }
   if (identifier != "Ombrettes") return nullptr;
   auto item = labelled(identifier, "Ombrettes", "Menu for local Ombrettes");
-  auto popUp = ns::make<ns::PopUpButton>();
+  // A pull-down of the plug-in menu, submenus and all; like every toolbar
+  // control it leaves the keyboard focus where it was.
   ns::Menu* plugIns = ombrettesMenuCell_ ? ombrettesMenuCell_->submenu() : nullptr;
-  if (plugIns) popUp->setMenu(plugIns);
-  popUp->widget()->setGeometry(0, 0, 150, 30);
-  item->setView(popUp->widget(), popUp.get());
+  auto* button = new QToolButton;
+  button->setText("Ombrettes");
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setFocusPolicy(Qt::NoFocus);
+  if (plugIns) button->setMenu(new ns::QtMenu(plugIns, button));
+  button->setGeometry(0, 0, 150, 30);
+  item->setView(button);
   item->setMinSize({150, 30});
   item->setMaxSize({250, 30});
   auto form = ns::MenuItem::with(item->label());

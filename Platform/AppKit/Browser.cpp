@@ -1,6 +1,7 @@
 #include "Platform/AppKit/Browser.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QColumnView>
 #include <QKeyEvent>
 #include <QListView>
@@ -255,10 +256,14 @@ void Browser::fillColumn(int column, std::span<const int> keep) {
 }
 
 // The view shows the columns afresh, its current row the deepest selection.
+// The columns are made anew, so the keyboard, when it was in the browser,
+// goes to the column of that row rather than to the window's next control.
 void Browser::showColumns() {
   if (!widget_ || !widget_->view) return;
   ColumnView& view = *widget_->view;
   BrowserModel& model = widget_->model;
+  const QWidget* focus = QApplication::focusWidget();
+  const bool hadFocus = focus && (focus == &view || view.isAncestorOf(focus));
   view.syncing = true;
   model.reset();
   QModelIndex parent;
@@ -269,6 +274,11 @@ void Browser::showColumns() {
     view.setCurrentIndex(parent);
   }
   view.syncing = false;
+  if (!hadFocus) return;
+  QWidget* keyed = &view;
+  for (auto* column : view.findChildren<QAbstractItemView*>())
+    if (parent.isValid() && column->rootIndex() == parent.parent()) keyed = column;
+  keyed->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace ns

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColumnView>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
 #include <map>
@@ -192,6 +194,39 @@ TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
   EXPECT_FALSE(doc->isDocumentEdited());
   EXPECT_EQ(manager->window()->title(), "minuet.prediBase");
   EXPECT_FALSE(manager->window()->widget()->isWindowModified());
+}
+
+TEST_F(ProgramWindowTest, AClickInTheBrowserKeepsTheKeyboardThere) {
+  openFilesNamedIn({example()});
+  PredicateManager* manager = nullptr;
+  for (const auto& c : onlyDocument()->windowControllers())
+    if (auto* m = ns::as<PredicateManager>(c.get())) manager = m;
+  ASSERT_TRUE(manager);
+  QWidget* shown = manager->window()->widget();
+  shown->activateWindow();
+  QApplication::processEvents();
+  // A click on "Scores" makes the browser show its columns afresh; the
+  // keyboard stays with it, so Right goes on to the score.
+  ns::Browser& browser = *manager->browser();
+  QColumnView* columns = browser.columnView();
+  QAbstractItemView* first = nullptr;
+  for (auto* view : columns->findChildren<QAbstractItemView*>())
+    if (view->model() && !view->rootIndex().isValid()) first = view;
+  ASSERT_TRUE(first);
+  QTest::mouseClick(first->viewport(), Qt::LeftButton, {},
+                    first->visualRect(first->model()->index(0, 0)).center());
+  QTest::qWait(20);
+  ASSERT_EQ(browser.selectedColumn(), 0);
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_TRUE(focus);
+  // The column that shows the selected row, made anew.
+  auto* keyed = qobject_cast<QAbstractItemView*>(focus);
+  ASSERT_TRUE(keyed && keyed != columns && columns->isAncestorOf(keyed))
+      << focus->metaObject()->className();
+  EXPECT_FALSE(keyed->rootIndex().isValid());
+  QTest::keyClick(focus, Qt::Key_Right);
+  QTest::qWait(20);
+  EXPECT_EQ(browser.selectedColumn(), 1);
 }
 
 TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertWithTheReason) {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include "Platform/AppKit/PopUpButton.h"
 #include "Platform/AppKit/QtMenu.h"
 #include "tests/Frameworks/Ombrino/TestSupport.h"
 #include "tests/Frameworks/Ombrino/bundles/TestDriver.h"
@@ -136,6 +137,15 @@ TEST_F(OmbrettesMenu, ShowHideAndCloseAllWithTheQuestionAnswered) {
   EXPECT_TRUE(a->shown && b->shown);
   actionTitled(*menu_, "Hide All")->trigger();
   EXPECT_FALSE(a->shown || b->shown);
+  // A pop-up of the menu sends as itself, chosen by a click or by a key.
+  auto popUp = ns::make<ns::PopUpButton>();
+  popUp->setMenu(global_->ombrettesMenuCell()->submenu());
+  for (auto [index, shown] : {std::pair{1, true}, {2, false}}) {
+    popUp->choose(index);
+    EXPECT_EQ(a->shown && b->shown, shown) << index;
+    EXPECT_EQ(a->shown || b->shown, shown) << index;
+  }
+  EXPECT_TRUE(panels.alerts.empty());
 
   panels.alertAnswers = {1};  // Cancel
   actionTitled(*menu_, "Close All")->trigger();

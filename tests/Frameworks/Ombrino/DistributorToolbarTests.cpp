@@ -1,11 +1,13 @@
 // The coordinator's toolbar on a plain window: default and allowed items,
-// the three items, the own-inspector switch and its menu form.
+// the three items, the plug-in pull-down, the own-inspector switch and its
+// menu form.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QToolButton>
 
 #include "Frameworks/Ombrino/Distributor.h"
-#include "Platform/AppKit/PopUpButton.h"
+#include "Platform/AppKit/QtMenu.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
 
@@ -56,10 +58,15 @@ TEST_F(DistributorToolbar, ShowsTheDefaultItemsAndOffersTheAllowedOnes) {
   EXPECT_EQ(plugIns->toolTip(), "Menu for local Ombrettes");
   EXPECT_EQ(plugIns->minSize(), (ns::Size{150, 30}));
   EXPECT_EQ(plugIns->maxSize(), (ns::Size{250, 30}));
-  auto* popUp = ns::as<ns::PopUpButton>(plugIns->viewOwner());
-  ASSERT_NE(popUp, nullptr);
-  EXPECT_EQ(popUp->menu(), coordinator->ombrettesMenuCell()->submenu());
-  EXPECT_EQ(plugIns->menuFormRepresentation()->submenu(), popUp->menu());
+  // A pull-down of the plug-in menu itself, which takes no keyboard focus.
+  auto* button = qobject_cast<QToolButton*>(plugIns->view());
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), "Ombrettes");
+  EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+  auto* menu = dynamic_cast<ns::QtMenu*>(button->menu());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->model(), coordinator->ombrettesMenuCell()->submenu());
+  EXPECT_EQ(plugIns->menuFormRepresentation()->submenu(), menu->model());
   EXPECT_EQ(
       coordinator->toolbarItemForItemIdentifierWillBeInsertedIntoToolbar(toolbar, "Else", true),
       nullptr);
