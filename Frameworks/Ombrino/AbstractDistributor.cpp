@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Workspace.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 using ns::Object;
 using ns::Ref;
@@ -42,6 +43,9 @@ NS_REGISTER_ABSTRACT_CLASS(AbstractDistributor, ns::Object, 0, [](ns::Class& c) 
 })
 
 namespace {
+
+// The failure of a load refused for trust; the refusal says why.
+constexpr const char* notTrusted = "others could change its code";
 
 std::set<std::string, std::less<>>& loaderMethods() {
   static auto* methods = new std::set<std::string, std::less<>>{
@@ -239,27 +243,60 @@ void AbstractDistributor::loadOmbrette(Object*) {
   request.treatsPackagesAsDirectories = false;
   request.directory = ombretteDirectory();
   request.fileTypes = loadOmbretteFileTypes();
-  if (auto path = ns::PanelService::current().runOpenPanel(request))
-    loadOmbretteChosenByUser(*path);
+  const std::optional<std::string> path = ns::PanelService::current().runOpenPanel(request);
+  if (!path) return;
+  const Ref<ns::Bundle> chosen = ns::Bundle::bundleWithPath(*path);
+  chosenByUser_ = chosen ? chosen->bundlePath() : std::string();
+  const auto forget = ns::scopeExit([this] { chosenByUser_.clear(); });
+  loadOmbretteChosenByUser(*path);
 }
 
-bool AbstractDistributor::loadOmbretteChosenByUser(const std::string& path) {
-  loadFailure_.clear();
-  try {
-    loadOmbretteByFilename(path);
-  } catch (const ns::Exception& e) {
-    failLoad(e.name() + ": " + e.reason());
+bool AbstractDistributor::loadReporting(const std::vector<std::string>& paths) {
+  refused_.clear();
+  std::vector<std::string> lines;
+  for (const std::string& path : paths) {
+    loadFailure_.clear();
+    try {
+      loadOmbretteByFilename(path);
+    } catch (const ns::Exception& e) {
+      failLoad(e.name() + ": " + e.reason());
+    }
+    // A refusal has a line of its own.
+    if (!loadFailure_.empty() && loadFailure_ != notTrusted)
+      lines.push_back("Could not load " + path + ": " + loadFailure_);
   }
-  if (loadFailure_.empty()) return true;
-  std::string why = "Could not load " + path + ": " + loadFailure_;
-  ns::log::error(why);
-  ns::runAlertPanel("Load Ombrette", why, {"OK"});
+  const bool loaded = lines.empty() && refused_.empty();
+  alertLoadFailures(std::move(lines));
+  return loaded;
+}
+
+void AbstractDistributor::alertLoadFailures(std::vector<std::string> lines) {
+  for (const std::string& line : lines) ns::log::error(line);
+  // Refusals were logged when they were made.
+  lines.insert(lines.end(), refused_.begin(), refused_.end());
+  refused_.clear();
+  if (lines.empty()) return;
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  ns::runAlertPanel("Load Ombrette", text, {"OK"});
+}
+
+bool AbstractDistributor::trusts(const ns::Bundle& bundle) {
+  const std::string& path = bundle.bundlePath();
+  if (!chosenByUser_.empty() && (path == chosenByUser_ || path.rfind(chosenByUser_ + "/", 0) == 0))
+    return true;
+  const std::string refusal = bundle.refusal();
+  if (refusal.empty()) return true;
+  ns::log::error(refusal);
+  refused_.push_back(refusal);
+  failLoad(notTrusted);
   return false;
 }
 
 void AbstractDistributor::loadOmbretteByFilename(const std::string& path) {
   Ref<ns::Bundle> bundle = ns::Bundle::bundleWithPath(path);
   if (!bundle) return failLoad("it is no bundle");
+  if (!trusts(*bundle)) return;
   Object* loader = bundle->objectForInfoDictionaryKey("OmbretteBundleLoaderMethod");
   if (!loader) return defaultLoadBundle(bundle);
   auto* selector = ns::as<ns::String>(loader);
@@ -295,7 +332,7 @@ void AbstractDistributor::loadBundleContainer(ns::Bundle* bundle) {
   }
   for (const auto& p : *paths)
     if (Ref<ns::Bundle> inner = ns::Bundle::bundleWithPath(ns::as<ns::String>(p.get())->str()))
-      loadOmbretteBundle(inner);
+      if (trusts(*inner)) loadOmbretteBundle(inner);
 }
 
 Ref<ns::Array> AbstractDistributor::ombrettesSpecifiedInInfoDictionaryOfBundle(ns::Bundle* bundle) {
@@ -327,7 +364,8 @@ Ref<ns::Array> AbstractDistributor::ombrettesSpecifiedAsResourcesOfBundle(ns::Bu
 Ref<ns::Bundle> AbstractDistributor::companionOf(const ns::Bundle& bundle) {
   std::string name = std::filesystem::path(bundle.bundlePath()).filename().string() + ".patch";
   return ns::Bundle::firstTrustedBundle(
-      {bundle.bundlePath() + ".patch", ns::Bundle::mainBundle().bundlePath() + "/" + name});
+      {bundle.bundlePath() + ".patch", ns::Bundle::mainBundle().bundlePath() + "/" + name},
+      &refused_);
 }
 
 void AbstractDistributor::loadOmbretteBundle(ns::Bundle* bundle) {
@@ -365,5 +403,9 @@ Ref<ns::Dictionary> AbstractDistributor::newToolsFromLoadingBuiltIn(const std::s
   // A file name only: the name comes from settings and must stay inside the folder.
   if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
     return ns::Dictionary::mutableDictionary();
-  return newToolsFromLoadingFileName(ns::Bundle::mainBundle().builtInPlugInsPath() + "/" + name);
+  refused_.clear();
+  Ref<ns::Dictionary> tools =
+      newToolsFromLoadingFileName(ns::Bundle::mainBundle().builtInPlugInsPath() + "/" + name);
+  alertLoadFailures({});
+  return tools;
 }

@@ -6,7 +6,11 @@
 //
 // A load the user started (loadOmbretteChosenByUser) that fails says why in
 // an alert and in the log; every other load fails silently apart from a
-// debug message.
+// debug message. Code is loaded only when Bundle::untrustedReason finds no
+// one else could change it, unless the user chose that bundle in the open
+// panel; a bundle refused so (a plug-in, a container or a companion) is
+// named in the log and in the one alert of the user's load or of a
+// built-in's load.
 
 #include <string>
 #include <vector>
@@ -77,9 +81,11 @@ class AbstractDistributor : public ns::Object, public DistributorProtocol {
   void loadBundleContainer(ns::Bundle* bundle) override;
   void loadOmbretteBundle(ns::Bundle* bundle) override;
 
-  // Loads as loadOmbretteByFilename does; a failure is logged and shown in
-  // an alert titled "Load Ombrette". Answers whether the load succeeded.
-  bool loadOmbretteChosenByUser(const std::string& path);
+  // Loads as loadOmbretteByFilename does; failures and refused bundles are
+  // logged and shown in one alert titled "Load Ombrette". Answers whether
+  // every load succeeded.
+  bool loadOmbretteChosenByUser(const std::string& path) { return loadReporting({path}); }
+  bool loadReporting(const std::vector<std::string>& paths);
 
  protected:
   // Records why the running load failed (the first reason counts).
@@ -88,5 +94,13 @@ class AbstractDistributor : public ns::Object, public DistributorProtocol {
  private:
   // The companion ".patch" bundle of a plug-in, from trusted places only.
   ns::Ref<ns::Bundle> companionOf(const ns::Bundle& bundle);
+  // Whether the bundle's code may be loaded; a refusal is logged, recorded
+  // and fails the load.
+  bool trusts(const ns::Bundle& bundle);
+  // Shows the lines and the refusals recorded in one alert, when there are any.
+  void alertLoadFailures(std::vector<std::string> lines);
   std::string loadFailure_;
+  std::vector<std::string> refused_;
+  // The bundle the user chose in the open panel, trusted with what it holds.
+  std::string chosenByUser_;
 };

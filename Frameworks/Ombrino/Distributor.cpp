@@ -151,8 +151,10 @@ void Distributor::loadAllBuildInOmbrettes(Object*) {
   ns::Menu* menu = buildInOmbrettesMenu();
   if (!menu) return;
   // Loading may add items; the items at the start are the ones to load.
-  std::vector<Ref<ns::MenuItem>> items = menu->items();
-  for (const auto& item : items) loadBuildInOmbrette(item);
+  std::vector<std::string> paths;
+  for (const auto& item : menu->items())
+    if (auto* path = ns::as<ns::String>(item->representedObject())) paths.push_back(path->str());
+  loadReporting(paths);
 }
 
 void Distributor::allOmbrettesPerform(Object* sender) {

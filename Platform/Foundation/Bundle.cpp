@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
@@ -19,6 +24,19 @@ namespace fs = std::filesystem;
 NS_REGISTER_CLASS_FULL(Bundle, "NSBundle", Object, 0, nullptr, NS_NO_SETUP)
 
 namespace {
+
+std::string octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// The real path, or nothing when it cannot be resolved.
+std::optional<std::string> realPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
 
 std::string canonical(const std::string& path) {
   std::error_code ec;
@@ -128,7 +146,8 @@ std::string Bundle::executablePath() const {
 
 bool Bundle::load() {
   if (isLoaded()) return true;
-  std::string exe = executablePath();
+  // The real path: a link swapped after a check must not redirect the load.
+  const std::string exe = realPath(executablePath()).value_or(executablePath());
   handle_ = dlopen(exe.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle_) {
     const char* why = dlerror();
@@ -181,43 +200,50 @@ std::vector<std::string> Bundle::pathsForResourcesOfType(std::string_view type) 
   return found;
 }
 
-namespace {
-
-bool untrusted(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return true;
-  if (st.st_uid != 0 && st.st_uid != ::getuid()) return true;
-  return (st.st_mode & S_IWOTH) != 0;
-}
-
-}  // namespace
-
-bool Bundle::isWritableByOthers(const std::string& path) {
-  std::string p = canonical(path);
-  return untrusted(p) || untrusted(fs::path(p).parent_path().string());
-}
-
-bool Bundle::codeIsWritableByOthers() const {
-  if (isWritableByOthers(path_)) return true;
-  // Down from the bundle to its shared object; a part that does not exist
-  // yet can only be made by whoever may write its folder, checked before it.
-  fs::path at = canonical(path_);
-  std::error_code ec;
-  for (const auto& part : fs::path(executablePath()).lexically_relative(at)) {
+std::string Bundle::untrustedReasonFor(const std::string& path) {
+  const std::optional<std::string> real = realPath(path);
+  if (!real) return path + " cannot be resolved: " + std::strerror(errno);
+  fs::path at;
+  for (const fs::path& part : fs::path(*real)) {
     at /= part;
-    if (!fs::exists(at, ec)) return false;
-    if (untrusted(at.string())) return true;
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0)
+      return at.string() + " cannot be read: " + std::strerror(errno);
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+      return at.string() + " belongs to another user (" + std::to_string(st.st_uid) + ")";
+    const bool sticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !sticky)
+      return "others may write to " + at.string() + " (mode " + octal(st.st_mode) + ")";
   }
-  return false;
+  return {};
 }
 
-Ref<Bundle> Bundle::firstTrustedBundle(std::initializer_list<std::string> paths) {
+std::string Bundle::untrustedReason() const {
+  const std::string exe = executablePath(), info = contentsPath() + "/Info.plist";
+  std::error_code ec;
+  bool any = false;
+  for (const std::string& p : {exe, info}) {
+    if (!fs::exists(p, ec)) continue;
+    any = true;
+    if (std::string why = untrustedReasonFor(p); !why.empty()) return why;
+  }
+  return any ? std::string() : untrustedReasonFor(path_);
+}
+
+std::string Bundle::refusal() const {
+  const std::string why = untrustedReason();
+  return why.empty() ? why : path_ + " was not loaded, since others could change its code: " + why;
+}
+
+Ref<Bundle> Bundle::firstTrustedBundle(std::initializer_list<std::string> paths,
+                                       std::vector<std::string>* refused) {
   for (const std::string& path : paths) {
     Ref<Bundle> bundle = bundleWithPath(path);
     if (!bundle) continue;
-    if (!bundle->codeIsWritableByOthers()) return bundle;
-    log::error("Not loading " + bundle->bundlePath() +
-               ": others can write to its code or a folder that holds it");
+    const std::string refusal = bundle->refusal();
+    if (refusal.empty()) return bundle;
+    log::error(refusal);
+    if (refused) refused->push_back(refusal);
   }
   return nullptr;
 }

@@ -4,8 +4,9 @@
 // flat: its folder holds bin/, lib/, PlugIns/, Info.plist and Resources/.
 //
 // There is one bundle object per path and it lives for the whole run, since
-// loaded code is never unloaded. Code is loaded with dlopen; whether a folder
-// is trusted to hold code is the caller's choice (isWritableByOthers helps).
+// loaded code is never unloaded. Code is loaded with dlopen from its real
+// path, the one untrustedReason checks; whether to trust it is the caller's
+// choice.
 
 #include <initializer_list>
 #include <string>
@@ -60,17 +61,23 @@ class Bundle : public Object {
   // Every resource with the extension, ordered by name.
   std::vector<std::string> pathsForResourcesOfType(std::string_view type) const;
 
-  // Whether the path, or the folder that holds it, is writable by every user
-  // or belongs to someone other than this user and root: code there is not
-  // to be trusted without the user's choice.
-  static bool isWritableByOthers(const std::string& path);
-  // Whether anyone but this user or root could swap the bundle's code: the
-  // folder holding the bundle, every folder from the bundle down to its
-  // shared object, and the shared object itself are checked as above.
-  bool codeIsWritableByOthers() const;
-  // The first bundle found at the paths whose code nobody else could swap;
-  // one found but exposed is logged and passed over.
-  static Ref<Bundle> firstTrustedBundle(std::initializer_list<std::string> paths);
+  // Why code at the path is not to be trusted, as ssh trusts its files:
+  // its real path (symbolic links resolved) names, from the root down, a
+  // folder or file that belongs to someone other than root and this user, or
+  // that the group or others may write (a sticky folder, such as /tmp, lets
+  // no one replace what others hold in it, so it passes); empty when none
+  // does. A path that cannot be resolved is not trusted either.
+  static std::string untrustedReasonFor(const std::string& path);
+  // The same for what of the bundle is read to load code: its shared object,
+  // its Info.plist, or the bundle folder itself when it has neither.
+  std::string untrustedReason() const;
+  // "<bundle> was not loaded, since others could change its code: <why>",
+  // or the empty text when the bundle is trusted.
+  std::string refusal() const;
+  // The first bundle found at the paths that is trusted; the refusal of one
+  // found but not trusted is logged and added to refused when given.
+  static Ref<Bundle> firstTrustedBundle(std::initializer_list<std::string> paths,
+                                        std::vector<std::string>* refused = nullptr);
 
   explicit Bundle(std::string path);
 

@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/ScopeExit.h"
+#include "tests/Platform/AppKit/ScriptedPanels.h"
 
 namespace {
 
@@ -45,15 +46,19 @@ TEST(PatchBundle, LoadsTheCompanionBesideTheBundleElseAmongItsPlugIns) {
 
 TEST(PatchBundle, NoCompanionIsSilent) { EXPECT_TRUE(loadWithMainBundle("Bare").empty()); }
 
-TEST(PatchBundle, ACompanionOthersCouldSwapIsNotLoaded) {
+TEST(PatchBundle, ACompanionOthersCouldSwapIsNotLoadedAndSaysSo) {
   const fs::path linux = fs::path(TQ_APP_BUNDLES) / "Exposed/Ombrino.patch/Contents/Linux";
-  fs::permissions(linux, fs::perms::others_write, fs::perm_options::add);
+  fs::permissions(linux, fs::perms::group_write, fs::perm_options::add);
   auto restore = ns::scopeExit(
-      [&] { fs::permissions(linux, fs::perms::others_write, fs::perm_options::remove); });
+      [&] { fs::permissions(linux, fs::perms::group_write, fs::perm_options::remove); });
+  ScriptedPanels panels;
+  ns::ScopedPanelService use(panels);
   auto logged = loadWithMainBundle("Exposed");
   EXPECT_FALSE(loaded("TestAppPatchExposed"));
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find("Exposed/Ombrino.patch"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("Exposed/Ombrino.patch was not loaded"), std::string::npos) << logged[0];
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_EQ(panels.alerts[0].message, logged[0]);
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Platform/Foundation/KeyValueCoding.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "tests/Frameworks/Ombrino/TestSupport.h"
 #include "tests/Frameworks/Ombrino/bundles/TestDriver.h"
+#include "tests/Platform/Foundation/TemporaryFolder.h"
 
 TEST_DRIVER(LocalDriver, "Tonvel")
 
@@ -152,31 +154,64 @@ TEST(DistributorLoading, CodelessBundleAlertsOnlyWhenNoDriverSignsIn) {
   EXPECT_NE(panels.alerts[0].message.find("no driver signed in"), std::string::npos);
 }
 
-TEST(DistributorLoading, CodeBesideAFolderOthersCanWriteIsUntrusted) {
-  EXPECT_TRUE(ns::Bundle::isWritableByOthers("/tmp/x.ombrette.patch"));
-  EXPECT_FALSE(ns::Bundle::isWritableByOthers(bundles + "/TestDrivers.ombrette.patch"));
-}
-
-TEST(DistributorLoading, CompanionCodeOthersCanWriteAnywhereBelowIsUntrusted) {
+TEST(DistributorLoading, BundlesOthersCouldChangeAreRefusedUnlessTheUserChoseOne) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(bundles) / "Untrusted";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::permissions(dir, fs::perms::others_write, fs::perm_options::remove);
-  const fs::path copy = dir / "Copy.ombrette.patch";
-  fs::copy(bundles + "/TestDrivers.ombrette.patch", copy, fs::copy_options::recursive);
-  ns::Ref<ns::Bundle> companion = ns::Bundle::bundleWithPath(copy.string());
-  ASSERT_TRUE(companion);
-  EXPECT_FALSE(companion->codeIsWritableByOthers());
-  for (const char* part : {"", "Contents", "Contents/Linux", "Contents/Linux/TestPatch.so"}) {
-    const fs::path p = copy / part;
-    ASSERT_TRUE(fs::exists(p)) << p;
-    fs::permissions(p, fs::perms::others_write, fs::perm_options::add);
-    EXPECT_TRUE(companion->codeIsWritableByOthers()) << part;
-    fs::permissions(p, fs::perms::others_write, fs::perm_options::remove);
-  }
-  EXPECT_FALSE(companion->codeIsWritableByOthers());
-  fs::remove_all(dir);
+  auto d = ns::make<Distributor>();
+  d->newToolsFromLoadingFileName(bundles + "/TestDrivers.ombrette");
+  ScriptedPanels panels;
+  ns::ScopedPanelService use(panels);
+  std::vector<std::string> logged;
+  ns::log::ScopedSink sink([&](ns::log::Level level, std::string_view m) {
+    if (level == ns::log::Level::Error) logged.emplace_back(m);
+  });
+  // A program bundle whose plug-ins folder every user may write to.
+  TemporaryFolder program;
+  std::ofstream(program / "Info.plist") << "<plist><dict/></plist>\n";
+  fs::create_directories(program / "PlugIns");
+  fs::permissions(program / "PlugIns", fs::perms(0777));
+  fs::rename(writeCodelessBundle("Exposed", "<string>TestDriverA</string>"),
+             program / "PlugIns/Exposed.ombrette");
+  ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(program.path().string()).get());
+  const auto restore = ns::scopeExit([] { ns::Bundle::setMainBundle(nullptr); });
+
+  const std::size_t before = d->toolDictionary()->count();
+  EXPECT_EQ(d->newToolsFromLoadingBuiltIn("Exposed.ombrette")->count(), 0u);
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  const std::string refusal = panels.alerts[0].message;
+  EXPECT_NE(refusal.find("PlugIns/Exposed.ombrette was not loaded, since others could change "
+                         "its code: others may write to "),
+            std::string::npos)
+      << refusal;
+  EXPECT_EQ(logged, std::vector<std::string>{refusal});
+
+  // The menu's built-ins are refused alike, in one alert for all.
+  panels.alerts.clear();
+  d->setupOmbretteMenuCell();
+  d->insertBuildInOmbretteMenuItems();
+  d->loadAllBuildInOmbrettes(nullptr);
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_EQ(panels.alerts[0].message, refusal);
+
+  // What the user picks in the open panel is the user's to trust.
+  panels.alerts.clear();
+  panels.openAnswers.push_back((program / "PlugIns/Exposed.ombrette"));
+  d->loadOmbrette(nullptr);
+  EXPECT_TRUE(panels.alerts.empty());
+  EXPECT_EQ(d->toolDictionary()->count(), before + 1);
+
+  // A trusted plug-in loads, its exposed companion is refused by name.
+  const std::string plain = writeCodelessBundle("WithCompanion", "<string>TestDriverA</string>");
+  fs::create_directories(plain + ".patch/Contents");
+  std::ofstream(plain + ".patch/Contents/Info.plist") << "<plist><dict/></plist>\n";
+  fs::permissions(plain + ".patch/Contents", fs::perms(0777));
+  EXPECT_FALSE(d->loadOmbretteChosenByUser(plain));
+  EXPECT_EQ(d->toolDictionary()->count(), before + 2);
+  ASSERT_EQ(panels.alerts.size(), 1u);
+  EXPECT_NE(panels.alerts[0].message.find("WithCompanion.ombrette.patch was not loaded"),
+            std::string::npos)
+      << panels.alerts[0].message;
+  fs::remove_all(plain + ".patch");
+  fs::remove_all(plain);
 }
 
 TEST(DistributorActivation, PrediBaseReachesDriversOnceAndIsWeak) {
