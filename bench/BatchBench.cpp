@@ -5,6 +5,7 @@
 // pugixml writing the same dictionaries as an XML property list.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <pugixml.hpp>
 #include <random>
 #include <sstream>
@@ -20,6 +21,7 @@ namespace {
 const ns::log::ScopedSink quiet{[](ns::log::Level, std::string_view) {}};
 
 constexpr int Groups = 100;
+constexpr const char* LogFile = "/tmp/bench_Batch.log";
 
 // Onset steps 1 to 4, pitches over two octaves, as "e,h" tones.
 std::string randomLine(int n, unsigned seed) {
@@ -40,7 +42,7 @@ ns::Ref<NewBatchAnalyse> configured(bool withLog) {
   for (int i = 0; i < Groups; ++i)
     groups->addObject(ns::String::with(std::to_string(1 + i * 254 / (Groups - 1))));
   batch->setGroups(groups);
-  if (withLog) batch->setLogFileName(ns::String::with("/tmp/bench_Batch.log"));
+  if (withLog) batch->setLogFileName(ns::String::with(LogFile));
   return batch;
 }
 
@@ -51,6 +53,8 @@ void BM_ProcessLines(benchmark::State& state) {
     batch->processLines();
     benchmark::DoNotOptimize(batch->results());
   }
+  // The log of one run is half a gigabyte.
+  if (withLog) std::remove(LogFile);
   state.counters["s/group"] = benchmark::Counter(
       Groups, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
