@@ -5,12 +5,15 @@
 #include <cstdint>
 
 #include "Figurel/MotivRelation.h"
+#include "Frameworks/Gestura/LocalGestura.h"
 #include "Frameworks/TQFoundation/TQNXCompatibleUnarchiver.h"
 #include "Platform/Foundation/Exception.h"
 #include "fuzz/NoLeakDetection.h"
 
-// Archives from outside hold motif objects too; naming one keeps their library loaded.
+// Archives from outside hold motif objects and performance scores too;
+// naming a class of each keeps their libraries loaded.
 [[maybe_unused]] static const ns::Class& motifClasses = MotivRelation::staticClass();
+[[maybe_unused]] static const ns::Class& scoreClasses = LocalGestura::staticClass();
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
