@@ -212,29 +212,32 @@ void objects(benchmark::State& state, int m) {
   perPoint(state);
 }
 
-void BM_SegmentKernel(benchmark::State& state) { kernel(state, 2); }
-void BM_SegmentSimplex(benchmark::State& state) { objects(state, 2); }
-void BM_SegmentCcd(benchmark::State& state) {
+// libccd's distance of the same points.
+template <class Distance>
+void ccd(benchmark::State& state, Distance distance) {
   const Points& p = points();
   for (auto _ : state)
     for (int i = 0; i < PointCount; ++i) {
-      const ccd_vec3_t x = vec(p.x[i]), a = vec(p.a[i]), b = vec(p.b[i]);
       ccd_vec3_t witness;
-      benchmark::DoNotOptimize(ccdVec3PointSegmentDist2(&x, &a, &b, &witness));
+      benchmark::DoNotOptimize(
+          distance(vec(p.x[i]), vec(p.a[i]), vec(p.b[i]), vec(p.c[i]), witness));
     }
   perPoint(state);
+}
+
+void BM_SegmentKernel(benchmark::State& state) { kernel(state, 2); }
+void BM_SegmentSimplex(benchmark::State& state) { objects(state, 2); }
+void BM_SegmentCcd(benchmark::State& state) {
+  ccd(state, [](ccd_vec3_t x, ccd_vec3_t a, ccd_vec3_t b, ccd_vec3_t, ccd_vec3_t& w) {
+    return ccdVec3PointSegmentDist2(&x, &a, &b, &w);
+  });
 }
 void BM_TriangleKernel(benchmark::State& state) { kernel(state, 3); }
 void BM_TriangleSimplex(benchmark::State& state) { objects(state, 3); }
 void BM_TriangleCcd(benchmark::State& state) {
-  const Points& p = points();
-  for (auto _ : state)
-    for (int i = 0; i < PointCount; ++i) {
-      const ccd_vec3_t x = vec(p.x[i]), a = vec(p.a[i]), b = vec(p.b[i]), c = vec(p.c[i]);
-      ccd_vec3_t witness;
-      benchmark::DoNotOptimize(ccdVec3PointTriDist2(&x, &a, &b, &c, &witness));
-    }
-  perPoint(state);
+  ccd(state, [](ccd_vec3_t x, ccd_vec3_t a, ccd_vec3_t b, ccd_vec3_t c, ccd_vec3_t& w) {
+    return ccdVec3PointTriDist2(&x, &a, &b, &c, &w);
+  });
 }
 BENCHMARK(BM_SegmentKernel);
 BENCHMARK(BM_SegmentSimplex);

@@ -1,9 +1,10 @@
 #include "Frameworks/Gestura/InitialSet.h"
 
-#include <unordered_set>
 #include <vector>
 
+#include "Frameworks/Gestura/GraphWalk.h"
 #include "Frameworks/Gestura/LocalGestura.h"
+#include "Frameworks/Gestura/SpaceBindings.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Exception.h"
@@ -12,7 +13,7 @@ using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(InitialSet, TqRefCountObject, 1, [](ns::Class& c) {
   using S = InitialSet;
-  c.addProtocol("SpaceProtocol");
+  bindSpaceProtocol<InitialSet>(c);
   NS_OPERATION(c, "isInitialSimplex", &S::isInitialSimplex);
   NS_OPERATION(c, "isInitialList", &S::isInitialList);
   NS_OPERATION(c, "isFlat", &S::isFlat);
@@ -32,18 +33,6 @@ NS_REGISTER_CLASS_WITH(InitialSet, TqRefCountObject, 1, [](ns::Class& c) {
   NS_OPERATION(c, "restrictTo:", &S::restrictTo);
   NS_OPERATION(c, "excludeFrom:", &S::excludeFrom);
   NS_OPERATION(c, "veryNearInitialSetTo:", &S::veryNearInitialSetTo);
-  NS_OPERATION(c, "setSpaceAt:to:", &S::setSpaceAtTo);
-  NS_OPERATION(c, "setSpaceTo:", &S::setSpaceTo);
-  NS_OPERATION(c, "space", &S::space);
-  NS_OPERATION(c, "spaceAt:", &S::spaceAt);
-  NS_OPERATION(c, "directionAt:", &S::directionAt);
-  NS_OPERATION(c, "direction", &S::direction);
-  NS_OPERATION(c, "dimension", &S::dimension);
-  NS_OPERATION(c, "dimensionAtIndex:", &S::dimensionAtIndex);
-  NS_OPERATION(c, "dimensionOfIndex:", &S::dimensionOfIndex);
-  NS_OPERATION(c, "indexOfDimension:", &S::indexOfDimension);
-  NS_OPERATION(c, "isSubspaceFor:", &S::isSubspaceFor);
-  NS_OPERATION(c, "isSuperspaceFor:", &S::isSuperspaceFor);
 })
 
 InitialSet::InitialSet() : myList(ns::Array::mutableArray()), mySimplex(ns::make<Simplex>()) {}
@@ -66,16 +55,11 @@ InitialSet* InitialSet::initialSetAt(std::int32_t i) const {
 }
 
 bool InitialSet::isWithin(const InitialSet* s) const {
-  std::vector<const InitialSet*> pending{s};
-  std::unordered_set<const InitialSet*> seen;
-  while (!pending.empty()) {
-    const InitialSet* set = pending.back();
-    pending.pop_back();
-    if (set == this) return true;
-    if (!set || !seen.insert(set).second) continue;
-    for (const auto& e : set->myList->items()) pending.push_back(static_cast<InitialSet*>(e.get()));
-  }
-  return false;
+  bool found = false;
+  walkOnce<InitialSet>(
+      {s}, [](const InitialSet& set) -> const ns::Array& { return *set.myList; },
+      [&](const InitialSet* set) { return found = set == this; });
+  return found;
 }
 
 InitialSet* InitialSet::setInitialSetAt(InitialSet* s, std::int32_t i) {

@@ -1,9 +1,7 @@
 // LocalGestura: the class, creation, copying, naming and the stemma.
 #include "Frameworks/Gestura/LocalGestura.h"
 
-#include <unordered_set>
-#include <vector>
-
+#include "Frameworks/Gestura/GraphWalk.h"
 #include "Platform/Foundation/Binding.h"
 
 using ns::Ref;
@@ -164,18 +162,13 @@ const char* LocalGestura::operatorString() { return "Generic LG"; }
 
 // ---- the stemma
 
+const ns::Array& LocalGestura::daughtersOf(const LocalGestura& score) { return *score.myDaughters; }
+
 bool LocalGestura::holdsInSubtree(const LocalGestura* s) const {
-  std::vector<const LocalGestura*> pending{this};
-  std::unordered_set<const LocalGestura*> seen;
-  while (!pending.empty()) {
-    const LocalGestura* score = pending.back();
-    pending.pop_back();
-    if (score == s) return true;
-    if (!seen.insert(score).second) continue;
-    for (const auto& d : score->myDaughters->items())
-      pending.push_back(static_cast<LocalGestura*>(d.get()));
-  }
-  return false;
+  bool found = false;
+  walkOnce<LocalGestura>({this}, daughtersOf,
+                         [&](const LocalGestura* score) { return found = score == s; });
+  return found;
 }
 
 LocalGestura* LocalGestura::setMother(ns::Object* mother) {

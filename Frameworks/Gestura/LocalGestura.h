@@ -184,6 +184,7 @@ class LocalGestura : public TqRefCountObject {
   static const std::vector<ns::Ref<ns::Object>>* eventListItems(const ns::Object* list);
 
  private:
+  static const ns::Array& daughtersOf(const LocalGestura& score);
   // Whether s lies in the subtree below the receiver (the receiver included).
   bool holdsInSubtree(const LocalGestura* s) const;
   // Sets one edge (0 origin, 1 end) of a valid dimension; whether it changed.

@@ -1,6 +1,7 @@
 // LocalGestura: the archive.
 #include <unordered_set>
 
+#include "Frameworks/Gestura/GraphWalk.h"
 #include "Frameworks/Gestura/LocalGestura.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Exception.h"
@@ -79,16 +80,13 @@ Ref<ns::Object> LocalGestura::initWithCoder(ns::Coder& coder) {
   const bool calculated = version >= 3 && coder.decodeValue<std::int8_t>("c") != 0;
 
   // Each score read once in the tree below, and never below itself.
-  std::vector<const LocalGestura*> pending;
-  for (const auto& d : daughters->items()) pending.push_back(static_cast<LocalGestura*>(d.get()));
-  std::unordered_set<const LocalGestura*> seen{this};
-  while (!pending.empty()) {
-    const LocalGestura* score = pending.back();
-    pending.pop_back();
-    if (!seen.insert(score).second) refuse("a score listed twice or below itself");
-    for (const auto& d : score->myDaughters->items())
-      pending.push_back(static_cast<LocalGestura*>(d.get()));
-  }
+  std::vector<const LocalGestura*> below;
+  for (const auto& d : daughters->items()) below.push_back(static_cast<LocalGestura*>(d.get()));
+  bool belowItself = false;
+  if (walkOnce<LocalGestura>(below, daughtersOf,
+                             [&](const LocalGestura* s) { return belowItself = s == this; }) ||
+      belowItself)
+    refuse("a score listed twice or below itself");
   myDaughters = ns::as<ns::Array>(daughters->mutableCopy());
   myName = name ? name : ns::make<StringConverter>();
   myMother = mother;

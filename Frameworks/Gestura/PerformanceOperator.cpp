@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Frameworks/Gestura/SpaceBindings.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Exception.h"
@@ -18,7 +19,7 @@ void PerformanceOperator::bindApplyTo(ns::Class& c, Apply apply) {
 
 NS_REGISTER_CLASS_WITH(PerformanceOperator, LocalGestura, 3, [](ns::Class& c) {
   using P = PerformanceOperator;
-  c.addProtocol("SpaceProtocol");
+  bindSpaceProtocol<PerformanceOperator>(c);
   // Both act for the receiving class, which they take besides their arguments.
   c.addClassOperation("applyTo:", [](ns::Class& cls, ns::Args a) {
     return ns::box(P::applyTo(cls, ns::detail::Unbox<LocalGestura*>::from(a[0].get())));
@@ -39,18 +40,6 @@ NS_REGISTER_CLASS_WITH(PerformanceOperator, LocalGestura, 3, [](ns::Class& c) {
   NS_OPERATION(c, "adjustHierarchy", &P::adjustHierarchy);
   NS_OPERATION(c, "stringValue", &P::stringValue);
   NS_OPERATION(c, "versionString", &P::versionString);
-  NS_OPERATION(c, "setSpaceAt:to:", &P::setSpaceAtTo);
-  NS_OPERATION(c, "setSpaceTo:", &P::setSpaceTo);
-  NS_OPERATION(c, "space", &P::space);
-  NS_OPERATION(c, "spaceAt:", &P::spaceAt);
-  NS_OPERATION(c, "directionAt:", &P::directionAt);
-  NS_OPERATION(c, "direction", &P::direction);
-  NS_OPERATION(c, "dimension", &P::dimension);
-  NS_OPERATION(c, "dimensionAtIndex:", &P::dimensionAtIndex);
-  NS_OPERATION(c, "dimensionOfIndex:", &P::dimensionOfIndex);
-  NS_OPERATION(c, "indexOfDimension:", &P::indexOfDimension);
-  NS_OPERATION(c, "isSubspaceFor:", &P::isSubspaceFor);
-  NS_OPERATION(c, "isSuperspaceFor:", &P::isSuperspaceFor);
 })
 
 namespace {
@@ -120,15 +109,21 @@ ns::Class* PerformanceOperator::applyTo(ns::Class& cls, ns::Object* dialog, Loca
 
 // ---- settings
 
-PerformanceOperator* PerformanceOperator::setFieldDilatationAtTo(std::int32_t i, double x) {
+PerformanceOperator* PerformanceOperator::setFieldValue(std::array<double, 6>& values,
+                                                        const std::array<double, 6>& others,
+                                                        std::int32_t i, double x) {
   if (!isDimension(i)) return this;
-  const std::optional<double> v = settingOf(x, fieldTranslation[static_cast<std::size_t>(i)]);
-  double& stored = fieldDilatation[static_cast<std::size_t>(i)];
-  if (v && *v != stored) {
-    stored = *v;
+  const auto k = static_cast<std::size_t>(i);
+  const std::optional<double> v = settingOf(x, others[k]);
+  if (v && *v != values[k]) {
+    values[k] = *v;
     invalidate();
   }
   return this;
+}
+
+PerformanceOperator* PerformanceOperator::setFieldDilatationAtTo(std::int32_t i, double x) {
+  return setFieldValue(fieldDilatation, fieldTranslation, i, x);
 }
 
 double PerformanceOperator::fieldDilatationAt(std::int32_t i) const {
@@ -136,14 +131,7 @@ double PerformanceOperator::fieldDilatationAt(std::int32_t i) const {
 }
 
 PerformanceOperator* PerformanceOperator::setFieldTranslationAtTo(std::int32_t i, double x) {
-  if (!isDimension(i)) return this;
-  const std::optional<double> v = settingOf(x, fieldDilatation[static_cast<std::size_t>(i)]);
-  double& stored = fieldTranslation[static_cast<std::size_t>(i)];
-  if (v && *v != stored) {
-    stored = *v;
-    invalidate();
-  }
-  return this;
+  return setFieldValue(fieldTranslation, fieldDilatation, i, x);
 }
 
 double PerformanceOperator::fieldTranslationAt(std::int32_t i) const {

@@ -94,6 +94,9 @@ class PerformanceOperator : public LocalGestura, public SpaceProtocol {
 
  private:
   bool directs(std::int32_t index) const { return (mySpace >> index & 1u) != 0; }
+  // Sets values[i] (a dilatation or translation) beside the other kind's others[i].
+  PerformanceOperator* setFieldValue(std::array<double, 6>& values,
+                                     const std::array<double, 6>& others, std::int32_t i, double x);
 
   std::int32_t myOperatorIndex = 0;
   ns::Ref<WeightWatcher> myWeightWatcher;

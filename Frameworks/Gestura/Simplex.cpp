@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Frameworks/Gestura/SimplexGeometry.h"
+#include "Frameworks/Gestura/SpaceBindings.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Exception.h"
@@ -13,7 +14,7 @@ namespace geometry = simplex_geometry;
 
 NS_REGISTER_CLASS_WITH(Simplex, TqRefCountObject, 0, [](ns::Class& c) {
   using S = Simplex;
-  c.addProtocol("SpaceProtocol");
+  bindSpaceProtocol<Simplex>(c);
   NS_OPERATION(c, "initWithSpace:andDimension:", &S::initWithSpaceAndDimension);
   NS_CLASS_OPERATION(c, "simplexOfLineIn:from:", &S::simplexOfLineInFrom);
   NS_OPERATION(c, "insertPoint:at:", &S::insertPointAt);
@@ -42,18 +43,6 @@ NS_REGISTER_CLASS_WITH(Simplex, TqRefCountObject, 0, [](ns::Class& c) {
   NS_OPERATION(c, "cosineFactorOf:in:", &S::cosineFactorOfIn);
   NS_OPERATION(c, "minimalSimplexPointTo:in:", &S::minimalSimplexPointToIn);
   NS_OPERATION(c, "minimalSimplexParameterTo:in:", &S::minimalSimplexParameterToIn);
-  NS_OPERATION(c, "setSpaceAt:to:", &S::setSpaceAtTo);
-  NS_OPERATION(c, "setSpaceTo:", &S::setSpaceTo);
-  NS_OPERATION(c, "space", &S::space);
-  NS_OPERATION(c, "spaceAt:", &S::spaceAt);
-  NS_OPERATION(c, "directionAt:", &S::directionAt);
-  NS_OPERATION(c, "direction", &S::direction);
-  NS_OPERATION(c, "dimension", &S::dimension);
-  NS_OPERATION(c, "dimensionAtIndex:", &S::dimensionAtIndex);
-  NS_OPERATION(c, "dimensionOfIndex:", &S::dimensionOfIndex);
-  NS_OPERATION(c, "indexOfDimension:", &S::indexOfDimension);
-  NS_OPERATION(c, "isSubspaceFor:", &S::isSubspaceFor);
-  NS_OPERATION(c, "isSuperspaceFor:", &S::isSuperspaceFor);
 })
 
 namespace {

@@ -92,7 +92,9 @@ TEST(InitialSet, FlattenSharesTheSimplexSets) {
   EXPECT_FALSE(empty->flatten());
   // An empty first element does not hide the others.
   const Ref<InitialSet> withEmpty = empty->wrapSelfInList()->makeListWith(a.get());
-  EXPECT_EQ(withEmpty->flatten()->listCount(), 1);
+  const Ref<InitialSet> flatWithEmpty = withEmpty->flatten();
+  ASSERT_TRUE(flatWithEmpty);
+  EXPECT_EQ(flatWithEmpty->listCount(), 1);
 }
 
 TEST(InitialSet, RestrictingToAFrameDropsSimplicesWithAPointOutside) {

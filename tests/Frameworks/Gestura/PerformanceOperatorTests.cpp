@@ -1,7 +1,7 @@
 // Performance operators: settings and their refusals, the two-pass field
 // with the parallel rules, texts, applying through a dialog, and the weight
 // watcher that invalidates the operator's subtree only.
-#include "Frameworks/Ombrette/WeightListManager.h"
+#include "Frameworks/Ombrette/WeightViews/WeightListManager.h"
 #include "tests/Frameworks/Gestura/GesturaFixtures.h"
 
 using ns::Ref;
@@ -136,22 +136,37 @@ TEST(PerformanceOperator, TheDirectedFieldIsWeightedDilatedAndTranslated) {
 
 TEST(PerformanceOperator, AParallelPairDerivesItsFieldAtTheNotesEnd) {
   // Mother: E 1.0 at the onset (E = 0), 1.5 at the end (E = 1); D 0.25.
-  // Weight 2 everywhere.
+  // The weight steps between onset and end, so w at the event and w(q) at
+  // the end differ.
+  auto step = ns::make<Weight>();
+  step->setSpaceTo(E);
+  for (auto [x, v] : {std::pair{-100.0, 1.0}, {0.4, 1.0}, {0.6, 3.0}, {100.0, 3.0}})
+    step->addEvent(event(E, {x}, v).get());
+  step->sort();
+  auto wAt = [&](double x) {
+    auto watcher = ns::make<WeightWatcher>();
+    watcher->addWeightObject(step.get());
+    return watcher->weightSumAt(event(E | D, {x, 1}).get());
+  };
+  const double w = wAt(0), wq = wAt(1);
+  ASSERT_NE(w, wq);
   struct Case {
     std::uint8_t direction;
     double e, d;
   } cases[] = {
-      {0, 1.0, 2 * 1.5 - 1.0},               // neither directed
-      {E, 2.0, 2 * 2 * 1.5 - 2.0},           // the base: 2 w(q) m' - v_c
-      {D, 1.0, 2 * 2 * 1.5 - 1.0},           // the paired one alone: 2 w m' - v_c
-      {E | D, 2.0, (1.0 + 0.25) * 2 - 2.0},  // both: (m + v) w(q) - v_c
+      {0, 1.0, 2 * 1.5 - 1.0},            // neither directed
+      {E, w, 2 * wq * 1.5 - w},           // the base: 2 w(q) m' - v_c
+      {D, 1.0, 2 * w * 1.5 - 1.0},        // the paired one alone: 2 w m' - v_c
+      {E | D, w, (1.0 + 0.25) * wq - w},  // both: (m + v) w(q) - v_c
   };
   for (const Case& c : cases) {
-    Pair p;
+    Pair p(1);
+    p.op->weightWatcher()->removeWeightObjectAt(0);
+    p.op->weightWatcher()->addWeightObject(step.get());
     p.op->setFieldIsParallelAtTo(0, true);
     p.op->setSpaceTo(c.direction);
-    EXPECT_EQ(p.fieldAt(0), c.e) << int(c.direction);
-    EXPECT_EQ(p.fieldAt(1), c.d) << int(c.direction);
+    EXPECT_DOUBLE_EQ(p.fieldAt(0), c.e) << int(c.direction);
+    EXPECT_DOUBLE_EQ(p.fieldAt(1), c.d) << int(c.direction);
   }
   // Without its base the paired dimension keeps its field.
   Pair p;

@@ -159,12 +159,13 @@ TEST(Simplex, DependentPointsGoOverTheirFacesAndTiesKeepTheEarlierFace) {
   EXPECT_EQ(point->minimalSimplexPointTo(event(E | D, {0, 0}).get())->doubleValue(), 4);
   EXPECT_EQ(point->rank(), 0);
 
-  // Three points on a line: the middle one is met by the faces (p1 p2), (p0
-  // p2) and (p0 p1) alike; the first of them answers.
-  const auto line = simplexOf(E | H, {{0, 0}, {1, 0}, {2, 0}});
+  // Three points on a line, the middle one last: it is met by the faces
+  // (p1 p2) and (p0 p2), the midpoint of (p0 p1) at the same distance; the
+  // first face answers.
+  const auto line = simplexOf(E | H, {{0, 0}, {2, 0}, {1, 0}});
   line->setRegularity(true);
   const Ref<MathMatrix> closest = line->minimalSimplexPointTo(event(E | H, {1, 1}).get());
-  EXPECT_EQ(baryOf(closest.get()), (std::vector<double>{0, 1, 0}));
+  EXPECT_EQ(baryOf(closest.get()), (std::vector<double>{0, 0, 1}));
   EXPECT_EQ(closest->doubleValue(), 1);
 }
 
