@@ -1,5 +1,6 @@
 // Performance scores: hierarchy, frame, kernel, stemma, the remembered
 // field, performed events and performing.
+#include "Platform/Foundation/Value.h"
 #include "tests/Frameworks/Gestura/GesturaFixtures.h"
 
 using ns::Ref;
@@ -316,4 +317,37 @@ TEST(LocalGesturaCopy, ACopySharesMotherDaughtersAndEventsButNotItsLists) {
   EXPECT_EQ(c->initialSet()->ownerLG(), c.get());
   EXPECT_EQ(c->frame()[3], d->frame()[3]);
   EXPECT_TRUE(c->calculateForEvent(static_cast<MatrixEvent*>(d->kernel()->objectAt(0))));
+}
+
+TEST(LocalGesturaByName, FramesFieldsFlagsAndClassesTravelBoxed) {
+  auto root = rootOver(events(E | H, {{0, 60}, {4, 62}}).get());
+  auto number = [](double x) { return Ref<ns::Object>(ns::Number::withDouble(x)); };
+  const Ref<ns::Object> interval = root->perform("frameAt:", {number(1)});
+  FrameInterval f{};
+  ns::as<ns::Value>(interval.get())->getValue(&f, sizeof f);
+  EXPECT_EQ(f, (FrameInterval{60, 62 + 1e-6}));
+  EXPECT_FALSE(root->perform("frameAt:", {number(6)}));
+  root->perform("setFrame:at:", {ns::Array::with({number(-1), number(9)}), number(0)});
+  EXPECT_EQ(root->frameEndAt(0), 9);
+  EXPECT_THROW(root->perform("setFrame:at:", {ns::String::with("x"), number(0)}), ns::Exception);
+  EXPECT_EQ(ns::as<ns::Array>(root->perform("frame").get())->count(), 6u);
+  EXPECT_EQ(ns::as<ns::Array>(root->perform("hierarchy").get())->count(), 64u);
+
+  const Ref<ns::Object> daughter =
+      root->perform("makeDaughterWithOperator:", {ns::String::with("PerformanceOperator")});
+  ASSERT_TRUE(ns::as<PerformanceOperator>(daughter.get()));
+  EXPECT_EQ(ns::as<ns::String>(daughter->perform("operator").get())->str(), "PerformanceOperator");
+  EXPECT_FALSE(root->perform("operator"));
+  EXPECT_FALSE(root->perform("makeDaughterWithOperator:", {ns::String::with("NoSuchClass")}));
+  const Ref<ns::Object> field =
+      daughter->perform("performanceFieldPointerAt:", {event(E | H, {0, 60})});
+  EXPECT_EQ(ns::as<ns::Array>(field.get())->count(), 2u);
+  const Ref<ns::Object> reshaped = daughter->perform(
+      "calcPerformanceField:at:", {ns::Array::with({number(2), number(3)}), event(E | H, {0, 60})});
+  EXPECT_EQ(ns::as<ns::Number>(ns::as<ns::Array>(reshaped.get())->objectAtIndex(1))->doubleValue(),
+            3);
+  EXPECT_EQ(ns::as<ns::String>(
+                DialogOperator::staticClass().performClassOperation("applicatorClass").get())
+                ->str(),
+            "StandInDialog");
 }
