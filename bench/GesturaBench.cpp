@@ -91,8 +91,8 @@ Stemma& stemmaOf(std::int64_t n) {
 }
 
 void perEvent(benchmark::State& state, std::int64_t n) {
-  state.counters["us_per_event"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()) / 1e6,
+  state.counters["per_event"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

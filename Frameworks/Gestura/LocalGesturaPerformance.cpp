@@ -109,6 +109,7 @@ void LocalGestura::doPerform() {
   validate();
   std::unordered_set<const ns::Object*, ns::ObjectHash, ns::ObjectEqual> performed;
   const std::vector<Ref<ns::Object>> events = myKernel->myArray()->items();
+  table_.reserve(table_.size() + events.size());
   for (const auto& o : events) {
     auto* e = static_cast<MatrixEvent*>(o.get());
     const Ref<MatrixEvent> r = performedEventAt(e);

@@ -244,6 +244,30 @@ double closestPoint(const double* points, std::int32_t m, std::int32_t n, const 
     return squaredDistance(points, x, n);
   }
   if (!regular) return wolfe(points, m, n, x, bary);
+  if (m == 2) {
+    // A segment of some length: its projection parameter clamped to the
+    // segment, which is where the projection and its two faces lead.
+    Vector edge{}, along{};
+    for (std::int32_t j = 0; j < n; ++j) {
+      edge[j] = points[n + j] - points[j];
+      along[j] = x[j] - points[j];
+    }
+    const double length = dot(edge.data(), edge.data(), n);
+    if (length > 0) {
+      const double t = dot(along.data(), edge.data(), n) / length;
+      if (t < 0 || t > 1) {
+        const std::int32_t end = t < 0 ? 0 : 1;
+        bary[end] = 1;
+        bary[1 - end] = 0;
+        return squaredDistance(points + end * n, x, n);
+      }
+      bary[0] = 1 - t;
+      bary[1] = t;
+      if (n == 1) return 0.0;
+      for (std::int32_t j = 0; j < n; ++j) along[j] -= t * edge[j];
+      return dot(along.data(), along.data(), n);
+    }
+  }
   std::array<double, MaxDimension + 1> lambda{};
   if (m > n + 1 || !projection(points, m, n, x, lambda.data()))
     return overFaces(points, m, n, x, false, true, bary);
