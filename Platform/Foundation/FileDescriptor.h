@@ -25,4 +25,9 @@ class FileDescriptor {
 // Writes every byte, retrying interrupted writes; answers errno or 0.
 int writeFully(int fd, std::string_view bytes);
 
+// Makes a write past the process's file-size limit fail with EFBIG, which
+// callers report, instead of ending the process by SIGXFSZ. The program
+// calls it at start; children get the signal back at its default.
+void ignoreFileSizeSignal();
+
 }  // namespace ns

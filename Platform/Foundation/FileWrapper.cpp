@@ -5,11 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Exception.h"
@@ -49,16 +54,96 @@ void writePlainFile(const std::string& path, std::string_view bytes) {
   if (::fsync(fd) != 0) fail("cannot flush", path);
 }
 
-// A fresh folder beside path for building its replacement.
-std::string makeSibling(const std::string& path) {
-  std::string pattern = AtomicFile::folderOf(path) + "/." + lastComponent(path) + ".saving-XXXXXX";
-  if (!::mkdtemp(pattern.data())) fail("cannot create a temporary folder beside", path);
-  return pattern;
-}
-
 void removeTree(const std::string& path) {
   std::error_code ignored;
   std::filesystem::remove_all(path, ignored);
+}
+
+// The prefix of the folders a save of path builds its replacement in.
+std::string siblingPrefix(const std::string& path) {
+  return "." + lastComponent(path) + ".saving-";
+}
+
+// A fresh folder beside path for building its replacement, with the mode a
+// new folder gets (mkdtemp makes it private).
+std::string makeSibling(const std::string& path) {
+  std::string pattern = AtomicFile::folderOf(path) + "/" + siblingPrefix(path) + "XXXXXX";
+  if (!::mkdtemp(pattern.data())) fail("cannot create a temporary folder beside", path);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(pattern.c_str(), 0777 & ~mask);
+  return pattern;
+}
+
+// Removes what saves of path that were killed left beside it: folders named
+// as makeSibling names them, and their ".old" trees.
+void removeLeftovers(const std::string& path) {
+  const std::string folder = AtomicFile::folderOf(path), prefix = siblingPrefix(path);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (!dir) return;
+  std::vector<std::string> leftovers;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const bool unique = rest.size() >= 6 && std::all_of(rest.begin(), rest.begin() + 6, [](char c) {
+                          return std::isalnum(static_cast<unsigned char>(c));
+                        });
+    if (unique && (rest.size() == 6 || rest.substr(6) == ".old")) leftovers.push_back(name);
+  }
+  for (const std::string& name : leftovers) removeTree(folder + "/" + name);
+}
+
+// Where a save of path goes: a symbolic link at path itself is followed (a
+// link in its folders needs nothing), so the link stays as the user made it.
+std::string followingLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) fail("cannot read the link", path);
+    target.resize(static_cast<std::size_t>(n));
+    path = target.front() == '/' ? target : AtomicFile::folderOf(path) + "/" + target;
+  }
+  errno = ELOOP;
+  fail("cannot follow the links of", path);
+}
+
+// The first entry of the tree at path, from path itself down, that may not
+// be written as we stand: its owner's write permission is off (a locked
+// file, which even root leaves alone) or the system refuses us. Links carry
+// no permission of their own.
+std::optional<std::string> writeProtectedPart(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return std::nullopt;
+  if (!(info.st_mode & S_IWUSR) || ::access(path.c_str(), W_OK) != 0) return path;
+  if (!S_ISDIR(info.st_mode)) return std::nullopt;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+  if (!dir) return path;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (auto part = writeProtectedPart(path + "/" + name)) return part;
+  }
+  return std::nullopt;
+}
+
+// Gives each entry of the new tree the mode of its namesake of the same kind
+// in the old one; entries new to the tree keep the modes they were made with.
+void keepModes(const std::string& old, const std::string& made) {
+  struct stat was {
+  }, is{};
+  if (::lstat(made.c_str(), &is) != 0 || S_ISLNK(is.st_mode)) return;
+  if (::lstat(old.c_str(), &was) == 0 && (was.st_mode & S_IFMT) == (is.st_mode & S_IFMT))
+    ::chmod(made.c_str(), was.st_mode & 07777);
+  if (!S_ISDIR(is.st_mode)) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(made.c_str()), ::closedir);
+  if (!dir) return;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") keepModes(old + "/" + name, made + "/" + name);
+  }
 }
 
 }  // namespace
@@ -189,20 +274,28 @@ void FileWrapper::locateAt(const std::string& path) {
   for (const auto& [name, child] : children_) child->locateAt(path + "/" + name);
 }
 
-bool FileWrapper::writeToFile(const std::string& path, bool atomically, bool updateFilenames,
+bool FileWrapper::writeToFile(const std::string& where, bool atomically, bool updateFilenames,
                               std::string* error) {
   std::string sibling;
   try {
+    const std::string path = atomically ? followingLinks(where) : where;
+    if (atomically) {
+      if (const auto part = writeProtectedPart(path))
+        Exception::raise(FileOperationException, *part + " is write-protected");
+      removeLeftovers(path);
+    }
     if (!atomically) {
       writeInto(path, updateFilenames);
     } else if (kind_ != Kind::Directory) {
       sibling = makeSibling(path);
       writeInto(sibling + "/entry", updateFilenames);
+      keepModes(path, sibling + "/entry");
       if (::rename((sibling + "/entry").c_str(), path.c_str()) != 0) fail("cannot replace", path);
       removeTree(sibling);
     } else {
       sibling = makeSibling(path);
       writeInto(sibling, updateFilenames);
+      keepModes(path, sibling);
       struct stat info {};
       if (::lstat(path.c_str(), &info) != 0) {
         if (::rename(sibling.c_str(), path.c_str()) != 0) fail("cannot move into place", path);
@@ -227,8 +320,8 @@ bool FileWrapper::writeToFile(const std::string& path, bool atomically, bool upd
     if (error) *error = e.reason();
     return false;
   }
-  locateAt(path);
-  if (updateFilenames) filename_ = lastComponent(path);
+  locateAt(where);
+  if (updateFilenames) filename_ = lastComponent(where);
   return true;
 }
 

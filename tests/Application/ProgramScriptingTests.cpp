@@ -1,5 +1,7 @@
 // The built program itself, started as a user starts it: its post-load
-// scripts run, so the scripting libraries were linked and loaded.
+// scripts run, so the scripting libraries were linked and loaded; and it
+// ignores SIGXFSZ, so that a file-size limit fails a save instead of
+// ending it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,7 @@ class RunningProgram {
   RunningProgram& operator=(const RunningProgram&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool stillRuns() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
  private:
@@ -64,4 +68,10 @@ TEST(Program, RunsThePostLoadScriptOfAnImport) {
     ::usleep(100000);
   }
   EXPECT_TRUE(std::filesystem::exists(written));
+  std::ifstream status("/proc/" + std::to_string(program.pid()) + "/status");
+  std::string line;
+  while (std::getline(status, line) && line.rfind("SigIgn:", 0) != 0) {
+  }
+  ASSERT_FALSE(line.empty());
+  EXPECT_TRUE(std::stoull(line.substr(7), nullptr, 16) & (1ull << (SIGXFSZ - 1))) << line;
 }
