@@ -11,6 +11,7 @@
 #include "Application/PatchBundle.h"
 #include "Application/PlatformStartGuard.h"
 #include "Application/ProgramWindow.h"
+#include "Application/SettingsNote.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
 #include "Frameworks/TQAppKit/TQSubDocumentController.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   ns::QtApplication app(argc, argv);
   starting.reset();
   QApplication::setApplicationName("Ombrino");
+  alertUnreadableSettings();
   loadPatchBundle();
 
   auto distributor = ns::make<Distributor>();

@@ -20,14 +20,16 @@ PropertyListFormat PropertyList::detectFormat(std::string_view bytes) {
 }
 
 Ref<Object> PropertyList::read(std::string_view bytes, PropertyListMutability mutability,
-                               PropertyListFormat* format) {
+                               PropertyListFormat* format,
+                               PropertyListXmlReader::SkippedValue skipped) {
   // Each reader decodes the bytes itself: a converted text would still
   // carry the declaration of its former encoding.
   std::string storage;
   const PropertyListFormat f = detectFormat(PropertyListEncoding::utf8(bytes, storage));
   if (format) *format = f;
-  return f == PropertyListFormat::Xml ? PropertyListXmlReader::read(bytes, mutability)
-                                      : PropertyListTextReader::read(bytes, mutability);
+  return f == PropertyListFormat::Xml
+             ? PropertyListXmlReader::read(bytes, mutability, std::move(skipped))
+             : PropertyListTextReader::read(bytes, mutability);
 }
 
 std::string PropertyList::write(const Object* plist, PropertyListFormat format) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/PropertyListBuilder.h"
+#include "Platform/Foundation/PropertyListXmlReader.h"
 
 namespace ns {
 
@@ -23,9 +24,11 @@ class PropertyList {
   // the encodings of PropertyListEncoding.h.
   static PropertyListFormat detectFormat(std::string_view bytes);
 
+  // Given skipped, XML takes what can be read (PropertyListXmlReader.h).
   static Ref<Object> read(std::string_view bytes,
                           PropertyListMutability mutability = PropertyListMutability::Immutable,
-                          PropertyListFormat* format = nullptr);
+                          PropertyListFormat* format = nullptr,
+                          PropertyListXmlReader::SkippedValue skipped = {});
   static std::string write(const Object* plist, PropertyListFormat format);
 
   // Null when the file cannot be read; raises when it is malformed.

@@ -17,7 +17,9 @@ namespace {
 
 class XmlReader {
  public:
-  XmlReader(std::string_view bytes, PropertyListMutability m) : builder_(bytes, m) {
+  XmlReader(std::string_view bytes, PropertyListMutability m,
+            PropertyListXmlReader::SkippedValue skipped)
+      : builder_(bytes, m), skipped_(std::move(skipped)) {
     builder_.setFormName("XML property list");
   }
 
@@ -137,7 +139,8 @@ class XmlReader {
     if (name == "dict") return dictionary(n);
     if (name == "array") {
       std::vector<Ref<Object>> items;
-      for (pugi::xml_node c : elements(n)) items.push_back(object(c));
+      for (pugi::xml_node c : elements(n))
+        if (Ref<Object> item = element(c)) items.push_back(item);
       return builder_.array(std::move(items));
     }
     if (name == "string") return builder_.string(text(n));
@@ -160,6 +163,19 @@ class XmlReader {
     builder_.fail(offsetOf(n), "unknown element <" + std::string(name) + ">");
   }
 
+  // An element of a container. A leaf that cannot be read is passed over,
+  // and said why, when the caller takes what can be read.
+  Ref<Object> element(pugi::xml_node n) {
+    const std::string_view name = n.name();
+    if (!skipped_ || name == "dict" || name == "array") return object(n);
+    try {
+      return object(n);
+    } catch (const Exception& e) {
+      skipped_(e.reason());
+      return nullptr;
+    }
+  }
+
   Ref<Object> dictionary(pugi::xml_node n) {
     auto d = builder_.dictionary();
     const auto children = elements(n);
@@ -168,8 +184,8 @@ class XmlReader {
         builder_.fail(offsetOf(children[i]), "<key> expected in <dict>");
       if (i + 1 == children.size())
         builder_.fail(offsetOf(children[i]), "<key> without a value in <dict>");
-      auto value = object(children[i + 1]);
-      d->setObjectForKey(value.get(), builder_.string(text(children[i])).get());
+      if (Ref<Object> value = element(children[i + 1]))
+        d->setObjectForKey(value.get(), builder_.string(text(children[i])).get());
     }
     return builder_.finish(d);
   }
@@ -205,14 +221,16 @@ class XmlReader {
   }
 
   PropertyListBuilder builder_;
+  PropertyListXmlReader::SkippedValue skipped_;
 };
 
 }  // namespace
 
-Ref<Object> PropertyListXmlReader::read(std::string_view bytes, PropertyListMutability mutability) {
+Ref<Object> PropertyListXmlReader::read(std::string_view bytes, PropertyListMutability mutability,
+                                        SkippedValue skipped) {
   std::string storage;
   const std::string_view text = PropertyListEncoding::utf8(bytes, storage);
-  return XmlReader(text, mutability).read(text);
+  return XmlReader(text, mutability, std::move(skipped)).read(text);
 }
 
 }  // namespace ns

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "Platform/Foundation/AtomicFile.h"
@@ -125,21 +128,56 @@ UserDefaults::UserDefaults(std::string storePath, const std::vector<std::string>
 }
 
 void UserDefaults::load() {
-  if (storePath_.empty()) return;
-  try {
-    Ref<Object> stored =
-        PropertyList::readFile(storePath_, PropertyListMutability::MutableContainers);
-    if (auto* d = as<Dictionary>(stored.get()))
-      application_ = d;
-    else if (stored)
-      log::error("user defaults " + storePath_ + " do not hold a dictionary");
-  } catch (const Exception& e) {
-    log::error("cannot read user defaults " + storePath_ + ": " + e.reason());
+  struct stat info {};
+  if (storePath_.empty() || ::lstat(storePath_.c_str(), &info) != 0) return;  // nothing stored yet
+  std::string why = "it cannot be read";
+  if (const std::optional<std::string> bytes = AtomicFile::read(storePath_)) {
+    try {
+      Ref<Object> stored = PropertyList::read(
+          *bytes, PropertyListMutability::MutableContainers, nullptr, [this](const std::string& r) {
+            log::error("user defaults " + storePath_ + ": a value was passed over: " + r);
+          });
+      if (auto* d = as<Dictionary>(stored.get())) {
+        application_ = d;
+        return;
+      }
+      why = "it holds no dictionary";
+    } catch (const Exception& e) {
+      why = e.reason();
+    }
   }
+  keepUnreadableStore(why);
+}
+
+void UserDefaults::keepUnreadableStore(const std::string& why) {
+  const std::filesystem::path store(storePath_);
+  std::string kept;
+  for (int n = 1; n < 1000 && kept.empty(); ++n) {
+    const std::string name = store.stem().string() + " (unreadable" +
+                             (n > 1 ? " " + std::to_string(n) : std::string()) + ")" +
+                             store.extension().string();
+    const std::string candidate = (store.parent_path() / name).string();
+    struct stat info {};
+    if (::lstat(candidate.c_str(), &info) != 0) kept = candidate;
+  }
+  const std::string start = "The settings file " + storePath_ + " could not be read (" + why + ")";
+  if (!kept.empty() && ::rename(storePath_.c_str(), kept.c_str()) == 0) {
+    unreadableStoreNote_ = start + ". It was kept as " + kept + ", and the settings start afresh.";
+  } else {
+    // Never written over: what is set from now on stays in memory.
+    storeHeldBack_ = true;
+    unreadableStoreNote_ = start + " nor kept aside (" + std::strerror(errno) +
+                           "). Settings changed now are not stored.";
+  }
+  log::error(unreadableStoreNote_);
 }
 
 bool UserDefaults::store() {
   if (storePath_.empty()) return true;
+  if (storeHeldBack_) {
+    dirty_ = true;
+    return false;
+  }
   try {
     makeFolders(AtomicFile::folderOf(storePath_));
     PropertyList::writeFile(storePath_, application_.get(), PropertyListFormat::Xml);

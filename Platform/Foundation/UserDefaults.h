@@ -5,7 +5,11 @@
 //      that reads as an old-style property list is taken as one, else as text);
 //   2. the application domain: what the program set, kept as an XML property
 //      list "Defaults.plist" in the configuration folder, read when the
-//      defaults are made and rewritten atomically after every change;
+//      defaults are made and rewritten atomically after every change. A
+//      value that cannot be read is passed over (logged); a file that cannot
+//      be read at all is never written over: it is kept beside as
+//      "Defaults (unreadable).plist" (or "... 2)" and so on), logged, and
+//      unreadableStoreNote says so for the program's alert;
 //   3. the registration domain: fallbacks registered at start, never stored.
 // Keys are used as they stand ("VudeDocument/ombretteLoadActions").
 //
@@ -64,6 +68,9 @@ class UserDefaults : public Object {
   // Writes the application domain again when the last write failed;
   // answers whether the store is up to date.
   bool synchronize();
+  // What became of a store that could not be read, for the user; empty when
+  // it was read.
+  const std::string& unreadableStoreNote() const { return unreadableStoreNote_; }
 
   // Every key of the three domains with the value that lookup answers.
   Ref<Dictionary> dictionaryRepresentation() const;
@@ -72,8 +79,11 @@ class UserDefaults : public Object {
 
  private:
   void load();
+  void keepUnreadableStore(const std::string& why);
   bool store();
   std::string storePath_;
+  std::string unreadableStoreNote_;
+  bool storeHeldBack_ = false;  // the unreadable store could not be moved aside
   Ref<Dictionary> arguments_ = Dictionary::mutableDictionary();
   Ref<Dictionary> application_ = Dictionary::mutableDictionary();
   Ref<Dictionary> registration_ = Dictionary::mutableDictionary();

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -141,6 +142,72 @@ TEST(UserDefaults, BrokenOrUnwritableStoreIsReportedNotFatal) {
   ::chmod((folder / "locked").c_str(), 0700);
   EXPECT_TRUE(blocked.synchronize());
   EXPECT_EQ(UserDefaults(folder / "locked/Defaults.plist", {}).integerForKey("n"), 3);
+}
+
+TEST(UserDefaults, AStoreThatCannotBeReadIsNeverWrittenOver) {
+  const std::string good = "<key>a</key><integer>1</integer><key>s</key><string>x</string>";
+  const struct {
+    const char* name;
+    std::function<void(const TemporaryFolder&)> arrange;
+    const char* keptAs;  // where the store went, or null when it was read
+  } cases[] = {
+      {"an integer of 23 digits among readable values",
+       [&](const TemporaryFolder& f) {
+         f.write("Defaults.plist", "<plist><dict>" + good +
+                                       "<key>big</key><integer>12345678901234567890123</integer>"
+                                       "</dict></plist>");
+       },
+       nullptr},
+      {"malformed XML",
+       [](const TemporaryFolder& f) {
+         f.write("Defaults.plist", "<plist><dict><key>a</key></plist>");
+       },
+       "Defaults (unreadable).plist"},
+      {"an array in place of a dictionary",
+       [](const TemporaryFolder& f) {
+         f.write("Defaults.plist", "<plist><array><string>a</string></array></plist>");
+       },
+       "Defaults (unreadable).plist"},
+      {"a folder in place of the file",
+       [](const TemporaryFolder& f) {
+         std::filesystem::create_directory(f.path() / "Defaults.plist");
+       },
+       "Defaults (unreadable).plist"},
+      {"one kept aside already",
+       [](const TemporaryFolder& f) {
+         f.write("Defaults (unreadable).plist", "the first");
+         f.write("Defaults.plist", "not a property list at all <");
+       },
+       "Defaults (unreadable 2).plist"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    c.arrange(folder);
+    const bool isFile = std::filesystem::is_regular_file(folder.path() / "Defaults.plist");
+    const std::string before = isFile ? folder.read("Defaults.plist") : "";
+    CapturedLog log;
+    UserDefaults d(folder / "Defaults.plist", {});
+    ASSERT_EQ(log.lines.size(), 1u);
+    d.setIntegerForKey(7, "n");
+    const Ref<Object> stored = PropertyList::readFile(folder / "Defaults.plist");
+    ASSERT_TRUE(as<Dictionary>(stored.get()));
+    if (!c.keptAs) {
+      EXPECT_NE(log.lines[0].find("passed over"), std::string::npos) << log.lines[0];
+      EXPECT_EQ(d.unreadableStoreNote(), "");
+      EXPECT_EQ(stored->description(), "{a = 1; s = x; n = 7; }");
+      continue;
+    }
+    EXPECT_EQ(d.unreadableStoreNote(), log.lines[0]);
+    EXPECT_NE(log.lines[0].find("It was kept as " + folder / c.keptAs), std::string::npos)
+        << log.lines[0];
+    EXPECT_EQ(stored->description(), "{n = 7; }");
+    if (isFile) {
+      EXPECT_EQ(folder.read(c.keptAs), before);
+    } else {
+      EXPECT_TRUE(std::filesystem::is_directory(folder.path() / c.keptAs));
+    }
+  }
 }
 
 TEST(UserDefaults, StandardDefaultsLiveInTheConfigurationFolder) {
