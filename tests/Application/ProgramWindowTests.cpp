@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -240,8 +242,8 @@ TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertWithTheReason) {
   } cases[] = {
       {"broken.mid", "byte offset"},
       {"broken.nxPrediBase", "byte offset"},
-      {"missing.mid", "No such file or directory"},
-      {"folder.mid", "Is a directory"},
+      {"missing.mid", std::strerror(ENOENT)},
+      {"folder.mid", std::strerror(EISDIR)},
       {"notes.txt", "its kind is not known by its name"},
       {"tune.score", "score files are not read yet"},
   };
@@ -262,7 +264,7 @@ TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertWithTheReason) {
   panels.openAnswers.push_back(folder / "folder.mid");
   window->action("File", "Open...")->trigger();
   ASSERT_EQ(panels.alerts.size(), 1u);
-  EXPECT_NE(panels.alerts[0].message.find("Is a directory"), std::string::npos);
+  EXPECT_NE(panels.alerts[0].message.find(std::strerror(EISDIR)), std::string::npos);
   EXPECT_TRUE(QApplication::topLevelWidgets().size() >= 1);  // the main window only
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_TRUE(w == window.get() || !w->isVisible()) << w->windowTitle().toStdString();
