@@ -10,6 +10,8 @@ Exception::Exception(std::string name, std::string reason)
 Exception::Exception(std::string name, const ReadError& error)
     : Exception(std::move(name), error.message()) {
   offset_ = error.offset;
+  line_ = error.line;
+  column_ = error.column;
 }
 
 void Exception::raise(std::string name, std::string reason) {

@@ -1,8 +1,8 @@
 #pragma once
 // The one exception type of the platform layer: a name (the platform's
 // exception names, "NSRangeException" and so on) and a reason. Raised by a
-// reader of outside bytes, it also carries the byte offset of the fault,
-// which its reason then ends with.
+// reader of outside bytes, it also carries the byte offset of the fault
+// (and, for text, its line and column), which its reason then ends with.
 
 #include <cstddef>
 #include <optional>
@@ -29,6 +29,9 @@ class Exception : public std::runtime_error {
   const std::string& reason() const { return reason_; }
   // Where the outside bytes went wrong; none for other failures.
   const std::optional<std::size_t>& offset() const { return offset_; }
+  // Where in a text the fault lies, from 1; 0 for other failures.
+  std::size_t line() const { return line_; }
+  std::size_t column() const { return column_; }
 
   [[noreturn]] static void raise(std::string name, std::string reason);
   // Raises with the reason and the byte offset of a fault in outside bytes.
@@ -38,6 +41,8 @@ class Exception : public std::runtime_error {
   std::string name_;
   std::string reason_;
   std::optional<std::size_t> offset_;
+  std::size_t line_ = 0;
+  std::size_t column_ = 0;
 };
 
 // Raises NSInternalInconsistencyException with

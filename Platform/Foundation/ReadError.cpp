@@ -3,7 +3,9 @@
 namespace ns {
 
 std::string ReadError::message() const {
-  return reason + " at byte offset " + std::to_string(offset);
+  if (line == 0) return reason + " at byte offset " + std::to_string(offset);
+  return reason + " at line " + std::to_string(line) + ", column " + std::to_string(column) +
+         " (byte offset " + std::to_string(offset) + ")";
 }
 
 }  // namespace ns

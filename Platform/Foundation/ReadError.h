@@ -2,7 +2,8 @@
 // Why outside bytes were refused, and where: the reason and the byte offset,
 // from the start of the input, at which the fault lies. Every reader of
 // outside bytes reports this one shape, raised as an ns::Exception (whose
-// offset() answers it) or answered as a value.
+// offset() answers it) or answered as a value. Readers of text also give
+// the line and column of the fault, both counted from 1.
 
 #include <cstddef>
 #include <string>
@@ -12,8 +13,12 @@ namespace ns {
 struct ReadError {
   std::size_t offset = 0;
   std::string reason;
+  // 0 when the input is not read as lines of text.
+  std::size_t line = 0;
+  std::size_t column = 0;
 
-  // "<reason> at byte offset <offset>"
+  // "<reason> at byte offset <offset>", or for text
+  // "<reason> at line <line>, column <column> (byte offset <offset>)"
   std::string message() const;
 };
 
