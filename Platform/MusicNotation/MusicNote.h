@@ -1,0 +1,87 @@
+#pragma once
+// A note of a score: its type (257 noteDur, a note with a duration; 258
+// noteOn and 259 noteOff, the ends of a note that a tag pairs; 260
+// noteUpdate; 261 mute, a note that sounds none), its tag, its time and
+// duration in beats (noValue when it has none) and its parameters by number.
+//
+// Its key number is the keyNum parameter's, else the tuning's nearest key
+// of its frequency; its frequency is the freq parameter's, else the
+// tuning's frequency of its key. Both are none (noKey, noValue) when
+// neither parameter gives one in the keys 0-127.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "Platform/Foundation/String.h"
+#include "Platform/MusicNotation/MusicParameterList.h"
+#include "Platform/MusicNotation/TuningSystem.h"
+
+namespace ns {
+
+class MusicNote {
+ public:
+  enum Type : int { noteDur = 257, noteOn = 258, noteOff = 259, noteUpdate = 260, mute = 261 };
+  static constexpr double noValue = MusicValue::noValue;
+  // The time after every time of a score.
+  static constexpr double endOfTime = 6.0e9;
+  static constexpr int noTag = -1;
+  static constexpr int noKey = -1;
+
+  MusicNote() = default;
+  MusicNote(int type, double timeTag) : type_(type), timeTag_(timeTag) {}
+
+  int noteType() const { return type_; }
+  void setNoteType(int type) { type_ = type; }
+  int noteTag() const { return tag_; }
+  void setNoteTag(int tag) { tag_ = tag; }
+  double timeTag() const { return timeTag_; }
+  void setTimeTag(double time) { timeTag_ = time; }
+  double duration() const { return duration_; }
+  void setDuration(double duration) { duration_ = duration; }
+  // Null when the note has no name of its own.
+  const String* objectName() const { return objectName_.get(); }
+  void setObjectName(Ref<String> name) { objectName_ = std::move(name); }
+
+  int keyNumber() const;
+  double frequency() const;
+  // The tuning its key and frequency follow (the equal-tempered one unless
+  // set).
+  const TuningSystem& tuning() const { return tuning_ ? *tuning_ : TuningSystem::equalTempered(); }
+  void setTuning(std::shared_ptr<const TuningSystem> tuning) { tuning_ = std::move(tuning); }
+
+  bool isParPresent(int number) const { return parameters_.find(number) != nullptr; }
+  // Null when the note has no such parameter.
+  const MusicValue* parameter(int number) const { return parameters_.find(number); }
+  double parAsDouble(int number) const;
+  std::int32_t parAsInt(int number) const;
+  // Null when the note has no such parameter.
+  Ref<String> parAsString(int number) const;
+  void setPar(int number, MusicValue value) { parameters_.set(number, std::move(value)); }
+  void removePar(int number) { parameters_.remove(number); }
+  // In rising numbers.
+  std::span<const MusicParameter> parameters() const { return parameters_.all(); }
+
+  // The numbers of the parameters present, rising, then 0.
+  class ParameterIterator {
+   public:
+    explicit ParameterIterator(const MusicNote& note) : all_(note.parameters()) {}
+    int next() { return next_ < all_.size() ? all_[next_++].number : 0; }
+
+   private:
+    std::span<const MusicParameter> all_;
+    std::size_t next_ = 0;
+  };
+  ParameterIterator parameterIterator() const { return ParameterIterator(*this); }
+
+ private:
+  int type_ = mute;
+  int tag_ = noTag;
+  double timeTag_ = noValue;
+  double duration_ = noValue;
+  Ref<String> objectName_;
+  std::shared_ptr<const TuningSystem> tuning_;
+  MusicParameterList parameters_;
+};
+
+}  // namespace ns

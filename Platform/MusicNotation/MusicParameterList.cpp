@@ -1,0 +1,58 @@
+#include "Platform/MusicNotation/MusicParameterList.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace ns {
+
+namespace {
+
+bool numberBelow(const MusicParameter& p, int number) { return p.number < number; }
+
+}  // namespace
+
+const MusicValue* MusicParameterList::find(int number) const {
+  for (const MusicParameter& p : all())
+    if (p.number == number) return &p.value;
+  return nullptr;
+}
+
+void MusicParameterList::set(int number, MusicValue value) {
+  const std::span<MusicParameter> now = mutableAll();
+  const auto at = std::lower_bound(now.begin(), now.end(), number, numberBelow);
+  if (at != now.end() && at->number == number) {
+    at->value = std::move(value);
+    return;
+  }
+  const auto index = static_cast<std::size_t>(at - now.begin());
+  if (!onHeap_ && count_ == inlineCapacity) {
+    heap_.reserve(2 * inlineCapacity);
+    std::move(std::begin(inline_), std::end(inline_), std::back_inserter(heap_));
+    for (MusicParameter& p : inline_) p = MusicParameter();
+    count_ = 0;
+    onHeap_ = true;
+  }
+  if (onHeap_) {
+    heap_.insert(heap_.begin() + static_cast<std::ptrdiff_t>(index),
+                 MusicParameter{number, std::move(value)});
+    return;
+  }
+  std::move_backward(inline_ + index, inline_ + count_, inline_ + count_ + 1);
+  inline_[index] = MusicParameter{number, std::move(value)};
+  ++count_;
+}
+
+void MusicParameterList::remove(int number) {
+  if (onHeap_) {
+    std::erase_if(heap_, [&](const MusicParameter& p) { return p.number == number; });
+    return;
+  }
+  const auto end = inline_ + count_;
+  const auto at =
+      std::find_if(inline_, end, [&](const MusicParameter& p) { return p.number == number; });
+  if (at == end) return;
+  std::move(at + 1, end, at);
+  inline_[--count_] = MusicParameter();
+}
+
+}  // namespace ns

@@ -1,0 +1,46 @@
+#pragma once
+// The parameters of a note: values by number, kept in rising numbers. The
+// first few live in the list itself, so that a common note takes no memory
+// of its own for them.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Platform/MusicNotation/MusicValue.h"
+
+namespace ns {
+
+struct MusicParameter {
+  int number = 0;
+  MusicValue value;
+};
+
+class MusicParameterList {
+ public:
+  std::span<const MusicParameter> all() const {
+    return onHeap_ ? std::span<const MusicParameter>(heap_)
+                   : std::span<const MusicParameter>(inline_, count_);
+  }
+  std::size_t size() const { return all().size(); }
+  bool empty() const { return size() == 0; }
+
+  const MusicValue* find(int number) const;
+  // Sets the value of that number, replacing a value it had.
+  void set(int number, MusicValue value);
+  void remove(int number);
+
+ private:
+  static constexpr std::size_t inlineCapacity = 4;
+  std::span<MusicParameter> mutableAll() {
+    return onHeap_ ? std::span<MusicParameter>(heap_) : std::span<MusicParameter>(inline_, count_);
+  }
+
+  MusicParameter inline_[inlineCapacity];
+  std::vector<MusicParameter> heap_;
+  std::uint8_t count_ = 0;  // of inline_, while the values live there
+  bool onHeap_ = false;
+};
+
+}  // namespace ns

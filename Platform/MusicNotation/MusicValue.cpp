@@ -1,0 +1,96 @@
+#include "Platform/MusicNotation/MusicValue.h"
+
+#include <cctype>
+
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/MusicNotation/MusicEnvelope.h"
+#include "Platform/MusicNotation/MusicWaveTable.h"
+
+namespace ns {
+
+namespace {
+
+// The number a whole text holds, between blanks; noValue for any other text.
+double numberOfText(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  const double v = strtodC(start, &end);
+  if (end == start) return MusicValue::noValue;
+  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (*end || !std::isfinite(v)) return MusicValue::noValue;
+  return v;
+}
+
+}  // namespace
+
+MusicValue MusicValue::integer(std::int32_t v) {
+  MusicValue value;
+  value.number_.integer = v;
+  return value;
+}
+
+MusicValue MusicValue::real(double v) {
+  MusicValue value;
+  value.kind_ = Kind::Real;
+  value.number_.real = v;
+  return value;
+}
+
+MusicValue MusicValue::text(Ref<String> text) {
+  MusicValue value;
+  value.kind_ = Kind::Text;
+  value.object_ = std::move(text);
+  return value;
+}
+
+MusicValue MusicValue::object(Ref<Object> object) {
+  MusicValue value;
+  value.kind_ = as<MusicEnvelope>(object.get())    ? Kind::Envelope
+                : as<MusicWaveTable>(object.get()) ? Kind::WaveTable
+                : as<String>(object.get())         ? Kind::Text
+                                                   : Kind::Object;
+  value.object_ = std::move(object);
+  return value;
+}
+
+double MusicValue::asReal() const {
+  switch (kind_) {
+    case Kind::Integer:
+      return static_cast<double>(number_.integer);
+    case Kind::Real:
+      return number_.real;
+    case Kind::Text:
+      return numberOfText(static_cast<const String&>(*object_).str());
+    default:
+      return noValue;
+  }
+}
+
+std::int32_t MusicValue::asInt() const {
+  if (kind_ == Kind::Integer) return integerValue();
+  return clampToInt(asReal());
+}
+
+Ref<String> MusicValue::asText() const {
+  switch (kind_) {
+    case Kind::Integer:
+      return String::with(format("%d", integerValue()));
+    case Kind::Real:
+      return String::with(textOfReal(number_.real));
+    case Kind::Text:
+      return Ref<String>(static_cast<String*>(object_.get()));
+    default:
+      return String::with(object_->description());
+  }
+}
+
+std::int32_t MusicValue::clampToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+std::string MusicValue::textOfReal(double v) { return format("%.15g", v); }
+
+}  // namespace ns

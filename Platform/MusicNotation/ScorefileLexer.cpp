@@ -1,0 +1,271 @@
+#include "Platform/MusicNotation/ScorefileLexer.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/ReadError.h"
+
+namespace ns {
+
+namespace {
+
+// Which bytes begin a name (1) and which continue one (1 or 2).
+constexpr std::array<std::uint8_t, 256> nameBytes = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = 1;
+  t['_'] = 1;
+  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+  return t;
+}();
+bool isNameStart(char c) { return nameBytes[static_cast<unsigned char>(c)] == 1; }
+bool isNamePart(char c) { return nameBytes[static_cast<unsigned char>(c)] != 0; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten that a double holds exactly.
+constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+ScorefileLexer::ScorefileLexer(std::string_view source, std::string included)
+    : source_(source), included_(std::move(included)) {}
+
+void ScorefileLexer::expect(char symbol, std::string_view after) {
+  if (takeIf(symbol)) return;
+  fail(peek().offset, std::string("'") + symbol + "' expected " + std::string(after));
+}
+
+void ScorefileLexer::fail(std::size_t offset, std::string_view reason) const {
+  ReadError error;
+  error.offset = offset;
+  error.reason = std::string(reason);
+  if (!included_.empty()) error.reason += " in the included file \"" + included_ + "\"";
+  error.line = 1;
+  error.column = 1;
+  for (std::size_t i = 0; i < offset && i < source_.size(); ++i) {
+    const auto c = static_cast<unsigned char>(source_[i]);
+    if (c == '\n') {
+      ++error.line;
+      error.column = 1;
+    } else if ((c & 0xC0) != 0x80) {  // a character begins here
+      ++error.column;
+    }
+  }
+  throw Exception(ParseErrorException, error);
+}
+
+void ScorefileLexer::skipBlanks() {
+  const std::size_t n = source_.size();
+  while (pos_ < n) {
+    const char c = source_[pos_];
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+      ++pos_;
+    } else if (c == '/' && pos_ + 1 < n && source_[pos_ + 1] == '/') {
+      const std::size_t end = source_.find('\n', pos_);
+      pos_ = end == std::string_view::npos ? n : end;
+    } else if (c == '/' && pos_ + 1 < n && source_[pos_ + 1] == '*') {
+      const std::size_t end = source_.find("*/", pos_ + 2);
+      if (end == std::string_view::npos) fail(pos_, "comment not closed by \"*/\"");
+      pos_ = end + 2;
+    } else {
+      return;
+    }
+  }
+}
+
+void ScorefileLexer::lexNext() {
+  skipBlanks();
+  ahead_ = true;
+  next_.offset = pos_;
+  if (pos_ >= source_.size()) {
+    next_.kind = ScorefileToken::Kind::End;
+    return;
+  }
+  const char c = source_[pos_];
+  if (isNameStart(c)) {
+    const std::size_t start = pos_;
+    while (pos_ < source_.size() && isNamePart(source_[pos_])) ++pos_;
+    next_.kind = ScorefileToken::Kind::Name;
+    next_.name = source_.substr(start, pos_ - start);
+    // Whole words may be read where the text goes on for eight more bytes.
+    next_.hash =
+        ScorefileToken::hashOf(next_.name, source_.size() - start >= next_.name.size() + 8);
+    return;
+  }
+  if (isDigit(c) || (c == '.' && pos_ + 1 < source_.size() && isDigit(source_[pos_ + 1]))) {
+    lexNumber();
+    return;
+  }
+  if (c == '"') {
+    lexText();
+    return;
+  }
+  next_.kind = ScorefileToken::Kind::Symbol;
+  const char d = pos_ + 1 < source_.size() ? source_[pos_ + 1] : 0;
+  const auto pair = [&](char second, char code) {
+    if (d != second) return false;
+    next_.symbol = code;
+    pos_ += 2;
+    return true;
+  };
+  switch (c) {
+    case '<':
+      if (pair('=', ScorefileToken::lessEqual)) return;
+      break;
+    case '>':
+      if (pair('=', ScorefileToken::greaterEqual)) return;
+      break;
+    case '=':
+      if (pair('=', ScorefileToken::equal)) return;
+      break;
+    case '!':
+      if (pair('=', ScorefileToken::notEqual)) return;
+      fail(pos_, "'!' is no symbol of score files (\"!=\" is)");
+    case '&':
+      if (pair('&', ScorefileToken::both)) return;
+      break;
+    case '|':
+      if (pair('|', ScorefileToken::either)) return;
+      break;
+    case ';':
+    case ',':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case ':':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '^':
+    case '%':
+    case '~':
+    case '@':
+      break;
+    default:
+      fail(pos_, "unexpected character");
+  }
+  next_.symbol = c;
+  ++pos_;
+}
+
+void ScorefileLexer::lexNumber() {
+  const std::size_t start = pos_;
+  const std::size_t n = source_.size();
+  std::uint64_t mantissa = 0;
+  int digits = 0;     // significant digits in the mantissa
+  int fraction = 0;   // of them after the point
+  bool exact = true;  // the mantissa holds every digit
+  bool real = false;
+  const auto digit = [&](char c, bool afterPoint) {
+    if (mantissa == 0 && c == '0' && !afterPoint) return;
+    if (digits < 19) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+      if (mantissa != 0) ++digits;
+      if (afterPoint) ++fraction;
+    } else {
+      exact = false;
+    }
+  };
+  while (pos_ < n && isDigit(source_[pos_])) digit(source_[pos_++], false);
+  if (pos_ < n && source_[pos_] == '.') {
+    real = true;
+    ++pos_;
+    while (pos_ < n && isDigit(source_[pos_])) digit(source_[pos_++], true);
+  }
+  // An exponent only when digits follow the e, so that "2e" is 2 and a name.
+  if (pos_ < n && (source_[pos_] == 'e' || source_[pos_] == 'E')) {
+    std::size_t p = pos_ + 1;
+    if (p < n && (source_[p] == '+' || source_[p] == '-')) ++p;
+    if (p < n && isDigit(source_[p])) {
+      real = true;
+      exact = false;
+      pos_ = p;
+      while (pos_ < n && isDigit(source_[pos_])) ++pos_;
+    }
+  }
+  next_.offset = start;
+  if (!real && exact && mantissa <= 2147483647u) {
+    next_.kind = ScorefileToken::Kind::Integer;
+    next_.integer = static_cast<std::int32_t>(mantissa);
+    return;
+  }
+  next_.kind = ScorefileToken::Kind::Real;
+  if (exact && digits <= 15 && fraction <= 22) {
+    // Both exact, so the quotient is the correctly rounded value.
+    next_.real = static_cast<double>(mantissa) / exactPowers[fraction];
+    return;
+  }
+  const std::string copy(source_.substr(start, pos_ - start));
+  next_.real = strtodC(copy.c_str(), nullptr);
+  if (!std::isfinite(next_.real)) fail(start, "number too large");
+}
+
+void ScorefileLexer::lexText() {
+  const std::size_t start = pos_++;
+  std::string& text = nextText_;
+  text.clear();
+  while (true) {
+    if (pos_ >= source_.size() || source_[pos_] == '\n' || source_[pos_] == '\r')
+      fail(start, "text not closed by '\"' on its line");
+    const char c = source_[pos_++];
+    if (c == '"') break;
+    if (c != '\\' || pos_ >= source_.size()) {
+      text += c;
+      continue;
+    }
+    const char e = source_[pos_++];
+    switch (e) {
+      case 'n':
+        text += '\n';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      case 'r':
+        text += '\r';
+        break;
+      case '\n':
+        fail(start, "text not closed by '\"' on its line");
+      default:
+        text += e;  // \" \\ \' and any other character stand for themselves
+    }
+  }
+  next_.kind = ScorefileToken::Kind::Text;
+  next_.offset = start;
+  next_.text = text;
+}
+
+void ScorefileLexer::skipCommentStatement(std::size_t commentOffset) {
+  constexpr std::string_view end = "endComment";
+  std::size_t at = ahead_ ? next_.offset : pos_;
+  while ((at = source_.find(end, at)) != std::string_view::npos) {
+    const bool wordBefore = at > 0 && isNamePart(source_[at - 1]);
+    std::size_t after = at + end.size();
+    const bool wordAfter = after < source_.size() && isNamePart(source_[after]);
+    if (!wordBefore && !wordAfter) {
+      goBack(after);
+      if (takeIf(';')) return;
+    }
+    at = after;
+  }
+  fail(commentOffset, "comment without \"endComment;\"");
+}
+
+std::string ScorefileLexer::takeRawUntil(char c, std::string_view what) {
+  std::size_t from = ahead_ ? next_.offset : pos_;
+  ahead_ = false;
+  const std::size_t end = source_.find(c, from);
+  if (end == std::string_view::npos) fail(from, std::string(what) + " not closed by '" + c + "'");
+  pos_ = end + 1;
+  return std::string(source_.substr(from, end - from));
+}
+
+}  // namespace ns
