@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Application/MidiMetaText.h"
+#include "Application/ScoreTreeModels.h"
 #include "Frameworks/Predicates/CompoundForm.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/SimpleForm.h"
@@ -46,9 +47,8 @@ std::optional<NoteRecord> noteRecordOf(const ns::MIDIChannelMessage& m) {
   }
 }
 
-// The names and small values that every tree shares: immutable texts and
-// numbers, made once for the run, so that a note costs its own predicates
-// and its onset and duration only.
+// The names that every tree shares, made once for the run, so that a note
+// costs its own predicates and its onset and duration only.
 struct SharedValues {
   ns::Ref<ns::String> score = ns::String::with("Score");
   ns::Ref<ns::String> scoreInfo = ns::String::with("Score Info");
@@ -63,16 +63,6 @@ struct SharedValues {
   ns::Ref<ns::String> release = ns::String::with("C");
   ns::Ref<ns::String> channel = ns::String::with("Midi Channel");
   ns::Ref<ns::String> bpm = ns::String::with("BPM");
-  // Keys, channels and velocities are bytes: as integers and as "%d" texts.
-  ns::Ref<ns::Number> integers[256];
-  ns::Ref<ns::String> decimals[256];
-
-  SharedValues() {
-    for (int i = 0; i < 256; ++i) {
-      integers[i] = ns::Number::withInt(i);
-      decimals[i] = ns::String::with(ns::format("%d", i));
-    }
-  }
 };
 
 // A predicate of each kind the importer makes many of, named and tagged:
@@ -84,40 +74,22 @@ struct Models {
   ns::Ref<SimplePredicate> key, velocity, duration, release, channel, bpm;
 
   explicit Models(const SharedValues& v)
-      : note(list(v.note)),
-        muted(list(v.muted)),
-        tempo(list(v.tempo)),
-        event(list(v.event)),
-        noteOnset(value(v.onset, noteTag)),
-        mutedOnset(value(v.onset, mutedTag)),
-        onset(value(v.onset, 0)),
-        key(value(v.key, keyNumberTag)),
-        velocity(value(v.velocity, velocityTag)),
-        duration(value(v.duration, noteTag)),
-        release(value(v.release, releaseVelocityTag)),
-        channel(value(v.channel, midiChannelTag)),
-        bpm(value(v.bpm, tempoTag)) {}
+      : note(ScoreTreeModels::list(v.note)),
+        muted(ScoreTreeModels::list(v.muted)),
+        tempo(ScoreTreeModels::list(v.tempo)),
+        event(ScoreTreeModels::list(v.event)),
+        noteOnset(ScoreTreeModels::value(v.onset, noteTag)),
+        mutedOnset(ScoreTreeModels::value(v.onset, mutedTag)),
+        onset(ScoreTreeModels::value(v.onset, 0)),
+        key(ScoreTreeModels::value(v.key, keyNumberTag)),
+        velocity(ScoreTreeModels::value(v.velocity, velocityTag)),
+        duration(ScoreTreeModels::value(v.duration, noteTag)),
+        release(ScoreTreeModels::value(v.release, releaseVelocityTag)),
+        channel(ScoreTreeModels::value(v.channel, midiChannelTag)),
+        bpm(ScoreTreeModels::value(v.bpm, tempoTag)) {}
 
   const SimplePredicate& onsetOf(std::int64_t tag) const {
     return tag == noteTag ? *noteOnset : tag == mutedTag ? *mutedOnset : *onset;
-  }
-
-  // A list predicate of the list form, named.
-  static ns::Ref<CompoundPredicate> list(const ns::String* name) {
-    // The list form makes compound predicates only.
-    ns::Ref<CompoundPredicate> made = ns::Ref<CompoundPredicate>(
-        static_cast<CompoundPredicate*>(CompoundForm::listForm()->makePredicate().get()));
-    if (name) made->setName0(name);
-    return made;
-  }
-  // A value predicate of the value form, named and tagged.
-  static ns::Ref<SimplePredicate> value(const ns::String* name, std::int64_t tag) {
-    // The value form makes simple predicates only.
-    ns::Ref<SimplePredicate> made = ns::Ref<SimplePredicate>(
-        static_cast<SimplePredicate*>(SimpleForm::valueForm()->makePredicate().get()));
-    made->setName0(name);
-    made->setTag(tag);
-    return made;
   }
 };
 
@@ -182,7 +154,6 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicTrackWithName(
 
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
     const ns::MusicEventIterator& iterator, const char* name) {
-  const SharedValues& v = shared();
   const Models& m = models();
   const ns::MusicEvent& event = iterator.eventInfo();
   const auto* noteMessage = event.as<ns::MIDINoteMessage>();
@@ -211,17 +182,17 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
                       (tempo ? 1 : 0) + (meta ? 1 : 0));
   addValue(*pred, m.onsetOf(tag), reals.numberFor(event.timeStamp / beatDivident, onsets));
   if (note) {
-    addValue(*pred, *m.key, v.integers[note->key]);
-    if (velocity) addValue(*pred, *m.velocity, v.decimals[note->velocity]);
+    addValue(*pred, *m.key, ScoreTreeModels::integer(note->key));
+    if (velocity) addValue(*pred, *m.velocity, ScoreTreeModels::decimal(note->velocity));
     if (duration)
       addValue(*pred, *m.duration, reals.numberFor(note->duration / beatDivident, durations));
     if (release)
       addValue(*pred, *m.release,
                note->velocity != 0
                    ? reals.numberFor(note->releaseVelocity - note->velocity, releases)
-                   : static_cast<ns::Object*>(v.decimals[note->releaseVelocity]));
+                   : static_cast<ns::Object*>(ScoreTreeModels::decimal(note->releaseVelocity)));
   }
-  if (noteMessage) addValue(*pred, *m.channel, v.integers[noteMessage->channel + 1]);
+  if (noteMessage) addValue(*pred, *m.channel, ScoreTreeModels::integer(noteMessage->channel + 1));
   if (tempo) addValue(*pred, *m.bpm, reals.numberFor(tempo->bpm, tempi));
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);

@@ -42,15 +42,7 @@ std::optional<std::string> timeSignature(std::span<const std::uint8_t> d) {
 
 std::optional<std::string> keySignature(std::span<const std::uint8_t> d) {
   if (d.size() < 2) return std::nullopt;
-  // Major keys by sharps (positive) or flats (negative), in German naming.
-  static constexpr std::array<const char*, 15> keys = {"Cb", "Gb", "Db", "Ab", "Eb", "B",  "F", "C",
-                                                       "G",  "D",  "A",  "E",  "H",  "F#", "C#"};
-  const int count = static_cast<std::int8_t>(d[0]);
-  if (count < -7 || count > 7) return "unknown";
-  std::string key = keys[static_cast<std::size_t>(count + 7)];
-  if (d[1] != 0)
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return key;
+  return keySignatureName(static_cast<std::int8_t>(d[0]), d[1] != 0).value_or("unknown");
 }
 
 const char* textName(std::uint8_t type) {
@@ -78,6 +70,16 @@ MidiMetaText MidiMetaText::of(std::uint8_t type, std::span<const std::uint8_t> d
     default:
       return {ns::format("Meta %x", type), hex(data)};
   }
+}
+
+std::optional<std::string> keySignatureName(int sharps, bool minor) {
+  static constexpr std::array<const char*, 15> keys = {"Cb", "Gb", "Db", "Ab", "Eb", "B",  "F", "C",
+                                                       "G",  "D",  "A",  "E",  "H",  "F#", "C#"};
+  if (sharps < -7 || sharps > 7) return std::nullopt;
+  std::string key = keys[static_cast<std::size_t>(sharps + 7)];
+  if (minor)
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return key;
 }
 
 std::string hexStringFromBytes(const std::uint8_t* bytes, std::int64_t count) {

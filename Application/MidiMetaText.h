@@ -7,6 +7,7 @@
 // is hex text.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -22,3 +23,8 @@ struct MidiMetaText {
 // Every byte as two lower-case hexadecimal digits ("%2x": a byte below 0x10
 // as a space and one digit), without separators; empty for a count of 0 or less.
 std::string hexStringFromBytes(const std::uint8_t* bytes, std::int64_t count);
+
+// The key with that many sharps (positive) or flats (negative): its major
+// key's name in German naming ("Cb" ... "B" for B flat, "H" ... "C#"), in
+// lower case for a minor key; none outside -7 to 7.
+std::optional<std::string> keySignatureName(int sharps, bool minor);

@@ -1,12 +1,312 @@
 #include "Application/ScoreFileReader.h"
 
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "Application/MidiMetaText.h"
+#include "Application/ScoreTreeModels.h"
+#include "Frameworks/Predicates/CompoundPredicate.h"
+#include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/CLocale.h"
+#include "Platform/MusicNotation/MusicScore.h"
 
 NS_REGISTER_CLASS_WITH(ScoreFileReader, ns::Object, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "setOwner:", &ScoreFileReader::setOwner);
+  NS_OPERATION(c, "awakeFromNib", &ScoreFileReader::awakeFromNib);
   NS_OPERATION(c, "setFormManager:", &ScoreFileReader::setFormManager);
 })
 
+namespace {
+
+using ns::MusicNote;
+using ns::MusicValue;
+namespace par = ns::par;
+
+constexpr double ln2 = 0.6931471805599453;
+// Onsets and durations count in units of four of the framework's beats.
+constexpr double quarter = 0.25;
+
+// How a parameter of the MIDI table becomes a child of its note.
+enum class Shape : std::uint8_t { None, Integer, Text, Bend, TimeSignature, KeySignature };
+struct ChildOfParameter {
+  const char* name = nullptr;
+  Shape shape = Shape::None;
+};
+
+constexpr std::size_t tableEnd = par::instrumentName + 1;
+
+constexpr std::array<ChildOfParameter, tableEnd> childTable() {
+  std::array<ChildOfParameter, tableEnd> t{};
+  t[par::keyPressure] = {"Key Pressure", Shape::Integer};
+  t[par::afterTouch] = {"After Touch", Shape::Integer};
+  t[par::controlChange] = {"Control Change", Shape::Integer};
+  t[par::pitchBend] = {"Pitch Bend", Shape::Bend};
+  t[par::programChange] = {"Program Change", Shape::Integer};
+  for (int n = par::timeCodeQ; n <= par::controlVal; ++n) t[n] = {"Pitch Bend", Shape::Integer};
+  t[par::monoChans] = {"Mono Channels", Shape::Integer};
+  t[par::midiChan] = {"Midi Channel", Shape::Integer};
+  t[par::track] = {"Midi Track", Shape::Integer};
+  t[par::title] = {"Title", Shape::Text};
+  t[par::tempo] = {"BPM", Shape::Text};
+  t[par::sequence] = {"Midi Sequence", Shape::Integer};
+  t[par::text] = {"Text", Shape::Text};
+  t[par::copyright] = {"Copyright Notice", Shape::Text};
+  t[par::lyric] = {"Lyric", Shape::Text};
+  t[par::marker] = {"Marker", Shape::Text};
+  t[par::timeSignature] = {"Time Signature", Shape::TimeSignature};
+  t[par::keySignature] = {"Key Signature", Shape::KeySignature};
+  t[par::instrumentName] = {"Instrument", Shape::Text};
+  return t;
+}
+constexpr std::array<ChildOfParameter, tableEnd> children = childTable();
+
+ns::Ref<ns::String> name(const char* text) { return ns::String::with(text); }
+
+// The names of a tree and a model of each predicate it makes many of: the
+// predicates of a tree share their model's name, form and tag.
+struct Models {
+  static constexpr int firstType = MusicNote::noteDur;
+  static constexpr int types = MusicNote::mute - MusicNote::noteDur + 1;
+
+  ns::Ref<ns::String> score = name("Score"), scoreInfo = name("Score Info"), part = name("Part"),
+                      partInfo = name("Part Info"), tempo = name("Tempo"), event = name("Event"),
+                      onsetName = name("E");
+  // By note type from noteDur on; others are events.
+  std::array<ns::Ref<CompoundPredicate>, types> lists;
+  std::array<ns::Ref<SimplePredicate>, types> onsets;
+  ns::Ref<CompoundPredicate> eventList = ScoreTreeModels::list(event);
+  ns::Ref<SimplePredicate> key = ScoreTreeModels::value(name("H"), par::keyNum),
+                           velocity = ScoreTreeModels::value(name("L"), par::velocity),
+                           duration = ScoreTreeModels::value(name("D"), MusicNote::noteDur),
+                           release = ScoreTreeModels::value(name("C"), par::relVelocity),
+                           frequency = ScoreTreeModels::value(name("Frequency [Hz]"), par::freq),
+                           amplitude = ScoreTreeModels::value(name("Amplitude [dB]"), par::amp);
+  // By parameter number, for those of the table.
+  std::array<ns::Ref<SimplePredicate>, tableEnd> parameters;
+
+  Models() {
+    static constexpr const char* listNames[types] = {"Note", "Note ON", "Note OFF", "Note Update",
+                                                     "Muted"};
+    for (int t = 0; t < types; ++t) {
+      lists[t] = ScoreTreeModels::list(name(listNames[t]));
+      onsets[t] = ScoreTreeModels::value(onsetName, firstType + t);
+    }
+    for (std::size_t n = 0; n < tableEnd; ++n)
+      if (children[n].name) parameters[n] = ScoreTreeModels::value(name(children[n].name), n);
+  }
+
+  static bool known(int type) { return type >= firstType && type < firstType + types; }
+  const CompoundPredicate& listOf(int type) const {
+    return known(type) ? *lists[type - firstType] : *eventList;
+  }
+};
+
+const Models& models() {
+  static const Models* made = new Models();
+  return *made;
+}
+
+// A hexadecimal integer as the C library reads one: blanks, a sign and "0x"
+// may stand before its digits. Moves at past it; none without a digit or
+// beyond 32 bits.
+std::optional<int> hexInteger(std::string_view text, std::size_t& at) {
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X') &&
+      at + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[at + 2])))
+    at += 2;
+  std::int64_t value = 0;
+  const std::size_t first = at;
+  for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+    value = value * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+    if (value > 0x80000000ll) return std::nullopt;
+  }
+  if (at == first) return std::nullopt;
+  value = negative ? -value : value;
+  if (value > 0x7FFFFFFFll) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+std::optional<std::pair<int, int>> twoHexIntegers(std::string_view text) {
+  std::size_t at = 0;
+  const auto first = hexInteger(text, at);
+  if (!first) return std::nullopt;
+  const auto second = hexInteger(text, at);
+  if (!second) return std::nullopt;
+  return std::pair{*first, *second};
+}
+
+// "n/2^d"; the text as it stands when it holds no numerator and power that fit.
+std::string timeSignatureText(const std::string& text) {
+  const auto both = twoHexIntegers(text);
+  if (!both || both->second < 0 || both->second > 30) return text;
+  return ns::format("%d/%d", both->first, 1 << both->second);
+}
+
+// The key's name; empty when the text holds no count from -7 to 7 and mode.
+std::string keySignatureText(const std::string& text) {
+  const auto both = twoHexIntegers(text);
+  if (!both) return {};
+  return keySignatureName(both->first, both->second != 0).value_or("");
+}
+
+// The value of an integer child: a shared number for the small values.
+ns::Ref<ns::Object> integerValue(std::int32_t v) {
+  if (v >= 0 && v < ScoreTreeModels::smallValues) return ScoreTreeModels::integer(v);
+  return ns::Number::withInt(v);
+}
+
+// The text of a parameter; small integers have shared texts.
+ns::Ref<ns::Object> textValue(const MusicValue& v) {
+  if (v.kind() == MusicValue::Kind::Integer && v.integerValue() >= 0 &&
+      v.integerValue() < ScoreTreeModels::smallValues)
+    return ScoreTreeModels::decimal(v.integerValue());
+  return v.asText();
+}
+
+void add(CompoundPredicate& list, const SimplePredicate& model, ns::Object* value) {
+  list.addValue(SimplePredicate::like(model, value));
+}
+
+}  // namespace
+
 ScoreFileReader::ScoreFileReader()
-    : listForm_(CompoundForm::listForm()), valueForm_(SimpleForm::valueForm()) {}
+    : myListForm(CompoundForm::listForm()), myValueForm(SimpleForm::valueForm()) {}
+
+void ScoreFileReader::awakeFromNib() {
+  if (ns::Object* o = owner.get()) setFormManager(o->perform("globalFormManager").get());
+}
 
 void ScoreFileReader::setFormManager(ns::Object*) {}
+
+ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromScoreWithName(ns::MusicScore& score,
+                                                                      const char* name) {
+  ns::Ref<CompoundPredicate> list = listWithInfo(models().score, score.objectName(), name,
+                                                 score.partCount(), score.infoNote(), "Score Info");
+  for (std::size_t i = 0; i < score.partCount(); ++i)
+    list->addValue(
+        makePredFromPartWithName(score.partAt(i), ns::format("Part %zu", i + 1).c_str()));
+  return list;
+}
+
+ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromPartWithName(ns::MusicPart& part,
+                                                                     const char* name) {
+  part.sortNotes();
+  part.combineNotes();
+  part.sortNotes();
+  ns::Ref<CompoundPredicate> list = listWithInfo(models().part, part.objectName(), name,
+                                                 part.noteCount(), part.infoNote(), "Part Info");
+  for (std::size_t i = 0; i < part.noteCount(); ++i)
+    list->addValue(makePredFromNoteWithName(&part.noteAt(i), nullptr));
+  return list;
+}
+
+ns::Ref<CompoundPredicate> ScoreFileReader::listWithInfo(const ns::String* fallback,
+                                                         const std::string& own, const char* name,
+                                                         std::size_t more, const MusicNote& info,
+                                                         const char* infoName) {
+  ns::Ref<CompoundPredicate> list = ScoreTreeModels::list(fallback);
+  if (!own.empty())
+    list->setNameString(own.c_str());
+  else if (name)
+    list->setNameString(name);
+  list->reserveValues(1 + more);
+  list->addValue(makePredFromNoteWithName(&info, infoName));
+  return list;
+}
+
+ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const MusicNote* note,
+                                                                     const char* name) {
+  const Models& m = models();
+  const int type = note ? note->noteType() : 0;
+  ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
+  if (note && note->objectName())
+    pred->setName0(note->objectName());
+  else if (name)
+    pred->setNameString(name);
+  else if (note && note->isParPresent(par::tempo))
+    pred->setName0(m.tempo);
+  if (!note) return pred;
+
+  pred->reserveValues(4 + note->parameters().size());
+  const double time = note->timeTag();
+  if (std::isfinite(time) && time != MusicNote::endOfTime) {
+    ns::Number* onset = reals_.numberFor(time * quarter, onsets_);
+    if (Models::known(type))
+      add(*pred, *m.onsets[type - Models::firstType], onset);
+    else
+      add(*pred, *ScoreTreeModels::value(m.onsetName, type), onset);
+  }
+  SimplePredicate* key = nullptr;
+  if (note->isParPresent(par::freq) || note->isParPresent(par::keyNum)) {
+    const int k = note->keyNumber();
+    if (k != MusicNote::noKey) {
+      pred->addValue(SimplePredicate::like(*m.key, integerValue(k)));
+      key = static_cast<SimplePredicate*>(pred->getValueAt(pred->count() - 1));
+    }
+  }
+  const MusicValue* velocity = note->parameter(par::velocity);
+  if (velocity) add(*pred, *m.velocity, textValue(*velocity));
+  if (std::isfinite(note->duration()))
+    add(*pred, *m.duration, reals_.numberFor(note->duration() * quarter, durations_));
+  if (const MusicValue* release = note->parameter(par::relVelocity)) {
+    const double r = release->asReal();
+    const double v = velocity ? velocity->asReal() : MusicValue::noValue;
+    if (!MusicValue::isNoValue(r) && !MusicValue::isNoValue(v))
+      add(*pred, *m.release, reals_.numberFor(r - v, releases_));
+    else
+      add(*pred, *m.release, textValue(*release));
+  }
+  if (note->isParPresent(par::freq)) {
+    const double f = note->frequency();
+    if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f));
+  }
+  if (const MusicValue* amplitude = note->parameter(par::amp)) {
+    ns::Ref<ns::Object> text = textValue(*amplitude);
+    if (static_cast<ns::String&>(*text).str() != "NIL") add(*pred, *m.amplitude, text);
+  }
+  for (const ns::MusicParameter& p : note->parameters()) {
+    if (p.number < 0 || p.number >= static_cast<int>(tableEnd)) continue;
+    const ChildOfParameter& child = children[static_cast<std::size_t>(p.number)];
+    const SimplePredicate* model = m.parameters[static_cast<std::size_t>(p.number)].get();
+    switch (child.shape) {
+      case Shape::None:
+        break;
+      case Shape::Integer:
+        add(*pred, *model, integerValue(p.value.asInt()));
+        break;
+      case Shape::Text:
+        add(*pred, *model, textValue(p.value));
+        break;
+      case Shape::Bend:
+        bend(*pred, key, *note, p.value.asInt(), p.number);
+        break;
+      case Shape::TimeSignature:
+        add(*pred, *model, ns::String::with(timeSignatureText(p.value.asText()->str())));
+        break;
+      case Shape::KeySignature:
+        add(*pred, *model, ns::String::with(keySignatureText(p.value.asText()->str())));
+        break;
+    }
+  }
+  return pred;
+}
+
+void ScoreFileReader::bend(CompoundPredicate& pred, SimplePredicate*& key, const MusicNote& note,
+                           std::int32_t value, std::int64_t tag) {
+  if (key) {
+    const auto f = note.tuning().frequencyOfKey(key->intValue());
+    if (f) {
+      const double bent = ns::bendFrequency(*f, value, 1.0);
+      key->setDoubleValue(key->doubleValue() + 12.0 * (std::log(bent) - std::log(*f)) / ln2);
+      return;
+    }
+  }
+  add(pred, *models().parameters[static_cast<std::size_t>(tag)], integerValue(value));
+}

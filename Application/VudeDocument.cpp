@@ -3,11 +3,14 @@
 #include "Application/MSScoreReader.h"
 #include "Application/OldPrediBaseArchive.h"
 #include "Application/PostLoadChain.h"
+#include "Application/ScoreFileReader.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
+#include "Platform/MusicNotation/MusicScore.h"
 
 NS_REGISTER_CLASS(VudeDocument, PrediBaseDocument, 0)
 
@@ -49,6 +52,7 @@ bool VudeDocument::loadPListFile(const std::string&) { return false; }
 
 bool VudeDocument::loadMidiFile(const std::string& path) {
   if (path.empty()) return false;
+  if (!useMSScoreReader) return loadMidiFileThroughScore(path);
   ns::Ref<CompoundPredicate> score;
   try {
     const std::string bytes = ns::AtomicFile::contentsOf(path);
@@ -62,8 +66,7 @@ bool VudeDocument::loadMidiFile(const std::string& path) {
     ns::log::error("could not load midi file " + path);
     return false;
   }
-  appendScore(score.get());
-  performPostLoadActions(score.get());
+  appendScoreAndStart(score.get());
   return true;
 }
 
@@ -102,8 +105,37 @@ bool VudeDocument::loadOldPrediBase(const std::string& path) {
 }
 
 bool VudeDocument::loadScoreFile(const std::string& path) {
-  ns::log::error("cannot read score file " + path + ": score files are not read yet");
-  ns::Exception::raise(ns::GenericException, "score files are not read yet");
+  if (path.empty()) return false;
+  ns::MusicScore score;
+  score.readScorefile(path);
+  ScoreFileReader reader;
+  auto* coordinator = ns::as<Distributor>(distributor());
+  reader.setFormManager(coordinator ? coordinator->globalFormManager() : nullptr);
+  appendScoreAndStart(reader.makePredFromScoreWithName(score, nullptr).get());
+  return true;
+}
+
+bool VudeDocument::loadMidiFileThroughScore(const std::string& path) {
+  // The switch is the framework's, for the whole program: put it back.
+  const bool evaluating = ns::MusicScore::midiTempoEvaluation();
+  ns::MusicScore::setMidiTempoEvaluation(false);
+  const auto restore =
+      ns::scopeExit([evaluating] { ns::MusicScore::setMidiTempoEvaluation(evaluating); });
+  ns::MusicScore score;
+  score.readMidifile(path);
+  for (std::size_t i = 0; i < score.partCount(); ++i) {
+    score.partAt(i).combineNotes();
+    score.partAt(i).sortNotes();
+  }
+  ScoreFileReader reader;
+  reader.setFormManager(this);
+  appendScoreAndStart(reader.makePredFromScoreWithName(score, nullptr).get());
+  return true;
+}
+
+void VudeDocument::appendScoreAndStart(GenericPredicate* score) {
+  appendScore(score);
+  performPostLoadActions(score);
 }
 
 void VudeDocument::performPostLoadActions(ns::Object* score) {

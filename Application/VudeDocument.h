@@ -1,10 +1,12 @@
 #pragma once
 // The program's document: a predicate base of the type "PrediBase", read
-// and written as a directory, that also imports standard MIDI files and
-// predicate bases of the older NeXTSTEP system. An import appends its score
-// to "Scores", marks the document edited and makes it a "PrediBase"; a MIDI
-// import also starts the post-load actions on the score. A failed import
-// raises its reason and byte offset and leaves the document as it was.
+// and written as a directory, that also imports standard MIDI files, score
+// files of the music-notation framework and predicate bases of the older
+// NeXTSTEP system. An import appends its score to "Scores", marks the
+// document edited and makes it a "PrediBase"; a MIDI or score-file import
+// also starts the post-load actions on the score. A failed import raises its
+// reason and where (byte offset; line and column in a score file) and leaves
+// the document as it was.
 
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@ class VudeDocument : public PrediBaseDocument {
   bool loadPListFile(const std::string& path);
   // Raises the importer's exception (reason and byte offset) after logging.
   bool loadMidiFile(const std::string& path);
+  // Raises the framework's exception (reason, line, column, byte offset).
   bool loadScoreFile(const std::string& path);
   // Stores the archive's predicates under "<name>_1" (renamed so where their
   // form allows) and its weights under "<creator>_1"; answers NO, storing
@@ -42,6 +45,9 @@ class VudeDocument : public PrediBaseDocument {
 
  private:
   void appendScore(GenericPredicate* score);
+  void appendScoreAndStart(GenericPredicate* score);
+  // The framework's way, when useMSScoreReader is NO.
+  bool loadMidiFileThroughScore(const std::string& path);
 
   std::optional<ns::Exception> lastLoadFailure_;
 };

@@ -18,6 +18,7 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/QtApplication.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/MusicNotation/MusicScore.h"
 
 int main(int argc, char** argv) {
   if (auto check =
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     std::fputs(check->text.c_str(), check->toStandardError ? stderr : stdout);
     return check->status;
   }
+  // A failed read says why through the document's alert instead.
+  ns::MusicScore::setErrorPrinting(false);
   NSDocumentControllerPatchFor2571388InstallIfNecessary();
   auto starting = std::make_unique<PlatformStartGuard>(argc > 0 ? argv[0] : "OmbrinoApp");
   ns::QtApplication app(argc, argv);

@@ -36,7 +36,9 @@
 
 namespace {
 
-std::string example() { return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g.mid"; }
+std::string example(const char* extension = "mid") {
+  return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g." + extension;
+}
 
 class ProgramWindowTest : public ::testing::Test {
  protected:
@@ -132,13 +134,22 @@ TEST_F(ProgramWindowTest, TheExampleOpensFromTheCommandLineAndFromOpen) {
   window->action("File", "Open...")->trigger();
   ASSERT_EQ(panels.opens.size(), 1u);
   const auto& offered = panels.opens[0].fileTypes;
-  for (const char* extension : {"prediBase", "mid", "midi", "nxPrediBase"})
+  for (const char* extension : {"prediBase", "mid", "midi", "score", "nxPrediBase"})
     EXPECT_NE(std::find(offered.begin(), offered.end(), extension), offered.end()) << extension;
   expectImportedExample(onlyDocument());
   EXPECT_TRUE(panels.alerts.empty());
 
-  // Both opens are remembered once, for Open Recent.
-  EXPECT_EQ(documents().recentDocumentFileNames(), std::vector<std::string>{example()});
+  // The score file of the example opens the same way.
+  onlyDocument()->close();
+  openFilesNamedIn({example("score")});
+  EXPECT_TRUE(panels.alerts.empty());
+  expectImportedExample(onlyDocument());
+  onlyDocument()->close();
+  openFilesNamedIn({example()});
+
+  // Each open is remembered once, for Open Recent.
+  EXPECT_EQ(documents().recentDocumentFileNames(),
+            (std::vector<std::string>{example(), example("score")}));
   window->openRecentMenu()->aboutToShow();
   EXPECT_EQ(window->openRecentMenu()->actions().front()->text(), "minuet-in-g.mid");
 }
@@ -234,7 +245,7 @@ TEST_F(ProgramWindowTest, AClickInTheBrowserKeepsTheKeyboardThere) {
 TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertWithTheReason) {
   folder.write("broken.mid", std::string("MThd\0\0\0\6\0\1\0\2\1\xe0MTrk\0\0\1\0", 22));
   folder.write("broken.nxPrediBase", "not an archive");
-  folder.write("tune.score", "a score");
+  folder.write("broken.score", "part p;\nBEGIN;\nt 2;\nt 1;\n");
   std::filesystem::create_directory(folder / "folder.mid");
   const struct {
     const char* name;
@@ -245,7 +256,7 @@ TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertWithTheReason) {
       {"missing.mid", std::strerror(ENOENT)},
       {"folder.mid", std::strerror(EISDIR)},
       {"notes.txt", "its kind is not known by its name"},
-      {"tune.score", "score files are not read yet"},
+      {"broken.score", "the time goes back, from 2 to 1 at line 4, column 3 (byte offset 22)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

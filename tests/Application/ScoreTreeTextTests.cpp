@@ -9,10 +9,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include "Application/MSScoreReader.h"
+#include "Application/ScoreFileReader.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/GenericForm.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
@@ -20,6 +22,7 @@
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/Unarchiver.h"
+#include "Platform/MusicNotation/MusicScore.h"
 #include "tests/Platform/MusicSequence/SmfBytes.h"
 
 using namespace ns;
@@ -100,16 +103,28 @@ smf::Bytes multiTrackFile() {
 
 struct Fixture {
   const char* what;
-  smf::Bytes bytes;
+  std::function<Ref<CompoundPredicate>()> import;
   const char* stored;
 };
 
+Ref<CompoundPredicate> midiImport(const smf::Bytes& bytes) {
+  MSScoreReader reader;
+  return reader.makePredFromMusicSequenceDataWithName(bytes, nullptr);
+}
+
 std::vector<Fixture> fixtures() {
   const std::string minuet = readFile(sourcePath("examples/minuet-in-g.mid"));
-  return {
-      {"example score", smf::Bytes(minuet.begin(), minuet.end()),
-       "tests/Application/fixtures/minuet-in-g.tree.txt"},
-      {"multi-track file", multiTrackFile(), "tests/Application/fixtures/multi-track.tree.txt"}};
+  return {{"example score", [=] { return midiImport(smf::Bytes(minuet.begin(), minuet.end())); },
+           "tests/Application/fixtures/minuet-in-g.tree.txt"},
+          {"multi-track file", [] { return midiImport(multiTrackFile()); },
+           "tests/Application/fixtures/multi-track.tree.txt"},
+          {"example score file",
+           [] {
+             MusicScore score;
+             score.readScorefile(sourcePath("examples/minuet-in-g.score"));
+             return ScoreFileReader().makePredFromScoreWithName(score, nullptr);
+           },
+           "tests/Application/fixtures/minuet-in-g.score.tree.txt"}};
 }
 
 }  // namespace
@@ -117,9 +132,7 @@ std::vector<Fixture> fixtures() {
 TEST(ScoreTreeText, ImportsGiveTheStoredTextsAlsoAfterAnArchiveRoundTrip) {
   for (const Fixture& f : fixtures()) {
     SCOPED_TRACE(f.what);
-    MSScoreReader reader;
-    const Ref<CompoundPredicate> score =
-        reader.makePredFromMusicSequenceDataWithName(f.bytes, nullptr);
+    const Ref<CompoundPredicate> score = f.import();
     ASSERT_TRUE(score);
     const std::string text = treeText(*score);
     EXPECT_EQ(text, readFile(sourcePath(f.stored)));

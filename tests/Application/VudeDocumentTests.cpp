@@ -1,5 +1,5 @@
-// The program's document reading imports: the example MIDI file, a broken
-// one, and the types it offers for reading and writing.
+// The program's document reading imports: the example MIDI and score files,
+// broken ones, and the types it offers for reading and writing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +8,24 @@
 #include "Application/VudeDocument.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/MusicNotation/MusicScore.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
 
 namespace {
 
-std::string example() { return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g.mid"; }
+std::string example(const char* extension = "mid") {
+  return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g." + extension;
+}
+
+// What every import leaves: one new score in "Scores", selected (the
+// post-load actions started on it), the document edited and a "PrediBase".
+void expectOneImportedScore(VudeDocument& doc, std::size_t before) {
+  ASSERT_EQ(doc.scorePredicate()->count(), before + 1);
+  ns::Object* score = doc.scorePredicate()->getValueAt(before);
+  EXPECT_EQ(doc.selected(), score);
+  EXPECT_TRUE(doc.isDocumentEdited());
+  EXPECT_EQ(doc.fileType(), "PrediBase");
+}
 
 TEST(VudeDocument, ReadsAndWritesItsTypes) {
   auto doc = ns::make<VudeDocument>();
@@ -28,11 +41,49 @@ TEST(VudeDocument, AMidiFileBecomesOneEditedScoreOfAPrediBase) {
   auto doc = ns::make<VudeDocument>();
   const std::size_t before = doc->scorePredicate()->count();
   ASSERT_TRUE(doc->initWithContentsOfFileOfType(example(), "Midi"));
-  ASSERT_EQ(doc->scorePredicate()->count(), before + 1);
-  ns::Object* score = doc->scorePredicate()->getValueAt(before);
-  EXPECT_EQ(doc->selected(), score);
-  EXPECT_TRUE(doc->isDocumentEdited());
-  EXPECT_EQ(doc->fileType(), "PrediBase");
+  expectOneImportedScore(*doc, before);
+}
+
+TEST(VudeDocument, AScoreFileBecomesOneEditedScoreOfAPrediBase) {
+  auto doc = ns::make<VudeDocument>();
+  const std::size_t before = doc->scorePredicate()->count();
+  ASSERT_TRUE(doc->initWithContentsOfFileOfType(example("score"), "Score"));
+  expectOneImportedScore(*doc, before);
+  auto* score = ns::as<GenericPredicate>(doc->scorePredicate()->getValueAt(before));
+  EXPECT_EQ(score->count(), 3u);  // its info and the two hands
+}
+
+TEST(VudeDocument, WithoutMSScoreReaderAMidiFileGoesThroughTheFramework) {
+  auto doc = ns::make<VudeDocument>();
+  doc->useMSScoreReader = false;
+  const std::size_t before = doc->scorePredicate()->count();
+  ASSERT_TRUE(doc->initWithContentsOfFileOfType(example(), "Midi"));
+  expectOneImportedScore(*doc, before);
+  auto* score = ns::as<GenericPredicate>(doc->scorePredicate()->getValueAt(before));
+  ASSERT_EQ(score->count(), 4u);  // its info and the three tracks
+  auto* rightHand = ns::as<GenericPredicate>(score->getValueAt(2));
+  EXPECT_STREQ(rightHand->nameString(), "Part 2");
+  // The framework counts in beats without tempo evaluation; the tree in fours.
+  auto* second = ns::as<GenericPredicate>(rightHand->getValueAt(4));
+  EXPECT_STREQ(second->nameString(), "Note");
+  EXPECT_EQ(second->doubleValueOf("E"), 0.25);
+  EXPECT_TRUE(ns::MusicScore::midiTempoEvaluation());  // put back
+}
+
+TEST(VudeDocument, ABrokenScoreFileRaisesItsReasonAndPlaceAndAddsNoScore) {
+  TemporaryFolder folder;
+  folder.write("broken.score", "part p;\nBEGIN;\np (1) keyNum:60;\nq (1);\n");
+  auto doc = ns::make<VudeDocument>();
+  const std::size_t before = doc->scorePredicate()->count();
+  try {
+    doc->initWithContentsOfFileOfType(folder / "broken.score", "Score");
+    ADD_FAILURE() << "no exception";
+  } catch (const ns::Exception& e) {
+    EXPECT_EQ(e.reason(), "unknown part q at line 4, column 1 (byte offset 32)");
+  }
+  EXPECT_EQ(doc->scorePredicate()->count(), before);
+  EXPECT_FALSE(doc->isDocumentEdited());
+  EXPECT_FALSE(doc->selected());
 }
 
 TEST(VudeDocument, ABrokenMidiFileRaisesItsReasonAndAddsNoScore) {
