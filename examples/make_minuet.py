@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Writes examples/minuet-in-g.mid: the first section (bars 1-16) of the
-Minuet in G major, BWV Anh. 114, from the 1725 Notebook for Anna Magdalena
-Bach (attributed to Christian Petzold; public domain), as a standard MIDI
-file of format 1: a conductor track with tempo, time and key signature, and
-one track per hand.
+"""Writes examples/minuet-in-g.mid and examples/minuet-in-g.score: the first
+section (bars 1-16) of the Minuet in G major, BWV Anh. 114, from the 1725
+Notebook for Anna Magdalena Bach (attributed to Christian Petzold; public
+domain).
 
-The right hand ends its notes with note-offs carrying a release velocity, the
-left hand with running-status note-ons of velocity 0, so the file shows both
-ways a file may end a note.
+The MIDI file is of format 1: a conductor track with tempo, time and key
+signature, and one track per hand. The right hand ends its notes with
+note-offs carrying a release velocity, the left hand with running-status
+note-ons of velocity 0, so the file shows both ways a file may end a note.
 
-    python3 examples/make_minuet.py [output.mid]
+The score file holds the same notes in the score-file language: an info
+statement with the title, tempo and signatures, a part for each hand with
+its instrument and channel, the right hand as notes with durations (one of
+them given by its frequency alone), the left hand as noteOn and noteOff
+pairs, a variable for the length of an eighth and an envelope.
+
+    python3 examples/make_minuet.py [output.mid [output.score]]
 """
 
 import os
@@ -138,12 +144,72 @@ def minuet():
     return header + b"".join(chunk(b"MTrk", t) for t in tracks)
 
 
+def beats(ticks):
+    """A time in beats as the score file writes it."""
+    return f"{ticks / DIVISION:g}"
+
+
+def score_events(right, left):
+    """(time, order, line) of every note statement: the right hand as notes
+    with durations, the left hand as noteOns and noteOffs tagged 1 to 6.
+    At one time the noteOffs come first, then the noteOns."""
+    events = []
+    time = 0
+    for n, (keys, ticks) in enumerate(right):
+        for k in keys:
+            # The third note of the second bar by its frequency alone.
+            pitch = f"freq:{PITCH_NAMES[k]}" if n == 7 else f"keyNum:{k}"
+            length = "eighth" if ticks == EIGHTH else f"{ticks // EIGHTH}*eighth"
+            events.append((time, 1, f"rightHand ({length}) {pitch} velocity:80 relVelocity:64 "
+                                    "ampEnv:swell;"))
+        time += ticks
+    time = 0
+    for keys, ticks in left:
+        for tag, k in enumerate(keys, 1):
+            events.append((time, 2, f"leftHand (noteOn {tag}) keyNum:{k} velocity:64;"))
+            events.append((time + ticks, 0, f"leftHand (noteOff {tag});"))
+        time += ticks
+    return sorted(events, key=lambda e: (e[0], e[1]))
+
+
+# Pitch names of the score-file language by key number (c4 is key 60).
+PITCH_NAMES = {12 * (octave + 1) + step: f"{letter}{octave}"
+               for octave in range(0, 9) for letter, step in
+               (("c", 0), ("d", 2), ("e", 4), ("f", 5), ("g", 7), ("a", 9), ("b", 11))}
+
+
+def score_file():
+    lines = [
+        "/* Minuet in G major, BWV Anh. 114, bars 1-16, written by make_minuet.py.",
+        "   Times and durations count in beats (quarter notes). */",
+        'info title:"Minuet in G major, BWV Anh. 114", copyright:"Public domain",',
+        '     tempo:120, timeSignature:"3 2", keySignature:"1 0";',
+        "part rightHand, leftHand;",
+        'rightHand instrumentName:"Right hand", midiChan:1, programChange:0;',
+        'leftHand instrumentName:"Left hand", midiChan:2, programChange:0;',
+        "noteTagRange = 1 to 6;",
+        "double eighth = 0.5;  // beats",
+        "envelope swell = [(0,0)(0.05,1)|(0.2,0)];",
+        "BEGIN;",
+    ]
+    now = 0
+    for time, _, line in score_events(parse(RIGHT_HAND), parse(LEFT_HAND)):
+        if time != now:
+            lines.append(f"t {beats(time)};")
+            now = time
+        lines.append(line)
+    lines.append("END;")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "minuet-in-g.mid")
-    data = minuet()
-    with open(path, "wb") as f:
-        f.write(data)
+    midi = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "minuet-in-g.mid")
+    score = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "minuet-in-g.score")
+    with open(midi, "wb") as f:
+        f.write(minuet())
+    with open(score, "w", encoding="utf-8") as f:
+        f.write(score_file())
 
 
 if __name__ == "__main__":
