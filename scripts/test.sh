@@ -52,8 +52,11 @@ for target in build-fuzz/stage/bin/fuzz_*; do
   corpus=$(mktemp -d)
   seeds=fuzz/corpus/${name#fuzz_}
   [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/
-  if "$target" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$corpus" \
-      >"build-fuzz/$name.log" 2>&1; then
+  # A target may have a dictionary of the words its inputs are made of.
+  dictionary=()
+  [ -f "fuzz/${name#fuzz_}.dict" ] && dictionary=(-dict="fuzz/${name#fuzz_}.dict")
+  if "$target" -seed="$seed" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+      "${dictionary[@]}" "$corpus" >"build-fuzz/$name.log" 2>&1; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
