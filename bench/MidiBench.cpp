@@ -22,63 +22,18 @@
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/PredicateStorage.h"
 #include "Platform/MusicSequence/MusicSequence.h"
+#include "bench/BestOfFive.h"
+#include "bench/EighthNotes.h"
 #include "bench/SmfPeer.h"
 #include "tests/Platform/MusicSequence/SmfBytes.h"
 
 namespace {
 
-constexpr int kTracks = 16;
-
-// Eighth notes in every track, a few of them sounding together, each track
-// on its own channel with a program change and a controller, and note-offs
-// in running status as files commonly write them.
-smf::Bytes fileOf(int notes) {
-  smf::Bytes out = smf::header(1, kTracks + 1, 480);
-  smf::append(out, smf::Track().tempo(0, 500000).meta(0, 0x58, {3, 2, 24, 8}).end().chunk());
-  for (int t = 0; t < kTracks; ++t) {
-    smf::Track track;
-    track.meta(0, 0x03, {'V', std::uint8_t('A' + t)});
-    track.event(0, {std::uint8_t(0xC0 | t), std::uint8_t(t)});
-    track.event(0, {std::uint8_t(0xB0 | t), 7, 100});
-    for (int i = t; i < notes; i += kTracks) {
-      const auto key = std::uint8_t(48 + (i * 7) % 36);
-      track.event(0, {std::uint8_t(0x90 | t), key, std::uint8_t(40 + i % 80)});
-      track.event(240, {key, 0});
-    }
-    smf::append(out, track.end().chunk());
-  }
-  return out;
-}
-
 using Clock = std::chrono::steady_clock;
-
-// The best of five runs of f, each without freeing what f made (what it
-// answers is kept until the clock has stopped).
-template <class F>
-double bestOfFive(F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < 5; ++i) {
-    const auto start = Clock::now();
-    const auto made = f();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  return best;
-}
 
 // libsmf's parse alone, without freeing what it made.
 double smfSeconds(const smf::Bytes& bytes) {
   return bestOfFive([&] { return smfParse(bytes); });
-}
-
-// The benchmark loop over f, freeing what it made outside the time.
-template <class F>
-void runWithoutFreeing(benchmark::State& state, F&& f) {
-  for (auto _ : state) {
-    auto made = f();
-    state.PauseTiming();
-    { const auto gone = std::move(made); }
-    state.ResumeTiming();
-  }
 }
 
 // The counters every benchmark reports: per_note, and vs_smf against
@@ -103,13 +58,13 @@ ns::Ref<CompoundPredicate> import(const smf::Bytes& bytes) {
 }
 
 void BM_SmfLoad(benchmark::State& state) {
-  const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
+  const smf::Bytes bytes = eighths::midiFile(static_cast<int>(state.range(0)));
   runWithoutFreeing(state, [&] { return smfParse(bytes); });
   report(state, bytes, smfSeconds(bytes));
 }
 
 void BM_ReadSequence(benchmark::State& state) {
-  const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
+  const smf::Bytes bytes = eighths::midiFile(static_cast<int>(state.range(0)));
   const auto read = [&] {
     ns::MusicSequence sequence;
     sequence.loadSMFData(bytes);
@@ -120,7 +75,7 @@ void BM_ReadSequence(benchmark::State& state) {
 }
 
 void BM_ImportScore(benchmark::State& state) {
-  const smf::Bytes bytes = fileOf(static_cast<int>(state.range(0)));
+  const smf::Bytes bytes = eighths::midiFile(static_cast<int>(state.range(0)));
   const auto once = [&] { return import(bytes); };
   runWithoutFreeing(state, once);
   const double seconds = bestOfFive(once);
