@@ -45,6 +45,7 @@ TEST(ScorefileLanguage, ExpressionsHaveTheDocumentedValues) {
       {"2^3^2", "", 64},  // one strength, worked out in the order they stand
       {"-2^2", "", 4},    // the minus binds more strongly than ^
       {"2+3*4", "", 14},
+      {"2*3^2", "", 18},
       {"(2+3)*4", "", 20},
       {"a4", "", 440},
       {"a4~12", "", 880},
@@ -59,6 +60,7 @@ TEST(ScorefileLanguage, ExpressionsHaveTheDocumentedValues) {
       {"e @ 0.05", "envelope e = [(0,0)(0.1,1)|(0.3,0)];", 0.5},
       {"e @ -1", "envelope e = [(0,0)(0.1,1)|(0.3,0)];", 0},
       {"e @ 0.2", "envelope e = [(0,0)(0.1,1)|(0.3,0)];", 0.5},
+      {"e @ 0.1 + 0.1", "envelope e = [(0,0)(0.1,1)|(0.3,0)];", 0.5},  // + binds first
       {"e @ 9", "envelope e = [(0,0)(0.1,1)|(0.3,0)];", 0},
       {"[(0,2)(1,4)] @ 0.25", "", 2.5},
       {"x * 2", "double x = 1.25;", 2.5},
