@@ -81,7 +81,13 @@ MusicValue integerOrReal(std::int64_t v) {
 }  // namespace
 
 MusicValue ScorefileInterpreter::expression(int lowest) {
-  const Nested nested(*this, in_->peek().offset);
+  // Most values of a score are a plain number.
+  const Token& first = in_->peek();
+  if (first.kind == Token::Kind::Integer && in_->valueEndsAfterNext())
+    return MusicValue::integer(in_->take().integer);
+  if (first.kind == Token::Kind::Real && in_->valueEndsAfterNext())
+    return MusicValue::real(in_->take().real);
+  const Nested nested(*this, first.offset);
   MusicValue value = prefix();
   for (int s; (s = strength(in_->peek())) >= lowest;) {
     const Token op = in_->take();

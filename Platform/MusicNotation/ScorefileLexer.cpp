@@ -58,6 +58,22 @@ void ScorefileLexer::fail(std::size_t offset, std::string_view reason) const {
   throw Exception(ParseErrorException, error);
 }
 
+bool ScorefileLexer::valueEndsAfterNext() {
+  peek();
+  std::size_t p = pos_;
+  const std::size_t n = source_.size();
+  while (p < n &&
+         (source_[p] == ' ' || source_[p] == '\n' || source_[p] == '\t' || source_[p] == '\r'))
+    ++p;
+  if (p >= n) return true;
+  const char c = source_[p];
+  if (c == ';' || c == ',' || c == ')' || c == ']' || c == '}') return true;
+  if (!isNameStart(c)) return false;
+  const bool dB =
+      c == 'd' && p + 1 < n && source_[p + 1] == 'B' && (p + 2 >= n || !isNamePart(source_[p + 2]));
+  return !dB;
+}
+
 void ScorefileLexer::skipBlanks() {
   const std::size_t n = source_.size();
   while (pos_ < n) {

@@ -85,6 +85,10 @@ class ScorefileLexer {
     ahead_ = false;
     return true;
   }
+  // Whether the word after the one peeked at cannot go on with an expression
+  // (';', ',', ')', ']', '}', a name other than dB, the end), seen in the
+  // text without reading it: a plain number then needs no more reading.
+  bool valueEndsAfterNext();
   // Takes the symbol or raises, naming what it was wanted for.
   void expect(char symbol, std::string_view after);
 
