@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "Application/MidiMetaText.h"
@@ -226,17 +227,56 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
   const Models& m = models();
   const int type = note ? note->noteType() : 0;
   ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
+  // The parameters the first children come from, in one walk, and how many
+  // children the table adds.
+  const MusicValue *velocity = nullptr, *release = nullptr, *amplitude = nullptr;
+  bool keyed = false, pitched = false, tempo = false;
+  std::size_t more = 0;
+  for (const ns::MusicParameter& p :
+       note ? note->parameters() : std::span<const ns::MusicParameter>()) {
+    switch (p.number) {
+      case par::velocity:
+        velocity = &p.value;
+        break;
+      case par::relVelocity:
+        release = &p.value;
+        break;
+      case par::keyNum:
+        keyed = true;
+        break;
+      case par::freq:
+        keyed = pitched = true;
+        break;
+      case par::amp:
+        amplitude = &p.value;
+        break;
+      case par::tempo:
+        tempo = true;
+        break;
+      default:
+        break;
+    }
+    if (p.number >= 0 && p.number < static_cast<int>(tableEnd) &&
+        children[static_cast<std::size_t>(p.number)].shape != Shape::None)
+      ++more;
+  }
   if (note && note->objectName())
     pred->setName0(note->objectName());
   else if (name)
     pred->setNameString(name);
-  else if (note && note->isParPresent(par::tempo))
+  else if (tempo)
     pred->setName0(m.tempo);
   if (!note) return pred;
 
-  pred->reserveValues(4 + note->parameters().size());
   const double time = note->timeTag();
-  if (std::isfinite(time) && time != MusicNote::endOfTime) {
+  const int k = keyed ? note->keyNumber() : MusicNote::noKey;
+  const double f = pitched ? note->frequency() : MusicValue::noValue;
+  const bool timed = std::isfinite(time) && time != MusicNote::endOfTime;
+  const bool lasting = std::isfinite(note->duration());
+  pred->reserveValues(timed + (k != MusicNote::noKey) + (velocity != nullptr) + lasting +
+                      (release != nullptr) + !MusicValue::isNoValue(f) + (amplitude != nullptr) +
+                      more);
+  if (timed) {
     ns::Number* onset = reals_.numberFor(time * quarter, onsets_);
     if (Models::known(type))
       add(*pred, *m.onsets[type - Models::firstType], onset);
@@ -244,18 +284,13 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
       add(*pred, *ScoreTreeModels::value(m.onsetName, type), onset);
   }
   SimplePredicate* key = nullptr;
-  if (note->isParPresent(par::freq) || note->isParPresent(par::keyNum)) {
-    const int k = note->keyNumber();
-    if (k != MusicNote::noKey) {
-      pred->addValue(SimplePredicate::like(*m.key, integerValue(k)));
-      key = static_cast<SimplePredicate*>(pred->getValueAt(pred->count() - 1));
-    }
+  if (k != MusicNote::noKey) {
+    pred->addValue(SimplePredicate::like(*m.key, integerValue(k)));
+    key = static_cast<SimplePredicate*>(pred->getValueAt(pred->count() - 1));
   }
-  const MusicValue* velocity = note->parameter(par::velocity);
   if (velocity) add(*pred, *m.velocity, textValue(*velocity));
-  if (std::isfinite(note->duration()))
-    add(*pred, *m.duration, reals_.numberFor(note->duration() * quarter, durations_));
-  if (const MusicValue* release = note->parameter(par::relVelocity)) {
+  if (lasting) add(*pred, *m.duration, reals_.numberFor(note->duration() * quarter, durations_));
+  if (release) {
     const double r = release->asReal();
     const double v = velocity ? velocity->asReal() : MusicValue::noValue;
     if (!MusicValue::isNoValue(r) && !MusicValue::isNoValue(v))
@@ -263,11 +298,8 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
     else
       add(*pred, *m.release, textValue(*release));
   }
-  if (note->isParPresent(par::freq)) {
-    const double f = note->frequency();
-    if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f));
-  }
-  if (const MusicValue* amplitude = note->parameter(par::amp)) {
+  if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f));
+  if (amplitude) {
     ns::Ref<ns::Object> text = textValue(*amplitude);
     if (static_cast<ns::String&>(*text).str() != "NIL") add(*pred, *m.amplitude, text);
   }
