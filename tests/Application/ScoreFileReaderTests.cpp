@@ -11,6 +11,7 @@
 
 #include "Application/MSScoreReader.h"
 #include "Application/ScoreFileReader.h"
+#include "Application/VudeDocument.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/CLocale.h"
@@ -265,11 +266,13 @@ TEST(ScoreFileReader, TheExampleScoreFileHoldsTheExampleMidiFilesNotes) {
   }
 }
 
-TEST(ScoreFileReader, ALongScoreFileWithLoopsOpensTheSameTwice) {
+TEST(ScoreFileReader, ALongScoreFileWithLoopsOpensInTheProgramTheSameTwice) {
   const auto read = [] {
-    ns::MusicScore score;
-    score.readScorefile(source("tests/Application/fixtures/etude.score"));
-    return ScoreFileReader().makePredFromScoreWithName(score, nullptr);
+    auto doc = ns::make<VudeDocument>();
+    EXPECT_TRUE(doc->initWithContentsOfFileOfType(source("tests/Application/fixtures/etude.score"),
+                                                  "Score"));
+    return ns::Ref<GenericPredicate>(
+        ns::as<GenericPredicate>(doc->scorePredicate()->getValueAt(0)));
   };
   const auto tree = read();
   EXPECT_EQ(children(*tree), (std::vector<std::string>{"Score Info", "upper", "lower", "pedal"}));
