@@ -13,10 +13,9 @@ bool earlier(const MusicNote& a, const MusicNote& b) { return a.timeTag() < b.ti
 }  // namespace
 
 void MusicPart::sortNotes() {
+  if (inOrder_) return;  // scores are mostly read in time order already
+  inOrder_ = true;
   const std::size_t n = notes_.size();
-  std::size_t first = 1;
-  while (first < n && !earlier(notes_[first], notes_[first - 1])) ++first;
-  if (first >= n) return;  // scores are mostly read in time order already
   std::vector<MusicNote> all;
   all.reserve(n);
   for (std::size_t i = 0; i < n; ++i) all.push_back(std::move(notes_[i]));
@@ -26,8 +25,7 @@ void MusicPart::sortNotes() {
 
 void MusicPart::combineNotes() {
   std::unordered_map<int, std::deque<std::size_t>> open;  // noteOns waiting, by tag
-  std::vector<bool> ended(notes_.size(), false);          // noteOffs taken
-  bool any = false;
+  std::vector<bool> ended;                                // noteOffs taken, once one is
   for (std::size_t i = 0; i < notes_.size(); ++i) {
     MusicNote& note = notes_[i];
     if (note.noteType() == MusicNote::noteOn) {
@@ -46,11 +44,11 @@ void MusicPart::combineNotes() {
     MusicNote& begun = notes_[*on];
     begun.setNoteType(MusicNote::noteDur);
     begun.setDuration(note.timeTag() - begun.timeTag());
+    if (ended.empty()) ended.assign(notes_.size(), false);
     ended[i] = true;
-    any = true;
     ons.erase(on);
   }
-  if (!any) return;
+  if (ended.empty()) return;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < notes_.size(); ++i)
     if (!ended[i]) notes_[kept++] = std::move(notes_[i]);

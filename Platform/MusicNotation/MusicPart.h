@@ -24,9 +24,16 @@ class MusicPart {
   std::size_t noteCount() const { return notes_.size(); }
   // Only below noteCount.
   const MusicNote& noteAt(std::size_t index) const { return notes_[index]; }
-  void addNote(MusicNote note) { notes_.emplaceBack(MusicNote::mute, 0) = std::move(note); }
+  void addNote(MusicNote note) {
+    keepOrder(note.timeTag());
+    notes_.emplaceBack(MusicNote::mute, 0) = std::move(note);
+  }
   // A note added at the end, which stays where it is while notes are added.
-  MusicNote& newNote(int type, double time) { return notes_.emplaceBack(type, time); }
+  // Its time stays the one given.
+  MusicNote& newNote(int type, double time) {
+    keepOrder(time);
+    return notes_.emplaceBack(type, time);
+  }
 
   // Orders the notes by time; notes of one time keep their order.
   void sortNotes();
@@ -37,9 +44,15 @@ class MusicPart {
   void combineNotes();
 
  private:
+  // Whether the notes stay in time order with a note of that time added.
+  void keepOrder(double time) {
+    if (notes_.size() > 0 && time < notes_[notes_.size() - 1].timeTag()) inOrder_ = false;
+  }
+
   std::string name_;
   MusicNote info_;
   NoteBlocks notes_;
+  bool inOrder_ = true;  // known to be sorted by time
 };
 
 }  // namespace ns
