@@ -1,9 +1,6 @@
 #include "Platform/MusicNotation/MusicScore.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
-
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
@@ -58,11 +55,9 @@ void MusicScore::readMidifile(const std::filesystem::path& path) {
     if (!error && size > limits_.fileBytes)
       Exception::raiseAt(ParseErrorException, limits_.fileBytes,
                          format("the file is larger than %zu bytes", limits_.fileBytes));
-    std::ifstream in(path, std::ios::binary);
-    if (error || !in) Exception::raise(GenericException, "the MIDI file cannot be read");
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    if (in.bad()) Exception::raise(GenericException, "the MIDI file cannot be read");
+    const std::string text = AtomicFile::contentsOf(path.string());
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                              text.size());
     return midiContents(bytes, limits_);
   });
 }

@@ -1,9 +1,8 @@
 #include "Platform/MusicNotation/ScorefileSources.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/MusicNotation/ScorefileLexer.h"
@@ -13,15 +12,6 @@ namespace ns {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The file's text, or none when it cannot be read.
-std::optional<std::string> readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
 
 // Whether inside lies in folder or below it.
 bool liesIn(const fs::path& inside, const fs::path& folder) {
@@ -40,11 +30,10 @@ const ScorefileSources::Source& ScorefileSources::top(const fs::path& path) {
   if (!error && size > limits_.fileBytes)
     Exception::raiseAt(ParseErrorException, limits_.fileBytes,
                        format("the file is larger than %zu bytes", limits_.fileBytes));
-  auto text = fs::is_regular_file(path, error) ? readText(path) : std::nullopt;
-  if (!text) Exception::raise(GenericException, "the score file cannot be read");
+  std::string text = AtomicFile::contentsOf(path.string());
   const fs::path file = fs::weakly_canonical(path, error);
-  if (error) return start(std::move(*text), {}, {});
-  return start(std::move(*text), file.parent_path(), file);
+  if (error) return start(std::move(text), {}, {});
+  return start(std::move(text), file.parent_path(), file);
 }
 
 const ScorefileSources::Source& ScorefileSources::top(std::string text, const fs::path& folder) {
@@ -85,7 +74,7 @@ const ScorefileSources::Source& ScorefileSources::include(const Source& from, st
   if (error || size > limits_.fileBytes || bytes_ + size > limits_.fileBytes)
     lexer.fail(offset,
                format("the files read together are larger than %zu bytes", limits_.fileBytes));
-  auto text = readText(file);
+  auto text = AtomicFile::read(file.string());
   if (!text) lexer.fail(offset, "the included file \"" + std::string(name) + "\" cannot be read");
   bytes_ += text->size();
   auto source = std::make_unique<Source>();

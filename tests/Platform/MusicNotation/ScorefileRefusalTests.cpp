@@ -172,13 +172,16 @@ TEST(ScorefileRefusal, ErrorPrintingLogsTheReasonUnlessSwitchedOff) {
   EXPECT_EQ(logged.back(), "shown 2");
 }
 
-TEST(ScorefileRefusal, AFileThatCannotBeReadIsNoParseError) {
+TEST(ScorefileRefusal, AFileThatCannotBeReadGivesTheSystemsReason) {
+  const ns::log::ScopedSink silence(quiet);
   MusicScore score;
-  try {
-    score.readScorefile("/nonexistent/file.score");
-    ADD_FAILURE();
-  } catch (const ns::Exception& e) {
-    EXPECT_EQ(e.reason(), "the score file cannot be read");
+  for (auto read : {&MusicScore::readScorefile, &MusicScore::readMidifile}) {
+    try {
+      (score.*read)("/nonexistent/file.score");
+      ADD_FAILURE();
+    } catch (const ns::Exception& e) {
+      EXPECT_EQ(e.reason(), "No such file or directory");
+    }
   }
 }
 
