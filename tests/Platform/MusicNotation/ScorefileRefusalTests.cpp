@@ -2,6 +2,8 @@
 // and leaves the score as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -180,7 +182,7 @@ TEST(ScorefileRefusal, AFileThatCannotBeReadGivesTheSystemsReason) {
       (score.*read)("/nonexistent/file.score");
       ADD_FAILURE();
     } catch (const ns::Exception& e) {
-      EXPECT_EQ(e.reason(), "No such file or directory");
+      EXPECT_EQ(e.reason(), std::strerror(ENOENT));  // in the locale's language
     }
   }
 }
