@@ -74,7 +74,7 @@ ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
         {"Predicate Finder", Qt::CTRL | Qt::Key_F, "showPredicateFinder:"},
         {"Form Manager", Qt::CTRL | Qt::SHIFT | Qt::Key_F, "showFormBrowser:"},
         {"Script Console", Qt::CTRL | Qt::SHIFT | Qt::Key_L, "showInterpreterWindow:"}})
-    tools->addAction(title, QKeySequence(key), [coordinator, action] {
+    tools->addAction(title, QKeySequence(key), [coordinator, action = action] {
       if (std::string_view(action) == "showInterpreterWindow:")
         ns::runAction([&] { makeScriptConsoleIfNecessary(*coordinator); });
       ns::sendAction(coordinator.get(), action, nullptr);
