@@ -3,11 +3,11 @@
 #include <unordered_set>
 
 #include "Figurel/Coordinates.h"
-#include "Figurel/KeyLists.h"
 #include "Figurel/TypedFormat.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Dictionary.h"
+#include "Platform/Foundation/KeyValueCoding.h"
 
 using figurel::FormatArgument;
 using ns::Ref;
@@ -18,7 +18,7 @@ NS_REGISTER_CLASS_WITH(EHTon, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "otherInfo", &EHTon::otherInfo);
   NS_OPERATION(c, "setOtherInfo:", &EHTon::setOtherInfo);
   NS_OPERATION(c, "descriptionWithLocale:", &EHTon::descriptionWithLocale);
-  figurel::bindKeyLists(c, {"e", "h"}, {"otherInfo"}, {});
+  ns::bindKeyLists(c, {"e", "h"}, {"otherInfo"}, {});
 })
 
 Ref<EHTon> EHTon::tonWithEHOtherInfo(std::int64_t e, std::int64_t h, ns::Object* info) {

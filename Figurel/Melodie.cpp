@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Figurel/Coordinates.h"
-#include "Figurel/KeyLists.h"
 #include "Figurel/MelodieReference.h"
 #include "Figurel/TypedFormat.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Dictionary.h"
+#include "Platform/Foundation/KeyValueCoding.h"
 
 using figurel::FormatArgument;
 using ns::Ref;
@@ -21,7 +21,7 @@ NS_REGISTER_CLASS_WITH(Melodie, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "count", &Melodie::count);
   NS_OPERATION(c, "descriptionWithLocale:", &Melodie::descriptionWithLocale);
   NS_OPERATION(c, "lispDescriptionEvaluable:", &Melodie::lispDescriptionEvaluable);
-  figurel::bindKeyLists(c, {}, {}, {"tones"});
+  ns::bindKeyLists(c, {}, {}, {"tones"});
 })
 
 namespace {

@@ -1,9 +1,9 @@
 #include "Figurel/MotivRelation.h"
 
-#include "Figurel/KeyLists.h"
 #include "Figurel/TypedFormat.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
+#include "Platform/Foundation/KeyValueCoding.h"
 
 using figurel::FormatArgument;
 using ns::Ref;
@@ -16,10 +16,10 @@ NS_REGISTER_CLASS_WITH(MotivRelation, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "augmentationFactor", &MotivRelation::augmentationFactor);
   NS_OPERATION(c, "descriptionWithLocale:", &MotivRelation::descriptionWithLocale);
   NS_OPERATION(c, "lispDescriptionEvaluable:", &MotivRelation::lispDescriptionEvaluable);
-  c.addOperation("transformationString", [](ns::Object& self, ns::Args) -> Ref<ns::Object> {
-    return ns::String::with(static_cast<MotivRelation&>(self).transformationString());
-  });
-  figurel::bindKeyLists(c, {"transformation"}, {"urbild", "bild"}, {});
+  NS_OPERATION(
+      c, "transformationString",
+      static_cast<const char* (MotivRelation::*)() const>(&MotivRelation::transformationString));
+  ns::bindKeyLists(c, {"transformation"}, {"urbild", "bild"}, {});
 })
 
 MotivRelation* MotivRelation::initWithUrbildBildTransformation(Melodie* urbild, Melodie* bild,

@@ -11,14 +11,8 @@ NS_REGISTER_CLASS_WITH(NibDrivenOmbretteDriver, ns::Object, 0, [](ns::Class& c) 
   c.addProtocol("ExtendedOmbretteDriver");
   c.addProtocol("OmbretteDriver");
   describeOmbrette<NibDrivenOmbretteDriver>(c);
-  c.addClassOperation("initializeBundle:withDistributor:display:",
-                      [](ns::Class& cls, ns::Args args) -> Ref<Object> {
-                        auto* flag = ns::as<ns::Number>(args[2].get());
-                        NibDrivenOmbretteDriver::initializeBundleWithDistributorDisplay(
-                            cls, ns::as<ns::Bundle>(args[0].get()), args[1].get(),
-                            flag && flag->boolValue());
-                        return nullptr;
-                      });
+  NS_CLASS_OPERATION(c, "initializeBundle:withDistributor:display:",
+                     &NibDrivenOmbretteDriver::initializeBundleWithDistributorDisplay);
   NS_CLASS_OPERATION(c, "attributeKeys", &NibDrivenOmbretteDriver::attributeKeys);
   NS_CLASS_OPERATION(c, "toOneRelationshipKeys", &NibDrivenOmbretteDriver::toOneRelationshipKeys);
   NS_OPERATION(c, "nibFileName", &NibDrivenOmbretteDriver::nibFileName);

@@ -16,6 +16,7 @@
 #include "Frameworks/Ombrette/ExtendedOmbretteDriver.h"
 #include "Frameworks/Ombrette/OmbretteObject.h"
 #include "Platform/AppKit/Menu.h"
+#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/String.h"
@@ -103,27 +104,14 @@ class NibDrivenOmbretteDriver : public ns::Object, public ExtendedOmbretteDriver
 // prefix. What it leaves out is derived as OmbretteDriver says.
 template <class Driver>
 void describeOmbrette(ns::Class& c) {
-  using ns::Ref, ns::Object, ns::Args;
-  c.addClassOperation("nibFileName", [](ns::Class&, Args) -> Ref<Object> {
-    return ns::String::with(Driver::classNibFileName());
-  });
-  c.addClassOperation("ombretteName", [](ns::Class&, Args) -> Ref<Object> {
-    return ns::String::with(Driver::classOmbretteName());
-  });
+  NS_CLASS_OPERATION(c, "nibFileName", &Driver::classNibFileName);
+  NS_CLASS_OPERATION(c, "ombretteName", &Driver::classOmbretteName);
   if constexpr (requires { Driver::classOmbretteVersion(); })
-    c.addClassOperation("ombretteVersion", [](ns::Class&, Args) -> Ref<Object> {
-      return ns::String::with(Driver::classOmbretteVersion());
-    });
+    NS_CLASS_OPERATION(c, "ombretteVersion", &Driver::classOmbretteVersion);
   if constexpr (requires { Driver::classOmbretteSpace(); })
-    c.addClassOperation("ombretteSpace", [](ns::Class&, Args) -> Ref<Object> {
-      return ns::Number::withInt(Driver::classOmbretteSpace());
-    });
+    NS_CLASS_OPERATION(c, "ombretteSpace", &Driver::classOmbretteSpace);
   if constexpr (requires { Driver::classOmbretteObjectClass(); })
-    c.addClassOperation("ombretteObjectClass", [](ns::Class&, Args) -> Ref<Object> {
-      return ns::String::with(Driver::classOmbretteObjectClass()->name());
-    });
+    NS_CLASS_OPERATION(c, "ombretteObjectClass", &Driver::classOmbretteObjectClass);
   if constexpr (requires { Driver::classOmbretteImportSpace(); })
-    c.addClassOperation("ombretteImportSpace", [](ns::Class&, Args) -> Ref<Object> {
-      return ns::Number::withInt(Driver::classOmbretteImportSpace());
-    });
+    NS_CLASS_OPERATION(c, "ombretteImportSpace", &Driver::classOmbretteImportSpace);
 }

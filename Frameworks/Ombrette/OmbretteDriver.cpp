@@ -20,15 +20,8 @@ using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(OmbretteDriver, NibDrivenOmbretteDriver, 0, [](ns::Class& c) {
   describeOmbrette<OmbretteDriver>(c);
-  c.addClassOperation("ombretteVersion", [](ns::Class& cls, ns::Args) -> Ref<Object> {
-    return ns::String::with(OmbretteDriver::ombretteVersionOf(cls));
-  });
-  c.addClassOperation("ombretteSpace", [](ns::Class& cls, ns::Args) -> Ref<Object> {
-    return ns::Number::withInt(OmbretteDriver::ombretteSpaceOf(cls));
-  });
-  c.addClassOperation("ombretteImportSpace", [](ns::Class& cls, ns::Args) -> Ref<Object> {
-    return ns::Number::withInt(OmbretteDriver::ombretteImportSpaceOf(cls));
-  });
+  NS_CLASS_OPERATION(c, "ombretteVersion", &OmbretteDriver::ombretteVersionOf);
+  NS_CLASS_OPERATION(c, "ombretteSpace", &OmbretteDriver::ombretteSpaceOf);
   NS_OPERATION(c, "ombretteVersion", &OmbretteDriver::ombretteVersion);
   NS_OPERATION(c, "ombretteSpace", &OmbretteDriver::ombretteSpace);
   NS_OPERATION(c, "closeOmbretteWindows", &OmbretteDriver::closeOmbretteWindows);
@@ -94,32 +87,18 @@ NS_REGISTER_CLASS_WITH(OmbretteDriver, NibDrivenOmbretteDriver, 0, [](ns::Class&
   NS_OPERATION(c, "toolbarAllowedItemIdentifiers:", &OmbretteDriver::toolbarAllowedItemIdentifiers);
   NS_OPERATION(c, "importTableView", &OmbretteDriver::importTableView);
   NS_OPERATION(c, "setupImportTableView:", &OmbretteDriver::setupImportTableView);
-  NS_OPERATION(c, "ombretteImportSpaceLabels", &OmbretteDriver::ombretteImportSpaceLabels);
+  NS_OPERATION(c, "didLoadFindPredicatesWindowController:",
+               &OmbretteDriver::didLoadFindPredicatesWindowController);
   NS_CLASS_OPERATION(c, "dimensionLabels", &OmbretteDriver::dimensionLabels);
-  c.addClassOperation("ombretteImportSpaceLabels", [](ns::Class& cls, ns::Args) -> Ref<Object> {
-    return OmbretteDriver::ombretteImportSpaceLabelsOf(cls);
-  });
-  c.addClassOperation("spaceForTableData:domainFilter:", [](ns::Class&, ns::Args a) {
-    auto* table = ns::as<TQTableData>(a[0].get());
-    auto* filter = ns::as<ns::Number>(a[1].get());
-    return ns::box(table && filter
-                       ? OmbretteDriver::spaceForTableDataDomainFilter(*table, filter->intValue())
-                       : 0);
-  });
-  c.addClassOperation("tableData:addRecordsForListPredicate:", [](ns::Class&, ns::Args a) {
-    if (auto* table = ns::as<TQTableData>(a[0].get()))
-      OmbretteDriver::tableDataAddRecordsForListPredicate(*table,
-                                                          ns::as<CompoundPredicate>(a[1].get()));
-    return Ref<Object>();
-  });
-  c.addClassOperation("weight:addEventsFromTableData:domainfilter:", [](ns::Class&, ns::Args a) {
-    auto* weight = ns::as<Weight>(a[0].get());
-    auto* table = ns::as<TQTableData>(a[1].get());
-    auto* filter = ns::as<ns::Number>(a[2].get());
-    if (weight && table && filter)
-      OmbretteDriver::weightAddEventsFromTableDataDomainfilter(*weight, *table, filter->intValue());
-    return Ref<Object>();
-  });
+  NS_CLASS_OPERATION(c, "ombretteImportSpace", &OmbretteDriver::ombretteImportSpaceOf);
+  NS_CLASS_OPERATION(c, "ombretteImportSpaceLabels", &OmbretteDriver::ombretteImportSpaceLabelsOf);
+  NS_OPERATION(c, "ombretteImportSpaceLabels", &OmbretteDriver::ombretteImportSpaceLabels);
+  NS_CLASS_OPERATION(
+      c, "spaceForTableData:domainFilter:", &OmbretteDriver::spaceForTableDataDomainFilter);
+  NS_CLASS_OPERATION(c, "tableData:addRecordsForListPredicate:",
+                     &OmbretteDriver::tableDataAddRecordsForListPredicate);
+  NS_CLASS_OPERATION(c, "weight:addEventsFromTableData:domainfilter:",
+                     &OmbretteDriver::weightAddEventsFromTableDataDomainfilter);
 })
 
 std::int64_t classNumber(ns::Class& cls, std::string_view selector) {
@@ -169,7 +148,7 @@ std::string OmbretteDriver::ombretteVersionOf(ns::Class& driverClass) {
   return text ? text->str() : std::string(OmbretteObject::ombretteVersion());
 }
 
-std::uint8_t OmbretteDriver::ombretteSpaceOf(ns::Class& driverClass) {
+int OmbretteDriver::ombretteSpaceOf(ns::Class& driverClass) {
   ns::Class* model = ombretteObjectClassOf(driverClass);
   if (!model->respondsToClassOperation("ombretteSpace"))
     return OmbretteObject::classOmbretteSpace();

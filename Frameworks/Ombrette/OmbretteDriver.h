@@ -66,7 +66,7 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   // The class operations of a driver class, derived from its model class
   // unless the class states them.
   static std::string ombretteVersionOf(ns::Class& driverClass);
-  static std::uint8_t ombretteSpaceOf(ns::Class& driverClass);
+  static int ombretteSpaceOf(ns::Class& driverClass);
   static ns::Class* ombretteObjectClassOf(ns::Class& driverClass);
   ns::Class* ombretteObjectClass() const override;
   const char* ombretteVersion() const;

@@ -101,40 +101,19 @@ class ReachTest {
   std::unordered_map<const GenericPredicate*, bool> known_;
 };
 
-FindPredicateSpecification* specificationIn(const ns::Args& args) {
-  return args.empty() ? nullptr : dynamic_cast<FindPredicateSpecification*>(args[0].get());
-}
-
 // The group's operations, which the find panel and scripts send by name.
 [[maybe_unused]] const bool registered = [] {
   ns::Class& c = OmbretteDriver::staticClass();
   NS_OPERATION(c, "findPredicatesWindowController",
                &OmbretteDriver::findPredicatesWindowController);
-  c.addOperation("didLoadFindPredicatesWindowController:", [](Object& self, ns::Args args) {
-    static_cast<OmbretteDriver&>(self).didLoadFindPredicatesWindowController(
-        args.empty() ? nullptr : ns::as<FindPredicatesWindowController>(args[0].get()));
-    return Ref<Object>();
-  });
-  c.addOperation("initSearchWithFindPredicateSpecification:", [](Object& self, ns::Args args) {
-    static_cast<OmbretteDriver&>(self).initSearchWithFindPredicateSpecification(
-        specificationIn(args));
-    return Ref<Object>();
-  });
-  c.addOperation("doSearchWithFindPredicateSpecification:", [](Object& self, ns::Args args) {
-    static_cast<OmbretteDriver&>(self).doSearchWithFindPredicateSpecification(
-        specificationIn(args));
-    return Ref<Object>();
-  });
-  c.addOperation(
-      "searchForPredicatesWithFindPredicateSpecification:",
-      [](Object& self, ns::Args args) -> Ref<Object> {
-        return static_cast<OmbretteDriver&>(self).searchForPredicatesWithFindPredicateSpecification(
-            specificationIn(args));
-      });
-  c.addOperation("rootPredicateForSearchSpecification:", [](Object& self, ns::Args args) {
-    return static_cast<OmbretteDriver&>(self).rootPredicateForSearchSpecification(
-        specificationIn(args));
-  });
+  NS_OPERATION(c, "doSearchWithFindPredicateSpecification:",
+               &OmbretteDriver::doSearchWithFindPredicateSpecification);
+  NS_OPERATION(c, "rootPredicateForSearchSpecification:",
+               &OmbretteDriver::rootPredicateForSearchSpecification);
+  NS_OPERATION(c, "searchForPredicatesWithFindPredicateSpecification:",
+               &OmbretteDriver::searchForPredicatesWithFindPredicateSpecification);
+  NS_OPERATION(c, "initSearchWithFindPredicateSpecification:",
+               &OmbretteDriver::initSearchWithFindPredicateSpecification);
   return true;
 }();
 

@@ -28,6 +28,13 @@ void bringToFront(Object* window) {
     window->perform("makeKeyAndOrderFront:", {Ref<Object>()});
 }
 
+// Key-value browsing and archiving ask instances; the list is the class's.
+namespace instances {
+Ref<ns::Array> toOneRelationshipKeys(const Distributor&) {
+  return Distributor::toOneRelationshipKeys();
+}
+}  // namespace instances
+
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
@@ -70,18 +77,13 @@ NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
     std::string selector =
         "set" + std::string(1, static_cast<char>(name[0] - 'a' + 'A')) + name.substr(1) + ":";
     c.addOperation(selector, [name](Object& self, ns::Args args) -> Ref<Object> {
-      static_cast<Distributor&>(self).setOutlet(name, args.empty() ? nullptr : args[0].get());
+      static_cast<Distributor&>(self).setOutlet(name, args[0].get());
       return nullptr;
     });
   }
   NS_OPERATION(c, "preferences", &Distributor::preferences);
-  // Key-value browsing and archiving ask instances; the list is the class's.
-  c.addOperation("toOneRelationshipKeys", [](Object&, ns::Args) -> Ref<Object> {
-    return Distributor::toOneRelationshipKeys();
-  });
-  c.addClassOperation("toOneRelationshipKeys", [](ns::Class&, ns::Args) -> Ref<Object> {
-    return Distributor::toOneRelationshipKeys();
-  });
+  NS_OPERATION(c, "toOneRelationshipKeys", &instances::toOneRelationshipKeys);
+  NS_CLASS_OPERATION(c, "toOneRelationshipKeys", &Distributor::toOneRelationshipKeys);
 })
 
 Distributor::Distributor() = default;

@@ -16,6 +16,7 @@ using ns::Object;
 using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(ObjectInspectorDriver, ns::Object, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "setObjectInspector:", &ObjectInspectorDriver::setObjectInspector);
   NS_OPERATION(c, "setSelectedObject:", &ObjectInspectorDriver::setSelectedObject);
   NS_OPERATION(c, "deselect:", &ObjectInspectorDriver::deselect);
   NS_OPERATION(c, "displayPatient:", &ObjectInspectorDriver::displayPatient);
@@ -33,15 +34,9 @@ NS_REGISTER_CLASS_WITH(ObjectInspectorDriver, ns::Object, 0, [](ns::Class& c) {
                "showKVBrowserWithSelection:", &ObjectInspectorDriver::showKVBrowserWithSelection);
   NS_OPERATION(c, "setShortInfo:", &ObjectInspectorDriver::setShortInfo);
   NS_OPERATION(c, "setManager:", &ObjectInspectorDriver::setManager);
-  c.addOperation("emancipatedCopyOfInspector:", [](Object& self, ns::Args) -> Ref<Object> {
-    static_cast<ObjectInspectorDriver&>(self).emancipatedCopyOfInspector();
-    return nullptr;
-  });
-  c.addOperation("setObjectInspector:", [](Object& self, ns::Args args) -> Ref<Object> {
-    static_cast<ObjectInspectorDriver&>(self).setObjectInspector(
-        args.empty() ? nullptr : ns::as<GenericObjectInspector>(args[0].get()));
-    return nullptr;
-  });
+  NS_OPERATION(c, "emancipatedCopyOfInspector:",
+               static_cast<void (ObjectInspectorDriver::*)(Object*)>(
+                   &ObjectInspectorDriver::emancipatedCopyOfInspector));
 })
 
 namespace {

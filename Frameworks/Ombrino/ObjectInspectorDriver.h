@@ -60,6 +60,8 @@ class ObjectInspectorDriver : public ns::Object {
   void showInspectorSubview(ns::Object* sender) { debugSelectInspectorSubview(sender); }
   void showInspectorPanel(ns::Object* sender);
   ns::Ref<ObjectInspectorDriver> emancipatedCopyOfInspector();
+  // The menu's action: the copy lives on with its panel.
+  void emancipatedCopyOfInspector(ns::Object* sender) { emancipatedCopyOfInspector(); }
   void emancipateFromWindow(ns::Window* window);
   void windowWillClose(ns::Object* notification);
   bool windowShouldClose(ns::Object* window);

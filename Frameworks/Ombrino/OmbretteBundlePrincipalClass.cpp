@@ -5,14 +5,8 @@
 
 NS_REGISTER_CLASS_WITH(OmbretteBundlePrincipalClass, ns::Object, 0, [](ns::Class& c) {
   c.addProtocol("OmbretteBundlePrincipalClass");
-  c.addClassOperation(
-      "initializeBundle:withDistributor:display:",
-      [](ns::Class& cls, ns::Args args) -> ns::Ref<ns::Object> {
-        auto* flag = ns::as<ns::Number>(args[2].get());
-        OmbretteBundlePrincipalClass::initializeBundleWithDistributorDisplay(
-            cls, ns::as<ns::Bundle>(args[0].get()), args[1].get(), flag && flag->boolValue());
-        return nullptr;
-      });
+  NS_CLASS_OPERATION(c, "initializeBundle:withDistributor:display:",
+                     &OmbretteBundlePrincipalClass::initializeBundleWithDistributorDisplay);
 })
 
 void OmbretteBundlePrincipalClass::initializeBundleWithDistributorDisplay(ns::Class& cls,

@@ -21,9 +21,7 @@ NS_REGISTER_CLASS_WITH(GenericForm, GenericPredicate, 2, [](ns::Class& c) {
   NS_OPERATION(c, "allowsTo:", &F::allowsTo);
   NS_OPERATION(c, "setType0:", &F::setType0);
   NS_OPERATION(c, "makePredicate", &F::makePredicate);
-  c.addOperation("makePredicateFromZone:", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-    return dynamic_cast<GenericForm&>(self).makePredicate();
-  });
+  NS_OPERATION(c, "makePredicateFromZone:", &F::makePredicateFromZone);
 })
 
 namespace {

@@ -48,6 +48,8 @@ class GenericForm : public GenericPredicate {
 
   // A new predicate of this form that the caller owns; the base makes none.
   virtual ns::Ref<GenericPredicate> makePredicate();
+  // The same; memory zones are gone.
+  ns::Ref<GenericPredicate> makePredicateFromZone(ns::Object* zone) { return makePredicate(); }
 
   const char* fileTypeString() const override;
   GenericPredicate* setName(const ns::Object* name) override;

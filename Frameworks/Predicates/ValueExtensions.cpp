@@ -52,26 +52,19 @@ T numberReading(const ns::Object* value, std::string_view selector) {
   return ns::detail::Unbox<T>::from(dynamicReading(value, selector).get());
 }
 
+// A text is its own text value.
+ns::String* stringValue(ns::String& text) { return &text; }
+
 // Registers the group's operations on the platform's classes when the
 // library is loaded.
 [[maybe_unused]] const bool registered = [] {
   ns::Class& text = ns::String::staticClass();
-  text.addOperation("stringValue", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-    return ns::Ref<ns::Object>(&self);
-  });
-  text.addOperation("boolValue", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-    return ns::box(boolValue(static_cast<const ns::String&>(self)));
-  });
-  text.addOperation("fractValue", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-    return box(fractValue(static_cast<const ns::String&>(self)));
-  });
+  NS_OPERATION(text, "stringValue", &stringValue);
+  NS_OPERATION(text, "boolValue", static_cast<bool (*)(const ns::String&)>(&boolValue));
+  NS_OPERATION(text, "fractValue", static_cast<_Fract (*)(const ns::String&)>(&fractValue));
   ns::Class& number = ns::Number::staticClass();
-  number.addOperation("fractValue", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-    return box(fractValue(static_cast<const ns::Number&>(self)));
-  });
-  number.addOperation("type", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-    return ns::box(type(static_cast<const ns::Number&>(self)));
-  });
+  NS_OPERATION(number, "fractValue", static_cast<_Fract (*)(const ns::Number&)>(&fractValue));
+  NS_OPERATION(number, "type", &type);
   return true;
 }();
 

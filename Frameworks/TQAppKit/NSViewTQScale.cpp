@@ -3,30 +3,23 @@
 // without one.
 #include "Frameworks/TQAppKit/TQScrollViewController.h"
 #include "Platform/AppKit/PrintOperation.h"
+#include "Platform/Foundation/Binding.h"
 
 namespace {
-
-using Action = void (*)(ns::View&);
 
 // Adds the operations to the view class when the library loads.
 const bool added = [] {
   ns::Class& view = ns::View::staticClass();
-  const std::pair<const char*, Action> actions[] = {
-      {"putInTQScrollViewController:", &putInTQScrollViewController},
-      {"putInTQScrollViewControllerInZoomView:", &putInTQScrollViewControllerInZoomView},
-      {"removeTQScrollViewController:", &removeTQScrollViewController},
-      {"showTQScrollViewController:", &showTQScrollViewController},
-      {"printScrollView:", &printScrollView},
-      {"printScrollViewContent:", &printScrollViewContent},
-      {"printScrollViewDocument:", &printScrollViewDocument},
-      {"setMenuWithTQScrollViewControllerActions:", &setMenuWithTQScrollViewControllerActions},
-  };
-  for (const auto& entry : actions)
-    view.addOperation(entry.first,
-                      [act = entry.second](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-                        act(static_cast<ns::View&>(self));
-                        return nullptr;
-                      });
+  NS_OPERATION(
+      view, "setMenuWithTQScrollViewControllerActions:", &setMenuWithTQScrollViewControllerActions);
+  NS_OPERATION(view, "putInTQScrollViewController:", &putInTQScrollViewController);
+  NS_OPERATION(view,
+               "putInTQScrollViewControllerInZoomView:", &putInTQScrollViewControllerInZoomView);
+  NS_OPERATION(view, "removeTQScrollViewController:", &removeTQScrollViewController);
+  NS_OPERATION(view, "showTQScrollViewController:", &showTQScrollViewController);
+  NS_OPERATION(view, "printScrollView:", &printScrollView);
+  NS_OPERATION(view, "printScrollViewContent:", &printScrollViewContent);
+  NS_OPERATION(view, "printScrollViewDocument:", &printScrollViewDocument);
   return true;
 }();
 
@@ -36,24 +29,24 @@ TQScrollViewController* controllerOf(const ns::View& view) {
 
 }  // namespace
 
-void setMenuWithTQScrollViewControllerActions(ns::View& view) {
+void setMenuWithTQScrollViewControllerActions(ns::View& view, ns::Object*) {
   ns::Ref<ns::Menu> menu(view.menu());
   if (!menu) menu = ns::Menu::withTitle("ScrollView");
   TQScrollViewController::addScrollViewActionsToMenuTarget(menu.get(), &view);
   view.setMenu(menu.get());
 }
 
-void putInTQScrollViewController(ns::View& view) {
+void putInTQScrollViewController(ns::View& view, ns::Object*) {
   (void)TQScrollViewController::newScrollViewControllerForViewSetShouldHaveZoomViewSkipIfExists(
       &view, false, true);
 }
 
-void putInTQScrollViewControllerInZoomView(ns::View& view) {
+void putInTQScrollViewControllerInZoomView(ns::View& view, ns::Object*) {
   (void)TQScrollViewController::newScrollViewControllerForViewSetShouldHaveZoomViewSkipIfExists(
       &view, true, true);
 }
 
-void removeTQScrollViewController(ns::View& view) {
+void removeTQScrollViewController(ns::View& view, ns::Object*) {
   const ns::Ref<ns::View> kept(&view);  // taking it out never lets the view go
   if (TQScrollViewController* c = controllerOf(view)) {
     const ns::Ref<TQScrollViewController> held(c);
@@ -62,19 +55,19 @@ void removeTQScrollViewController(ns::View& view) {
   }
 }
 
-void showTQScrollViewController(ns::View& view) {
+void showTQScrollViewController(ns::View& view, ns::Object*) {
   if (TQScrollViewController* c = controllerOf(view)) c->showPanel(nullptr);
 }
 
-void printScrollView(ns::View& view) {
+void printScrollView(ns::View& view, ns::Object*) {
   if (TQScrollViewController* c = controllerOf(view))
     if (c->scrollView()) ns::printView(*c->scrollView(), "Scrollview");
 }
 
-void printScrollViewContent(ns::View& view) {
+void printScrollViewContent(ns::View& view, ns::Object*) {
   TQScrollViewController* c = controllerOf(view);
   ns::ScrollView* s = c ? c->scrollView() : nullptr;
   if (s && s->scrollArea()) ns::printWidget(s->scrollArea()->viewport(), "Scrollview Content");
 }
 
-void printScrollViewDocument(ns::View& view) { ns::printView(view, "View"); }
+void printScrollViewDocument(ns::View& view, ns::Object*) { ns::printView(view, "View"); }

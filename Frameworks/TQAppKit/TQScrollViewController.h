@@ -74,12 +74,13 @@ class TQScrollViewController : public ns::Object {
   ns::Ref<TQViewSizeController> zoomViewSizeController_, documentViewSizeController_;
 };
 
-// The view group (NSView(TQScale)): the seven menu actions every view answers.
-void setMenuWithTQScrollViewControllerActions(ns::View& view);
-void putInTQScrollViewController(ns::View& view);
-void putInTQScrollViewControllerInZoomView(ns::View& view);
-void removeTQScrollViewController(ns::View& view);
-void showTQScrollViewController(ns::View& view);
-void printScrollView(ns::View& view);
-void printScrollViewContent(ns::View& view);
-void printScrollViewDocument(ns::View& view);
+// The view group (NSView(TQScale)): the seven menu actions every view
+// answers, and the one that gives a view their menu; the sender is unused.
+void setMenuWithTQScrollViewControllerActions(ns::View& view, ns::Object* sender = nullptr);
+void putInTQScrollViewController(ns::View& view, ns::Object* sender = nullptr);
+void putInTQScrollViewControllerInZoomView(ns::View& view, ns::Object* sender = nullptr);
+void removeTQScrollViewController(ns::View& view, ns::Object* sender = nullptr);
+void showTQScrollViewController(ns::View& view, ns::Object* sender = nullptr);
+void printScrollView(ns::View& view, ns::Object* sender = nullptr);
+void printScrollViewContent(ns::View& view, ns::Object* sender = nullptr);
+void printScrollViewDocument(ns::View& view, ns::Object* sender = nullptr);

@@ -9,16 +9,20 @@ using namespace ns;
 
 namespace {
 
+Ref<Array> kvbUnclassifiedRelationshipKeys(Dictionary& dictionary) { return dictionary.allKeys(); }
+Object* kvbValueForKey(Dictionary& dictionary, Object* key) { return dictionary.objectForKey(key); }
+bool kvbIsValidKey(Dictionary&, Object*) { return true; }
+bool kvbAllowsToTakeValueForKey(Dictionary&, Object*) { return false; }
+
 const bool registered = [] {
   Class& c = Dictionary::staticClass();
-  c.addOperation("kvbUnclassifiedRelationshipKeys", [](Object& self, Args) {
-    return Ref<Object>(dynamic_cast<Dictionary&>(self).allKeys());
-  });
-  c.addOperation("kvbValueForKey:", [](Object& self, Args a) {
-    return Ref<Object>(dynamic_cast<Dictionary&>(self).objectForKey(kvbArgument(a, 0)));
-  });
-  c.addOperation("kvbIsValidKey:", [](Object&, Args) { return box(true); });
-  c.addOperation("kvbAllowsToTakeValueForKey:", [](Object&, Args) { return box(false); });
+  NS_OPERATION(c, "kvbUnclassifiedRelationshipKeys",
+               static_cast<Ref<Array> (*)(Dictionary&)>(&kvbUnclassifiedRelationshipKeys));
+  NS_OPERATION(c,
+               "kvbValueForKey:", static_cast<Object* (*)(Dictionary&, Object*)>(&kvbValueForKey));
+  NS_OPERATION(c, "kvbIsValidKey:", static_cast<bool (*)(Dictionary&, Object*)>(&kvbIsValidKey));
+  NS_OPERATION(c, "kvbAllowsToTakeValueForKey:",
+               static_cast<bool (*)(Dictionary&, Object*)>(&kvbAllowsToTakeValueForKey));
   return true;
 }();
 

@@ -8,15 +8,20 @@ using namespace ns;
 
 namespace {
 
+void kvbTakeValueForKey(Dictionary& dictionary, Object* value, Object* key) {
+  dictionary.setObjectForKey(value, key);
+}
+bool kvbAllowsToTakeValueForKey(Dictionary&, Object*) { return true; }
+bool kvbAllowsToTakeValueForKey(Dictionary&, Object* value, Object*) { return value != nullptr; }
+
 const bool registered = [] {
   Class& c = Dictionary::mutableStaticClass();
-  c.addOperation("kvbTakeValue:forKey:", [](Object& self, Args a) -> Ref<Object> {
-    dynamic_cast<Dictionary&>(self).setObjectForKey(kvbArgument(a, 0), kvbArgument(a, 1));
-    return nullptr;
-  });
-  c.addOperation("kvbAllowsToTakeValueForKey:", [](Object&, Args) { return box(true); });
-  c.addOperation("kvbAllowsToTakeValue:forKey:",
-                 [](Object&, Args a) { return box(kvbArgument(a, 0) != nullptr); });
+  NS_OPERATION(c, "kvbTakeValue:forKey:",
+               static_cast<void (*)(Dictionary&, Object*, Object*)>(&kvbTakeValueForKey));
+  NS_OPERATION(c, "kvbAllowsToTakeValueForKey:",
+               static_cast<bool (*)(Dictionary&, Object*)>(&kvbAllowsToTakeValueForKey));
+  NS_OPERATION(c, "kvbAllowsToTakeValue:forKey:",
+               static_cast<bool (*)(Dictionary&, Object*, Object*)>(&kvbAllowsToTakeValueForKey));
   return true;
 }();
 

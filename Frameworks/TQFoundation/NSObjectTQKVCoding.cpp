@@ -18,35 +18,48 @@ std::string keyText(const Object* key) {
   return key->description();
 }
 
+// The group's own answers; the functions of TQKVCoding.h send them.
+namespace group {
+
+Object* kvbWrapper(Object& self) { return &self; }
+Ref<Array> kvbUnclassifiedRelationshipKeys(Object&) { return nullptr; }
+Ref<Object> kvbValueForKey(Object& self, Object* key) { return valueForKey(self, keyText(key)); }
+void kvbTakeValueForKey(Object& self, Object* value, Object* key) {
+  takeValueForKey(self, value, keyText(key));
+}
+bool kvbIsValidKey(Object&, Object*) { return true; }
+bool kvbAllowsToGetValueForKey(Object& self, Object* key) { return ::kvbIsValidKey(self, key); }
+bool kvbAllowsToTakeValueForKey(Object& self, Object* key) { return ::kvbIsValidKey(self, key); }
+bool kvbAllowsToTakeValueForKey(Object& self, Object*, Object* key) {
+  return ::kvbAllowsToTakeValueForKey(self, key);
+}
+// Outside text picks lists only: anything but a number or an array picks none.
+Ref<Array> kvbKeysWithFilterBits(Object& self, Object* bits) {
+  const auto* n = as<Number>(bits);
+  return ::kvbKeysWithFilterBits(self, n ? n->longLongValue() : 0);
+}
+Ref<Array> kvbKeysWithFilterArray(Object& self, Object* names) {
+  const auto* list = as<Array>(names);
+  return list ? ::kvbKeysWithFilterArray(self, *list) : Array::mutableArray();
+}
+
+}  // namespace group
+
 const bool registered = [] {
   Class& c = Object::staticClass();
-  c.addOperation("kvbWrapper", [](Object& self, Args) { return Ref<Object>(&self); });
-  c.addOperation("kvbUnclassifiedRelationshipKeys",
-                 [](Object&, Args) -> Ref<Object> { return nullptr; });
-  c.addOperation("kvbValueForKey:", [](Object& self, Args a) {
-    return valueForKey(self, keyText(kvbArgument(a, 0)));
-  });
-  c.addOperation("kvbTakeValue:forKey:", [](Object& self, Args a) -> Ref<Object> {
-    takeValueForKey(self, kvbArgument(a, 0), keyText(kvbArgument(a, 1)));
-    return nullptr;
-  });
-  c.addOperation("kvbIsValidKey:", [](Object&, Args) { return box(true); });
-  c.addOperation("kvbAllowsToGetValueForKey:",
-                 [](Object& self, Args a) { return box(kvbIsValidKey(self, kvbArgument(a, 0))); });
-  c.addOperation("kvbAllowsToTakeValueForKey:",
-                 [](Object& self, Args a) { return box(kvbIsValidKey(self, kvbArgument(a, 0))); });
-  c.addOperation("kvbAllowsToTakeValue:forKey:", [](Object& self, Args a) {
-    return box(kvbAllowsToTakeValueForKey(self, kvbArgument(a, 1)));
-  });
-  c.addOperation("kvbKeysWithFilterBits:", [](Object& self, Args a) {
-    const auto* n = as<Number>(kvbArgument(a, 0));
-    return Ref<Object>(kvbKeysWithFilterBits(self, n ? n->longLongValue() : 0));
-  });
-  c.addOperation("kvbKeysWithFilterArray:", [](Object& self, Args a) {
-    const auto* names = as<Array>(kvbArgument(a, 0));
-    if (!names) return Ref<Object>(Array::mutableArray());
-    return Ref<Object>(kvbKeysWithFilterArray(self, *names));
-  });
+  NS_OPERATION(c, "kvbWrapper", &group::kvbWrapper);
+  NS_OPERATION(c, "kvbUnclassifiedRelationshipKeys", &group::kvbUnclassifiedRelationshipKeys);
+  NS_OPERATION(c, "kvbValueForKey:", &group::kvbValueForKey);
+  NS_OPERATION(c, "kvbTakeValue:forKey:", &group::kvbTakeValueForKey);
+  NS_OPERATION(c, "kvbIsValidKey:", &group::kvbIsValidKey);
+  NS_OPERATION(c, "kvbAllowsToGetValueForKey:", &group::kvbAllowsToGetValueForKey);
+  NS_OPERATION(c, "kvbAllowsToTakeValueForKey:",
+               static_cast<bool (*)(Object&, Object*)>(&group::kvbAllowsToTakeValueForKey));
+  NS_OPERATION(
+      c, "kvbAllowsToTakeValue:forKey:",
+      static_cast<bool (*)(Object&, Object*, Object*)>(&group::kvbAllowsToTakeValueForKey));
+  NS_OPERATION(c, "kvbKeysWithFilterBits:", &group::kvbKeysWithFilterBits);
+  NS_OPERATION(c, "kvbKeysWithFilterArray:", &group::kvbKeysWithFilterArray);
   return true;
 }();
 

@@ -24,9 +24,7 @@ NS_REGISTER_CLASS_WITH(OrderedList, TqRefCountObject, 2, [](ns::Class& c) {
   NS_OPERATION(c, "isSorted", &L::isSorted);
   NS_OPERATION(c, "sortAndClean", &L::sortAndClean);
   NS_OPERATION(c, "lessThan::", &L::lessThan);
-  c.addOperation("sortedCopyWithZone:", [](ns::Object& self, ns::Args) -> ns::Ref<ns::Object> {
-    return dynamic_cast<L&>(self).sortedCopy();
-  });
+  NS_OPERATION(c, "sortedCopyWithZone:", &L::sortedCopyWithZone);
   NS_OPERATION(c, "count", &L::count);
   NS_OPERATION(c, "objectAt:", &L::objectAt);
   NS_OPERATION(c, "objectAtIndex:", &L::objectAtIndex);

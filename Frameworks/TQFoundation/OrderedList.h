@@ -33,6 +33,7 @@ class OrderedList : public TqRefCountObject {
   // A new list of the receiver's class over a mutable copy of the array (the
   // elements are shared); sorted when the receiver is.
   ns::Ref<OrderedList> sortedCopy() const;
+  ns::Ref<OrderedList> sortedCopyWithZone(ns::Object* zone) const { return sortedCopy(); }
   ns::Ref<ns::Object> copy() const override { return sortedCopy(); }
   ns::Ref<ns::Object> mutableCopy() const override { return sortedCopy(); }
 

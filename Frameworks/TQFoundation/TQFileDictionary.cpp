@@ -21,11 +21,7 @@ NS_REGISTER_CLASS_WITH(TQFileDictionary, Object, 0, [](Class& c) {
   NS_CLASS_OPERATION(c, "toBeDecoded", &TQFileDictionary::toBeDecoded);
   NS_OPERATION(c, "count", &TQFileDictionary::count);
   NS_OPERATION(c, "keyEnumerator", &TQFileDictionary::keyEnumerator);
-  c.addOperation("objectForKey:", [](Object& self, Args a) -> Ref<Object> {
-    const auto* key = a.empty() ? nullptr : as<String>(a[0].get());
-    return key ? Ref<Object>(dynamic_cast<TQFileDictionary&>(self).objectForKey(key->str()))
-               : nullptr;
-  });
+  NS_OPERATION(c, "objectForKey:", &TQFileDictionary::objectForKey);
 })
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "Platform/Foundation/Array.h"
+#include "Platform/Foundation/Binding.h"
 
 ns::Ref<ns::Object> kvbWrapper(ns::Object& o);
 ns::Ref<ns::Array> kvbUnclassifiedRelationshipKeys(ns::Object& o);
@@ -34,11 +35,58 @@ ns::Ref<ns::Array> kvbKeysWithFilterArray(ns::Object& o, const ns::Array& names)
 // The integer a key reads as: a text's leading integer after blanks (0 when
 // there is none), a number's value.
 std::int64_t kvbIndexOfKey(const ns::Object* key);
-// The argument at i of a dynamic send, null when it was not given.
-inline ns::Object* kvbArgument(ns::Args a, std::size_t i) {
-  return a.size() > i ? a[i].get() : nullptr;
-}
 // The index keys of an array of that count: "%7ld" per index.
 ns::Ref<ns::Array> kvbIndexKeys(std::size_t count);
 // Whether a key names an element of an array of that count.
 bool kvbIsIndexKey(const ns::Object* key, std::size_t count);
+
+// The operations of an array class browsed by index keys (the platform's
+// arrays, the typed value arrays): never written, or, bound with
+// bindIndexKeyWriting too, replacing an element by its key.
+namespace kvbIndexKeyed {
+template <class A>
+ns::Ref<ns::Array> kvbUnclassifiedRelationshipKeys(A& array) {
+  return kvbIndexKeys(array.count());
+}
+template <class A>
+ns::Ref<ns::Object> kvbValueForKey(A& array, ns::Object* key) {
+  NS_PARAMETER_ASSERT(kvbIsIndexKey(key, array.count()));
+  return ns::Ref<ns::Object>(array.objectAtIndex(static_cast<std::size_t>(kvbIndexOfKey(key))));
+}
+template <class A>
+bool kvbIsValidKey(A& array, ns::Object* key) {
+  return kvbIsIndexKey(key, array.count());
+}
+template <class A>
+bool kvbAllowsToTakeValueForKey(A&, ns::Object*) {
+  return false;
+}
+}  // namespace kvbIndexKeyed
+
+namespace kvbIndexKeyedWriting {
+template <class A>
+void kvbTakeValueForKey(A& array, ns::Object* value, ns::Object* key) {
+  NS_PARAMETER_ASSERT(kvbIsIndexKey(key, array.count()));
+  array.replaceObjectAtIndexWithObject(static_cast<std::size_t>(kvbIndexOfKey(key)), value);
+}
+template <class A>
+bool kvbAllowsToTakeValueForKey(A& array, ns::Object* key) {
+  return ::kvbIsValidKey(array, key);
+}
+}  // namespace kvbIndexKeyedWriting
+
+template <class A>
+void bindIndexKeyBrowsing(ns::Class& c) {
+  NS_OPERATION(c, "kvbUnclassifiedRelationshipKeys",
+               &kvbIndexKeyed::kvbUnclassifiedRelationshipKeys<A>);
+  NS_OPERATION(c, "kvbValueForKey:", &kvbIndexKeyed::kvbValueForKey<A>);
+  NS_OPERATION(c, "kvbIsValidKey:", &kvbIndexKeyed::kvbIsValidKey<A>);
+  NS_OPERATION(c, "kvbAllowsToTakeValueForKey:", &kvbIndexKeyed::kvbAllowsToTakeValueForKey<A>);
+}
+
+template <class A>
+void bindIndexKeyWriting(ns::Class& c) {
+  NS_OPERATION(c, "kvbTakeValue:forKey:", &kvbIndexKeyedWriting::kvbTakeValueForKey<A>);
+  NS_OPERATION(c,
+               "kvbAllowsToTakeValueForKey:", &kvbIndexKeyedWriting::kvbAllowsToTakeValueForKey<A>);
+}

@@ -20,19 +20,8 @@ NS_REGISTER_CLASS_WITH(TQMutableValueArray, TQValueArray, 0, [](Class& c) {
   NS_OPERATION(
       c, "replaceObjectAtIndex:withObject:", &TQMutableValueArray::replaceObjectAtIndexWithObject);
   NS_OPERATION(c, "setAllValues:", &TQMutableValueArray::setAllValues);
-  c.addOperation("kvbTakeValue:forKey:", [](Object& self, Args a) -> Ref<Object> {
-    auto& array = dynamic_cast<TQMutableValueArray&>(self);
-    NS_PARAMETER_ASSERT(kvbIsIndexKey(kvbArgument(a, 1), array.count()));
-    array.replaceObjectAtIndexWithObject(
-        static_cast<std::uint32_t>(kvbIndexOfKey(kvbArgument(a, 1))), kvbArgument(a, 0));
-    return nullptr;
-  });
-  c.addOperation("kvbAllowsToTakeValueForKey:",
-                 [](Object& self, Args a) { return box(kvbIsValidKey(self, kvbArgument(a, 0))); });
-  c.addOperation("kvbAllowsToTakeValue:forKey:", [](Object& self, Args a) {
-    return box(dynamic_cast<TQMutableValueArray&>(self).kvbAllowsToTakeValueForKey(
-        kvbArgument(a, 0), kvbArgument(a, 1)));
-  });
+  bindIndexKeyWriting<TQMutableValueArray>(c);
+  NS_OPERATION(c, "kvbAllowsToTakeValue:forKey:", &TQMutableValueArray::kvbAllowsToTakeValueForKey);
 })
 
 namespace {

@@ -23,18 +23,7 @@ NS_REGISTER_CLASS_WITH(TQValueArray, Object, 0, [](Class& c) {
   NS_OPERATION(c, "castValue", &TQValueArray::castValue);
   NS_OPERATION(c, "setCastValue:", &TQValueArray::setCastValue);
   // Browsed like an array: by index keys, never written.
-  c.addOperation("kvbUnclassifiedRelationshipKeys", [](Object& self, Args) {
-    return Ref<Object>(kvbIndexKeys(dynamic_cast<TQValueArray&>(self).count()));
-  });
-  c.addOperation("kvbValueForKey:", [](Object& self, Args a) {
-    auto& array = dynamic_cast<TQValueArray&>(self);
-    NS_PARAMETER_ASSERT(kvbIsIndexKey(kvbArgument(a, 0), array.count()));
-    return array.objectAtIndex(static_cast<std::uint64_t>(kvbIndexOfKey(kvbArgument(a, 0))));
-  });
-  c.addOperation("kvbIsValidKey:", [](Object& self, Args a) {
-    return box(kvbIsIndexKey(kvbArgument(a, 0), dynamic_cast<TQValueArray&>(self).count()));
-  });
-  c.addOperation("kvbAllowsToTakeValueForKey:", [](Object&, Args) { return box(false); });
+  bindIndexKeyBrowsing<TQValueArray>(c);
 })
 
 Ref<Array> TQValueArray::asArray() const {

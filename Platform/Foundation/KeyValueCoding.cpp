@@ -1,7 +1,9 @@
 #include "Platform/Foundation/KeyValueCoding.h"
 
 #include <cctype>
+#include <vector>
 
+#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Dictionary.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/String.h"
@@ -24,21 +26,11 @@ std::string capitalized(std::string_view key) {
 
 Ref<Array> keyList(Object& o, std::string_view selector) { return as<Array>(o.perform(selector)); }
 
-std::string_view keyArgument(Args args, std::size_t i) {
-  const auto* s = args.size() > i ? as<String>(args[i].get()) : nullptr;
-  if (!s) Exception::raise(InvalidArgumentException, "a key text was expected");
-  return s->str();
-}
-
 // The defaults every object answers by dynamic send.
 const bool registered = [] {
   Class& c = Object::staticClass();
-  c.addOperation("valueForKey:",
-                 [](Object& self, Args a) { return valueForKey(self, keyArgument(a, 0)); });
-  c.addOperation("takeValue:forKey:", [](Object& self, Args a) -> Ref<Object> {
-    takeValueForKey(self, a.empty() ? nullptr : a[0].get(), keyArgument(a, 1));
-    return nullptr;
-  });
+  NS_OPERATION(c, "valueForKey:", &valueForKey);
+  NS_OPERATION(c, "takeValue:forKey:", &takeValueForKey);
   for (const char* list : {"attributeKeys", "toOneRelationshipKeys", "toManyRelationshipKeys"})
     c.addOperation(list, [](Object&, Args) -> Ref<Object> { return nullptr; });
   return true;
@@ -74,6 +66,20 @@ Ref<Array> toOneRelationshipKeys(Object& object) {
 }
 Ref<Array> toManyRelationshipKeys(Object& object) {
   return keyList(object, "toManyRelationshipKeys");
+}
+
+void bindKeyLists(Class& cls, std::initializer_list<const char*> attributes,
+                  std::initializer_list<const char*> toOne,
+                  std::initializer_list<const char*> toMany) {
+  auto bind = [&cls](const char* selector, std::initializer_list<const char*> keys) {
+    std::vector<Ref<Object>> items;
+    for (const char* k : keys) items.emplace_back(String::with(k));
+    Ref<Object> list = make<Array>(std::move(items));
+    cls.addOperation(selector, [list](Object&, Args) { return list; });
+  };
+  bind("attributeKeys", attributes);
+  bind("toOneRelationshipKeys", toOne);
+  bind("toManyRelationshipKeys", toMany);
 }
 
 }  // namespace ns

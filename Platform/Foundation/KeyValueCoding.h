@@ -11,6 +11,7 @@
 // "attributeKeys", "toOneRelationshipKeys", "toManyRelationshipKeys"
 // (none unless its class binds its own) by dynamic send.
 
+#include <initializer_list>
 #include <string_view>
 
 #include "Platform/Foundation/Array.h"
@@ -26,5 +27,11 @@ void takeValueForKey(Object& object, Object* value, std::string_view key);
 Ref<Array> attributeKeys(Object& object);
 Ref<Array> toOneRelationshipKeys(Object& object);
 Ref<Array> toManyRelationshipKeys(Object& object);
+
+// Binds the class's three key lists, each made once here and shared by its
+// instances.
+void bindKeyLists(Class& cls, std::initializer_list<const char*> attributes,
+                  std::initializer_list<const char*> toOne,
+                  std::initializer_list<const char*> toMany);
 
 }  // namespace ns

@@ -7,17 +7,28 @@
 
 namespace ns::script {
 
+// The sends by name, with one to three arguments.
+namespace sends {
+Ref<Object> value(LuaBlock& block, Object* a) {
+  const Ref<Object> args[] = {Ref<Object>(a)};
+  return block.evaluate(args);
+}
+Ref<Object> valueValue(LuaBlock& block, Object* a, Object* b) {
+  const Ref<Object> args[] = {Ref<Object>(a), Ref<Object>(b)};
+  return block.evaluate(args);
+}
+Ref<Object> valueValueValue(LuaBlock& block, Object* a, Object* b, Object* c) {
+  const Ref<Object> args[] = {Ref<Object>(a), Ref<Object>(b), Ref<Object>(c)};
+  return block.evaluate(args);
+}
+
+}  // namespace sends
+
 NS_REGISTER_CLASS_WITH(LuaBlock, ScriptBlock, 0, [](Class& c) {
   NS_OPERATION(c, "numArgs", &LuaBlock::numArgs);
-  c.addOperation("value:", [](Object& self, Args a) {
-    return static_cast<LuaBlock&>(self).evaluate(a.first(1));
-  });
-  c.addOperation("value:value:", [](Object& self, Args a) {
-    return static_cast<LuaBlock&>(self).evaluate(a.first(2));
-  });
-  c.addOperation("value:value:value:", [](Object& self, Args a) {
-    return static_cast<LuaBlock&>(self).evaluate(a.first(3));
-  });
+  NS_OPERATION(c, "value:", &sends::value);
+  NS_OPERATION(c, "value:value:", &sends::valueValue);
+  NS_OPERATION(c, "value:value:value:", &sends::valueValueValue);
   NS_OPERATION(c, "guardedValue:", &LuaBlock::guardedValue);
 })
 

@@ -17,16 +17,10 @@ NS_REGISTER_CLASS_WITH(ScriptInterpreter, Object, 0, [](Class& c) {
   NS_OPERATION(c, "setShouldJournal:", &ScriptInterpreter::setShouldJournal);
   NS_OPERATION(c, "shouldJournal", &ScriptInterpreter::shouldJournal);
   NS_OPERATION(c, "setObject:forIdentifier:", &ScriptInterpreter::setObjectForIdentifier);
-  // The found flag is an out-parameter of the platform; by name it is ignored.
-  c.addOperation("objectForIdentifier:found:", [](Object& self, Args a) {
-    auto* identifier = a.empty() ? nullptr : as<String>(a[0].get());
-    if (!identifier) return Ref<Object>();
-    return static_cast<ScriptInterpreter&>(self).objectForIdentifierFound(identifier->str());
-  });
-  c.addOperation("execute:", [](Object& self, Args a) {
-    auto* text = a.empty() ? nullptr : as<String>(a[0].get());
-    return static_cast<ScriptInterpreter&>(self).execute(text ? text->str() : std::string());
-  });
+  NS_OPERATION(c, "objectForIdentifier:found:",
+               static_cast<Ref<Object> (ScriptInterpreter::*)(const std::string&, Object*)>(
+                   &ScriptInterpreter::objectForIdentifierFound));
+  NS_OPERATION(c, "execute:", &ScriptInterpreter::execute);
   NS_OPERATION(c, "requestStop", &ScriptInterpreter::requestStop);
 })
 

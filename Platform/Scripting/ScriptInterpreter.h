@@ -42,6 +42,10 @@ class ScriptInterpreter : public Object {
   void setObjectForIdentifier(Object* object, const std::string& identifier);
   // The object bound to the identifier ("sys" is the system object).
   Ref<Object> objectForIdentifierFound(const std::string& identifier, bool* found = nullptr);
+  // By name: the found flag, an out-parameter, is ignored.
+  Ref<Object> objectForIdentifierFound(const std::string& identifier, Object* found) {
+    return objectForIdentifierFound(identifier);
+  }
   ScriptSystem& system() const { return *system_; }
 
   Ref<Object> execute(std::string_view text);

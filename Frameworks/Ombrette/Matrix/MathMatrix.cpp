@@ -8,6 +8,7 @@
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/KeyValueCoding.h"
 
 using ns::NotFound;
 using ns::Ref;
@@ -20,13 +21,6 @@ std::uint32_t valueHash(double v) {
   if (v == 0) v = 0;
   const auto bits = std::bit_cast<std::uint64_t>(v);
   return static_cast<std::uint32_t>(bits) + static_cast<std::uint32_t>(bits >> 32);
-}
-
-// The answer of the key lists, made once and shared.
-Ref<ns::Array> keyList(std::initializer_list<const char*> keys) {
-  auto a = ns::Array::mutableArray();
-  for (const char* k : keys) a->addObject(ns::String::with(k).get());
-  return a;
 }
 
 }  // namespace
@@ -44,15 +38,8 @@ NS_REGISTER_CLASS_WITH(MathMatrix, TqRefCountObject, 2, [](ns::Class& c) {
   NS_OPERATION(c, "setDoubleValue:at::",
                static_cast<void (MathMatrix::*)(double, std::int32_t, std::int32_t)>(
                    &MathMatrix::setDoubleValueAt));
-  c.addOperation("attributeKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
-    static const Ref<ns::Array> keys =
-        keyList({"rows", "columns", "isTransposed", "isRegular", "doubleValue"});
-    return keys;
-  });
-  c.addOperation("toManyRelationshipKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
-    static const Ref<ns::Array> keys = keyList({"coefficients"});
-    return keys;
-  });
+  ns::bindKeyLists(c, {"rows", "columns", "isTransposed", "isRegular", "doubleValue"}, {},
+                   {"coefficients"});
 })
 
 // ---- creation and copies

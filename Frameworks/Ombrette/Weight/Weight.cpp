@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Coder.h"
 #include "Platform/Foundation/Data.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/KeyValueCoding.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/Unarchiver.h"
@@ -31,12 +32,6 @@ constexpr const char* ModuleValue = "Module";
 constexpr int MaxParameterObjectNesting = 16;
 int parameterObjectNesting = 0;
 
-Ref<ns::Array> keyList(std::initializer_list<const char*> keys) {
-  auto a = ns::Array::mutableArray();
-  for (const char* k : keys) a->addObject(ns::String::with(k).get());
-  return a;
-}
-
 // The bundles of a bundle list (an array or an ordered list).
 std::vector<ns::Bundle*> bundlesOf(const ns::Object* list) {
   std::vector<ns::Bundle*> out;
@@ -47,6 +42,19 @@ std::vector<ns::Bundle*> bundlesOf(const ns::Object* list) {
     if (auto* b = ns::as<ns::Bundle>(o.get())) out.push_back(b);
   return out;
 }
+
+// The operations that key-value browsing reads by the names of fields.
+namespace byName {
+const char* inspectorNibFile(const Weight&) { return Weight::inspectorNibFile(); }
+ns::Dictionary* myParameterTable(const Weight& weight) {
+  return const_cast<ns::Dictionary*>(&weight.parameterTable());
+}
+// Handed out for browsing and editing.
+ns::Array* myWeightEvents(Weight& weight) {
+  weight.eventsMayChange();
+  return weight.events().myArray();
+}
+}  // namespace byName
 
 }  // namespace
 
@@ -68,36 +76,15 @@ NS_REGISTER_CLASS_WITH(Weight, ns::Object, 6, [](ns::Class& c) {
   NS_OPERATION(c, "parameterObject", &Weight::parameterObject);
   NS_OPERATION(c, "myBDWeight", &Weight::boilDownWeight);
   NS_OPERATION(c, "sort", &Weight::sort);
-  c.addClassOperation("inspectorNibFile", [](ns::Class&, ns::Args) -> Ref<ns::Object> {
-    return ns::String::with(Weight::inspectorNibFile());
-  });
-  c.addOperation("inspectorNibFile", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
-    return ns::String::with(Weight::inspectorNibFile());
-  });
-  c.addOperation("myParameterTable", [](ns::Object& self, ns::Args) -> Ref<ns::Object> {
-    return Ref<ns::Object>(
-        const_cast<ns::Dictionary*>(&static_cast<Weight&>(self).parameterTable()));
-  });
-  c.addOperation("myWeightEvents", [](ns::Object& self, ns::Args) -> Ref<ns::Object> {
-    // Handed out for browsing and editing.
-    auto& w = static_cast<Weight&>(self);
-    w.eventsMayChange();
-    return Ref<ns::Object>(w.events().myArray());
-  });
-  c.addOperation("attributeKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
-    static const Ref<ns::Array> keys = keyList({"name", "lowNorm", "highNorm", "range", "tolerance",
-                                                "isInverted", "meanNormalizedWeight", "mySpace"});
-    return keys;
-  });
-  c.addOperation("toOneRelationshipKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
-    static const Ref<ns::Array> keys =
-        keyList({"myParameterTable", "parameterObject", "myBDWeight"});
-    return keys;
-  });
-  c.addOperation("toManyRelationshipKeys", [](ns::Object&, ns::Args) -> Ref<ns::Object> {
-    static const Ref<ns::Array> keys = keyList({"myWeightEvents", "myParameterObjectBundles"});
-    return keys;
-  });
+  NS_CLASS_OPERATION(c, "inspectorNibFile", &Weight::inspectorNibFile);
+  NS_OPERATION(c, "inspectorNibFile", &byName::inspectorNibFile);
+  NS_OPERATION(c, "myParameterTable", &byName::myParameterTable);
+  NS_OPERATION(c, "myWeightEvents", &byName::myWeightEvents);
+  ns::bindKeyLists(c,
+                   {"name", "lowNorm", "highNorm", "range", "tolerance", "isInverted",
+                    "meanNormalizedWeight", "mySpace"},
+                   {"myParameterTable", "parameterObject", "myBDWeight"},
+                   {"myWeightEvents", "myParameterObjectBundles"});
 })
 
 // What evaluation and adding read, remade when the events change.

@@ -9,9 +9,19 @@ using namespace ns;
 
 namespace {
 
-class Probe : public Object {
+// An interface that probes implement and forwarders do not.
+struct Sized {
+  virtual ~Sized() = default;
+  virtual int size() const = 0;
+};
+
+class Probe : public Object, public Sized {
   NS_CLASS(Probe)
  public:
+  int size() const override { return 3; }
+  int measure(const Sized* s) const { return s ? s->size() : -1; }
+  int need(const Probe& other) const { return other.size(); }
+  static std::string nameOf(Class& receiver) { return receiver.name(); }
   static inline int alive = 0;
   Probe() { ++alive; }
   ~Probe() override { --alive; }
@@ -40,6 +50,9 @@ class Impostor : public Object {
   NS_CLASS(Impostor)
 };
 
+// A group's operation, added to the class from outside it.
+int halve(const Probe&, int v) { return v / 2; }
+
 class ReleasesItselfWhenGone : public Object {
  public:
   ~ReleasesItselfWhenGone() override { release(); }
@@ -56,6 +69,10 @@ NS_REGISTER_CLASS_WITH(Probe, Object, 7, [](Class& c) {
   NS_OPERATION(c, "sameUnsigned:", &Probe::sameUnsigned);
   NS_OPERATION(c, "greet:", &Probe::greet);
   NS_OPERATION(c, "store:", &Probe::store);
+  NS_OPERATION(c, "measure:", &Probe::measure);
+  NS_OPERATION(c, "need:", &Probe::need);
+  NS_OPERATION(c, "halve:", &halve);
+  NS_CLASS_OPERATION(c, "name", &Probe::nameOf);
 })
 NS_REGISTER_CLASS(Forwarder, Object, 0)
 
@@ -143,6 +160,24 @@ TEST(Runtime, PerformBySelectorConvertsArgumentsAndResults) {
   Ref<Object> arg = String::with("kept");
   EXPECT_EQ(p->perform("store:", {arg}), nullptr);
   EXPECT_EQ(p->stored.get(), arg.get());
+}
+
+// Interfaces arrive by a dynamic cast, a required object refuses nil, a
+// group's function gets the receiver, and a class operation the class it
+// was sent to.
+TEST(Runtime, BindingsTakeInterfacesReceiversAndTheReceivingClass) {
+  Ref<Probe> p = make<Probe>();
+  auto answer = [&](std::string_view selector, Ref<Object> argument) {
+    return as<Number>(p->perform(selector, {argument}).get())->intValue();
+  };
+  EXPECT_EQ(answer("measure:", p), 3);
+  EXPECT_EQ(answer("measure:", nullptr), -1);
+  EXPECT_THROW(answer("measure:", make<Forwarder>()), Exception);
+  EXPECT_EQ(answer("need:", p), 3);
+  EXPECT_THROW(answer("need:", nullptr), Exception);
+  EXPECT_EQ(answer("halve:", Number::withInt(8)), 4);
+  for (Class* c : {&Probe::staticClass(), &Impostor::staticClass()})
+    EXPECT_EQ(c->performClassOperation("name")->description(), c->name());
 }
 
 // Reals out of an integer argument's range clamp to it instead of keeping

@@ -4,7 +4,11 @@
 
 #include "Platform/Foundation/Binding.h"
 
+// Neither an object nor an interface of one: no argument arrives as one.
+struct Plain {};
+
 struct Thing : ns::Object {
+  void setPlain(Plain*) {}
   void setName(std::string) {}
   void setValueOfTo(int, int) {}
   int count() const { return 0; }
