@@ -51,14 +51,7 @@ void OmbrinoPreferences::makePanel() {
     fields_[f] = edit;
   }
   auto* buttons = new QHBoxLayout;
-  auto* reset = new QPushButton("Reset");
-  auto* ok = new QPushButton("OK");
-  QObject::connect(reset, &QPushButton::clicked, reset,
-                   [this] { ns::sendAction(this, "reset:", nullptr); });
-  QObject::connect(ok, &QPushButton::clicked, ok, [this] { ns::sendAction(this, "ok:", nullptr); });
-  buttons->addStretch();
-  buttons->addWidget(reset);
-  buttons->addWidget(ok);
+  addPanelButtons(*buttons, *window);
   form->addRow(buttons);
   static_cast<QBoxLayout*>(window->contentView()->layout())->addLayout(form);
   setPanel(window);

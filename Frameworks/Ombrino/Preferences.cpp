@@ -1,9 +1,12 @@
 #include "Frameworks/Ombrino/Preferences.h"
 
+#include <QBoxLayout>
+#include <QPushButton>
 #include <algorithm>
 #include <cstdlib>
 
 #include "Frameworks/TQFoundation/MatrixParameterText.h"
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
@@ -53,20 +56,54 @@ void Preferences::setPanel(Object* panel) {
   auto* window = ns::as<ns::Window>(panel);
   if (!window) return;
   panel_ = window;
+  watchPanel(*window);
+}
+
+void Preferences::addPanel(ns::Window& panel) {
+  morePanels_.emplace_back(&panel);
+  watchPanel(panel);
+}
+
+void Preferences::watchPanel(ns::Window& panel) {
   // Escape leaves the panel as Cancel would: the stored settings come back.
-  window->setCancelAction([self = ns::Weak<Preferences>(this)] {
-    if (Preferences* p = self.get()) p->cancel(nullptr);
-  });
+  panel.setCancelAction(
+      [self = ns::Weak<Preferences>(this), window = ns::Weak<ns::Window>(&panel)] {
+        if (Preferences* p = self.get()) p->cancel(window.get());
+      });
 }
 
-void Preferences::ok(Object*) {
+void Preferences::addPanelButtons(QBoxLayout& row, ns::Window& panel) {
+  row.addStretch();
+  for (auto [title, action] :
+       {std::pair{"Reset", "reset:"}, {"Cancel", "cancel:"}, {"OK", "ok:"}}) {
+    auto* button = new QPushButton(title);
+    QObject::connect(
+        button, &QPushButton::clicked, button,
+        [self = ns::Weak<Preferences>(this), window = ns::Weak<ns::Window>(&panel), action] {
+          if (Preferences* p = self.get()) ns::sendAction(p, action, window.get());
+        });
+    row.addWidget(button);
+  }
+}
+
+void Preferences::closePanels(Object* sender) {
+  std::vector<ns::Window*> panels;
+  if (panel_) panels.push_back(panel_.get());
+  for (const auto& w : morePanels_)
+    if (w) panels.push_back(w.get());
+  const bool fromOne = std::find(panels.begin(), panels.end(), sender) != panels.end();
+  for (ns::Window* w : panels)
+    if (!fromOne || w == sender) w->orderOut();
+}
+
+void Preferences::ok(Object* sender) {
   writePrefs();
-  if (panel_) panel_->orderOut();
+  closePanels(sender);
 }
 
-void Preferences::cancel(Object*) {
+void Preferences::cancel(Object* sender) {
   readPrefs();
-  if (panel_) panel_->orderOut();
+  closePanels(sender);
 }
 
 void Preferences::setFilename(const char* path) {

@@ -4,16 +4,19 @@
 // in a preferences file (a property-list dictionary of texts, of the object's
 // file type) or in the user defaults, with a panel. Awakening switches to
 // file mode when the bundle that holds the class has a resource of the file
-// type. A file that cannot be read leaves the table as it was. The panel
-// closes on OK and on Escape.
+// type. A file that cannot be read leaves the table as it was. A panel
+// closes on OK, Cancel and Escape.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Frameworks/TQFoundation/StringConverter.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/Dictionary.h"
+
+class QBoxLayout;
 
 class Preferences : public ns::Object {
   NS_CLASS(Preferences)
@@ -29,6 +32,12 @@ class Preferences : public ns::Object {
   // Only a window, and only once.
   void setPanel(ns::Object* panel);
   ns::Window* panel() const { return panel_.get(); }
+  // A further panel of these settings, owned elsewhere (a plug-in may
+  // spread its settings over several): Escape in it is Cancel.
+  void addPanel(ns::Window& panel);
+  // Reset, Cancel and OK at the end of the row, sent with the panel as
+  // sender.
+  void addPanelButtons(QBoxLayout& row, ns::Window& panel);
   void setFilename(const char* path);
   // The empty text when there is none.
   std::string filename() const { return filename_.value_or(""); }
@@ -65,7 +74,7 @@ class Preferences : public ns::Object {
   // Panel actions and storage.
   void showPrefsPanel(ns::Object* sender);
   // OK keeps the settings, Cancel (and Escape) brings back the stored ones;
-  // both close the panel.
+  // both close the panel that sends them, every panel for another sender.
   void ok(ns::Object* sender);
   void cancel(ns::Object* sender);
   void reset(ns::Object* sender) { readPrefs(); }
@@ -96,7 +105,12 @@ class Preferences : public ns::Object {
   ns::Weak<ns::Object> owner_;
   std::optional<std::string> filename_;
   std::string filetype_ = "prefs";
+  // Escape in the panel cancels, and the panel closes with OK and Cancel.
+  void watchPanel(ns::Window& panel);
+  void closePanels(ns::Object* sender);
+
   ns::Ref<ns::Window> panel_;
+  std::vector<ns::Weak<ns::Window>> morePanels_;
   ns::Ref<StringConverter> converter_;
   ns::Ref<ns::Dictionary> table_;
   bool useFile_ = false;

@@ -91,16 +91,17 @@ Ref<ns::PopUpButton> popUp(QFormLayout& form, const char* label,
   return button;
 }
 
-// Loading and saving a set, the defaults of its panel, and OK and Reset.
-void setButtons(QFormLayout& form, TonvelPreferences& prefs, TonvelOmbretteDriver& driver,
-                const char* load, const char* save, const char* defaults) {
+// Loading and saving a set, the defaults of its panel, and Reset, Cancel
+// and OK, which close the panel.
+void setButtons(QFormLayout& form, ns::Window& panel, TonvelPreferences& prefs,
+                TonvelOmbretteDriver& driver, const char* load, const char* save,
+                const char* defaults) {
   auto* row = new QHBoxLayout;
   if (load) row->addWidget(actionButton("Load Set...", &prefs, load));
   if (save) row->addWidget(actionButton("Save Set...", &prefs, save));
   if (defaults) row->addWidget(actionButton("Defaults", &driver, defaults));
-  row->addStretch();
-  row->addWidget(actionButton("Reset", &prefs, "reset:"));
-  row->addWidget(actionButton("OK", &prefs, "ok:"));
+  prefs.addPanel(panel);
+  prefs.addPanelButtons(*row, panel);
   form.addRow(row);
 }
 
@@ -140,7 +141,7 @@ void TonvelPreferences::makePanels(ns::NibLoading& nib, ns::Window& general, ns:
   space->addWidget(c.tonvelFileNameTextField->control());
   space->addWidget(actionButton("Load Space...", this, "loadNewSpace:"));
   g.addRow("Harmonic Space:", space);
-  setButtons(g, *this, *driver, nullptr, nullptr, nullptr);
+  setButtons(g, general, *this, *driver, nullptr, nullptr, nullptr);
 
   QFormLayout& r = formOf(riemann);
   QStringList pitchClasses = numbered(12);
@@ -159,19 +160,20 @@ void TonvelPreferences::makePanels(ns::NibLoading& nib, ns::Window& general, ns:
       popUp(r, "Summation:", {{"exp(v), 0 at 0", 0}, {"v", 1}, {"exp(v)", 2}, {"Script Block", 3}},
             this, "resetRiemannLogic:");
   c.summationFormulaNumberTextField = field(r, "Block:");
-  setButtons(r, *this, *driver, "loadRiemannSet:", "saveRiemannSet:", "resetRiemannDefaultValues:");
+  setButtons(r, riemann, *this, *driver,
+             "loadRiemannSet:", "saveRiemannSet:", "resetRiemannDefaultValues:");
 
   QFormLayout& t = formOf(tonality);
   c.myModeDistanceMatrix =
       titledMatrix(nib, t, "Mode Distances:", numbered(2), numbered(2), Kind::TextField);
   c.myTonalityDistanceMatrix = titledMatrix(nib, t, "Tonality Distances:", {"Fourths", "Fifths"},
                                             numbered(7), Kind::TextField);
-  setButtons(t, *this, *driver,
+  setButtons(t, tonality, *this, *driver,
              "loadTonalitySet:", "saveTonalitySet:", "resetTonalityDefaultValues:");
 
   QFormLayout& n = formOf(noll);
   c.myNollProfileMatrix =
       titledMatrix(nib, n, "Noll Profile:", numbered(8), numbered(7), Kind::TextField);
-  setButtons(n, *this, *driver, "loadNollSet:", "saveNollSet:", "resetNollDefaultValues:");
+  setButtons(n, noll, *this, *driver, "loadNollSet:", "saveNollSet:", "resetNollDefaultValues:");
   fitMatrices();
 }

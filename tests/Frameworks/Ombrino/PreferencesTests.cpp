@@ -2,6 +2,7 @@
 // the folder settings.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -99,22 +100,32 @@ TEST_F(PreferencesFiles, FolderDefaultsResetAndTildes) {
   EXPECT_EQ(OmbrinoPreferences::expandingTilde("~other/x"), "~other/x");
 }
 
-TEST_F(PreferencesFiles, ThePanelClosesOnOkKeepingAndOnEscapeDropping) {
+TEST_F(PreferencesFiles, ThePanelClosesOnOkKeepingAndOnCancelAndEscapeDropping) {
   auto p = ns::make<OmbrinoPreferences>();
   p->makePanel();
   p->awakeFromNib();
-  p->showPrefsPanel(nullptr);
-  ASSERT_TRUE(p->panel()->isVisible());
-  p->field(OmbrinoPreferences::Stemma)->setText("/kept");
-  p->ok(nullptr);
-  EXPECT_FALSE(p->panel()->isVisible());
-  EXPECT_EQ(p->stemmaDirectory(), "/kept");
-
-  p->showPrefsPanel(nullptr);
-  p->field(OmbrinoPreferences::Stemma)->setText("/dropped");
-  QTest::keyClick(p->panel()->widget(), Qt::Key_Escape);
-  EXPECT_FALSE(p->panel()->isVisible());
-  EXPECT_EQ(p->stemmaDirectory(), "/kept");
+  const struct {
+    const char* how;  // a button's title, or the key
+    const char* typed;
+  } cases[] = {{"OK", "/kept"}, {"Cancel", "/dropped"}, {"Escape", "/dropped too"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    p->showPrefsPanel(nullptr);
+    ASSERT_TRUE(p->panel()->isVisible());
+    p->field(OmbrinoPreferences::Stemma)->setText(c.typed);
+    if (std::string(c.how) == "Escape") {
+      QTest::keyClick(p->panel()->widget(), Qt::Key_Escape);
+    } else {
+      QPushButton* button = nullptr;
+      for (auto* b : p->panel()->widget()->findChildren<QPushButton*>())
+        if (b->text() == c.how) button = b;
+      ASSERT_TRUE(button);
+      button->click();
+    }
+    EXPECT_FALSE(p->panel()->isVisible());
+    EXPECT_EQ(p->stemmaDirectory(), "/kept");
+    EXPECT_EQ(p->field(OmbrinoPreferences::Stemma)->text(), "/kept");
+  }
   EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->stringForKey("StemmaDir")->str(), "/kept");
 }
 

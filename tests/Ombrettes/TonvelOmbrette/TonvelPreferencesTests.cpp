@@ -5,6 +5,8 @@
 // panel.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <tuple>
@@ -140,6 +142,39 @@ TEST_F(TonvelSettings, WithoutAResourceTheTableHoldsANewSequencesValues) {
             ns::format("%.15g", sequence().scaleValueAt(1, 7)));
   EXPECT_EQ(matrix("myNollProfileMatrix")->cellAtRowColumn(7, 6)->stringValue(),
             ns::format("%.15g", sequence().nollProfileAt(7, 6)));
+}
+
+TEST_F(TonvelSettings, EveryPanelClosesOnOkKeepingAndOnCancelAndEscapeDropping) {
+  const std::pair<const char*, const char*> panelsAndFields[] = {
+      {"General Preferences", "myPitchReferenceField"},
+      {"Riemann Preferences", "myFunctionScaleMatrix"},
+      {"Tonality Preferences", "myModeDistanceMatrix"},
+      {"Noll Preferences", "myNollProfileMatrix"}};
+  for (auto [title, field] : panelsAndFields) {
+    ns::MenuItem* item = driver->ombretteMenu()->itemWithTitle(title);
+    ASSERT_TRUE(item) << title;
+    auto* panel = ns::as<ns::Window>(item->target());
+    ASSERT_TRUE(panel) << title;
+    ns::Cell* shown = cell(field) ? cell(field) : matrix(field)->cellAtRowColumn(0, 0);
+    const std::string stored = shown->stringValue();
+    for (const char* how : {"Cancel", "Escape", "OK"}) {
+      SCOPED_TRACE(std::string(title) + " " + how);
+      item->sendAction();
+      ASSERT_TRUE(panel->isVisible());
+      shown->setStringValue("7");
+      if (std::string(how) == "Escape") {
+        QTest::keyClick(panel->widget(), Qt::Key_Escape);
+      } else {
+        QPushButton* button = nullptr;
+        for (auto* b : panel->widget()->findChildren<QPushButton*>())
+          if (b->text() == how) button = b;
+        ASSERT_TRUE(button);
+        button->click();
+      }
+      EXPECT_FALSE(panel->isVisible());
+      EXPECT_EQ(shown->stringValue(), std::string(how) == "OK" ? "7" : stored);
+    }
+  }
 }
 
 TEST_F(TonvelSettings, TheRiemannStepTakesThePanelsAndTheWeightCarriesThem) {
