@@ -20,8 +20,8 @@ using Controller = TQChordProbabilityController;
 // The matrix of functions x tonalities with its row and column titles.
 QWidget* valueArea(Controller::Outlets& o, ns::NibLoading& nib) {
   auto* area = new QWidget;
-  area->setMinimumSize(620, 240);
-  o.probabilityMatrix = addTitledMatrix(*area, nib, {80, 30, 540, 210}, 6, 12);
+  o.probabilityMatrix =
+      addTitledMatrix(*area, nib, 6, 12, ns::Matrix::CellKind::TextField, {.rowTitleWidth = 80});
   return area;
 }
 

@@ -1,7 +1,9 @@
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 
 #include <QLayout>
+#include <QStyle>
 #include <QWidget>
+#include <algorithm>
 
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Array.h"
@@ -112,25 +114,57 @@ TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix) {
   return view;
 }
 
-ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, const ns::Rect& content,
-                                    std::int64_t rows, std::int64_t columns,
-                                    ns::Matrix::CellKind kind) {
+namespace {
+
+// Titles show their texts and take no typing.
+void makeTitles(ns::Matrix& titles, QSize cell) {
+  titles.setCellSize(cell);
+  titles.setEditable(false);
+  titles.setBordered(false);
+  titles.widget()->setStyleSheet("QLineEdit { background: transparent; }");
+}
+
+}  // namespace
+
+ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int64_t rows,
+                                    std::int64_t columns, ns::Matrix::CellKind kind,
+                                    const TitledMatrixShape& shape) {
   using Kind = ns::Matrix::CellKind;
+  using Mask = ns::View::AutoresizingMask;
+  constexpr int spacing = ns::Matrix::cellSpacing;
   auto view = ns::make<TQTitledScrollView>();
   auto matrix = ns::make<ns::Matrix>(rows, columns, kind);
   auto columnTitles = ns::make<ns::Matrix>(1, columns, Kind::TextField);
   auto rowTitles = ns::make<ns::Matrix>(rows, 1, Kind::TextField);
+  matrix->setCellSize(shape.cell);
+  makeTitles(*columnTitles, shape.cell);
+  makeTitles(*rowTitles, {shape.rowTitleWidth - spacing, shape.cell.height()});
+
+  // The content shows every cell when it may; else it scrolls, and its
+  // scroll bars take room of their own.
+  const double x = shape.rowTitleWidth, y = shape.cell.height() + spacing;
+  const QSize whole = matrix->widget()->sizeHint();
+  const int bar = area.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  int width = std::min(whole.width(), shape.largest.width() - int(x));
+  int height = std::min(whole.height(), shape.largest.height() - int(y));
+  if (width < whole.width()) height += bar;
+  if (height < whole.height()) width += bar;
+  area.setMinimumSize(int(x) + width, int(y) + height);
+  area.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
   view->widget()->setParent(&area);
-  view->setFrame(content);
+  view->setFrame({x, y, double(width), double(height)});
   view->setDocumentView(matrix.get());
-  matrix->sizeToCells();
   columnTitles->widget()->setParent(&area);
-  columnTitles->setFrame({content.x, 0, content.width, content.y});
+  columnTitles->setFrame({x, 0, double(width), double(shape.cell.height())});
   rowTitles->widget()->setParent(&area);
-  rowTitles->setFrame({0, content.y, content.x, content.height});
+  rowTitles->setFrame({0, y, x, double(height)});
   view->setHorizontalTitleView(columnTitles.get());
   view->setVerticalTitleView(rowTitles.get());
   view->awakeFromNib();
+  view->setAutoresizingMask(Mask::WidthSizable | Mask::HeightSizable);
+  view->horizontalTitleView()->setAutoresizingMask(Mask::WidthSizable);
+  view->verticalTitleView()->setAutoresizingMask(Mask::HeightSizable);
   nib.addTopLevelObject(view.get());
   nib.addTopLevelObject(columnTitles.get());
   nib.addTopLevelObject(rowTitles.get());

@@ -6,6 +6,8 @@
 // titles its vertical scrolling. Setting n titles gives the title matrix and
 // the content n columns (or rows); content cells keep their values.
 
+#include <QSize>
+
 #include "Platform/AppKit/Matrix.h"
 #include "Platform/AppKit/ScrollView.h"
 #include "Platform/Foundation/Array.h"
@@ -50,9 +52,22 @@ class TQTitledScrollView : public ns::ScrollView {
 // above the matrix; anything else there is a programming error.
 TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix);
 
-// A layout's titled matrix of rows x columns cells in area: the content at
-// the frame, its column titles above it from y 0 and its row titles beside
-// it from x 0. The views live as long as what loaded the layout.
-ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, const ns::Rect& content,
-                                    std::int64_t rows, std::int64_t columns,
-                                    ns::Matrix::CellKind kind = ns::Matrix::CellKind::TextField);
+// How a layout's titled matrix is laid out: its cells and the titles' take
+// one size, so that the titles line up with their columns and rows.
+struct TitledMatrixShape {
+  QSize cell{52, 24};
+  int rowTitleWidth = 60;
+  // The area shows every cell up to this size; beyond it the content scrolls.
+  QSize largest{760, 360};
+};
+
+// A layout's titled matrix of rows x columns cells in area: the column
+// titles along the top, the row titles down the left, the content beside
+// and below them. The area's least size shows the whole matrix (within
+// the shape's largest), and the content and its titles grow with the area.
+// The titles cannot be edited. The views live as long as what loaded the
+// layout.
+ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int64_t rows,
+                                    std::int64_t columns,
+                                    ns::Matrix::CellKind kind = ns::Matrix::CellKind::TextField,
+                                    const TitledMatrixShape& shape = {});

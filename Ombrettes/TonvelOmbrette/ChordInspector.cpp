@@ -57,23 +57,6 @@ void paint(ns::Cell* cell, const std::string& text, std::optional<double> backgr
 
 }  // namespace
 
-void ChordInspector::fitCells(const ns::Matrix& matrix) {
-  constexpr int cellWidth = 44;
-  const auto fit = [](const ns::Matrix& m) {
-    for (std::int64_t r = 0; r < m.numberOfRows(); ++r)
-      for (std::int64_t c = 0; c < m.numberOfColumns(); ++c)
-        if (auto* edit = qobject_cast<QLineEdit*>(m.cellAtRowColumn(r, c)->control())) {
-          edit->setReadOnly(true);
-          edit->setFixedWidth(cellWidth);
-        }
-  };
-  fit(matrix);
-  // The column titles of a titled matrix line up with its columns.
-  if (auto* view = ns::as<TQTitledScrollView>(ns::ScrollView::enclosingScrollView(matrix)))
-    if (auto* titles = ns::as<ns::ScrollView>(view->horizontalTitleView()))
-      if (auto* m = ns::as<ns::Matrix>(titles->documentView())) fit(*m);
-}
-
 Chord* ChordInspector::chord() const { return ns::as<Chord>(patient()); }
 
 void ChordInspector::displayPatient(Object* sender) {
@@ -101,8 +84,6 @@ void ChordInspector::displayLevels(const Chord& c) {
   for (int i = 0; i < c.locusCount(); ++i) e = std::max(e, c.levelAtLocus(i));
   if (const ChordSequence* owner = c.ownerSequence()) {
     setFunctionAndTonalityTitles(*m, owner->tonvelSpace());
-    // Cells the titles added look like the others.
-    fitCells(*m);
   }
   for (int i = 0; i < m->numberOfRows(); ++i)
     for (int j = 0; j < m->numberOfColumns(); ++j) {

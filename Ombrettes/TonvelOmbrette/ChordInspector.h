@@ -49,9 +49,6 @@ class ChordInspector : public GenericObjectInspector {
   ns::Cell* thirdStreamNumField() const { return outlets_.myThirdStreamNumField.get(); }
   std::int32_t currentThirdStreamIndex() const { return curThirdStreamIndex; }
 
-  // Display cells: read only and of one width, so titles and content line up.
-  static void fitCells(const ns::Matrix& matrix);
-
   void displayPatient(ns::Object* sender) override;
   // The stream at n mod the stream count (n itself without streams).
   ns::Object* displayThirdStreamAt(std::int32_t n);

@@ -48,12 +48,11 @@ QGroupBox* pitchClassBox() {
 
 QWidget* levelArea(ChordInspector::Outlets& o, ns::NibLoading& nib) {
   auto* area = new QWidget;
-  area->setMinimumSize(620, 250);
-  o.myRiemannMatrix = addTitledMatrix(*area, nib, {60, 30, 560, 220}, 6, 12);
+  o.myRiemannMatrix = addTitledMatrix(*area, nib, 6, 12);
+  o.myRiemannMatrix->setEditable(false);
   TQTitledScrollView* view = tqTitledScrollView(*o.myRiemannMatrix);
   view->setHorizontalTitlesVerticalTitles(names(12, pitchClassName).get(),
                                           names(6, riemannFunctionName).get());
-  ChordInspector::fitCells(*o.myRiemannMatrix);
   return area;
 }
 
@@ -86,8 +85,10 @@ bool loadChordInspector(ns::NibLoading& nib) {
       ns::make<ns::Matrix>(1, ChordInspector::nameCells, ns::Matrix::CellKind::TextField);
   o.myThirdStreamMatrix =
       ns::make<ns::Matrix>(1, ChordInspector::thirdCells, ns::Matrix::CellKind::TextField);
-  ChordInspector::fitCells(*o.myThirdStreamNamesMatrix);
-  ChordInspector::fitCells(*o.myThirdStreamMatrix);
+  for (ns::Matrix* m : {o.myThirdStreamNamesMatrix.get(), o.myThirdStreamMatrix.get()}) {
+    m->setCellSize({44, 24});
+    m->setEditable(false);
+  }
   form->addRow("Third stream:", o.myThirdStreamNamesMatrix->widget());
   form->addRow("Thirds:", o.myThirdStreamMatrix->widget());
   auto* numbers = new QHBoxLayout;

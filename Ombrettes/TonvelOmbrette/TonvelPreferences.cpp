@@ -103,30 +103,6 @@ Ref<ns::Array> numbered(int n) {
 // One size for every cell of a titled matrix and its column titles (row
 // titles keep their width), so that cells and titles line up; titles are
 // not edited.
-void fitCells(ns::Matrix* matrix) {
-  constexpr int width = 52, height = 24;
-  auto fit = [](ns::Matrix& m, bool titles, bool fixedWidth) {
-    for (std::int64_t r = 0; r < m.numberOfRows(); ++r)
-      for (std::int64_t c = 0; c < m.numberOfColumns(); ++c) {
-        QWidget* control = m.cellAtRowColumn(r, c)->control();
-        if (!control) continue;
-        fixedWidth ? control->setFixedSize(width, height) : control->setFixedHeight(height);
-        if (auto* edit = qobject_cast<QLineEdit*>(control); edit && titles) edit->setReadOnly(true);
-      }
-    m.sizeToCells();
-  };
-  auto* view =
-      matrix ? ns::as<TQTitledScrollView>(ns::ScrollView::enclosingScrollView(*matrix)) : nullptr;
-  if (!view) return;
-  fit(*matrix, false, true);
-  auto titlesOf = [](ns::View* wrapper) {
-    auto* scroll = ns::as<ns::ScrollView>(wrapper);
-    return scroll ? ns::as<ns::Matrix>(scroll->documentView()) : nullptr;
-  };
-  if (ns::Matrix* top = titlesOf(view->horizontalTitleView())) fit(*top, true, true);
-  if (ns::Matrix* side = titlesOf(view->verticalTitleView())) fit(*side, true, false);
-}
-
 // A dimension whose count changes gets numbers for titles, so the titles
 // keep step with the cells.
 void sizeMatrix(ns::Matrix* matrix, int rows, int columns) {
@@ -135,7 +111,6 @@ void sizeMatrix(ns::Matrix* matrix, int rows, int columns) {
   if (!view) return;
   if (matrix->numberOfRows() != rows) view->setVerticalTitles(numbered(rows).get());
   if (matrix->numberOfColumns() != columns) view->setHorizontalTitles(numbered(columns).get());
-  fitCells(matrix);
 }
 
 // --- pop-ups ------------------------------------------------------------------
@@ -616,14 +591,6 @@ void TonvelPreferences::setTonvelSpace(ns::Dictionary* space) {
     if (auto* v = view(c.myModelessFunctionDistanceMatrix.get()))
       v->setHorizontalTitlesVerticalTitles(a, a);
   if (s) sizeMatricesToSpace(*s);
-}
-
-void TonvelPreferences::fitMatrices() {
-  const Controls& c = controls_;
-  for (ns::Matrix* m : {c.myFunctionScaleMatrix.get(), c.myModelessFunctionDistanceMatrix.get(),
-                        c.myModeDistanceMatrix.get(), c.myTonalityDistanceMatrix.get(),
-                        c.myFunctionSwitchMatrix.get(), c.myNollProfileMatrix.get()})
-    fitCells(m);
 }
 
 void TonvelPreferences::sizeMatricesToSpace(const ChordSequence& s) {

@@ -121,8 +121,6 @@ class TonvelPreferences : public Preferences {
   ChordSequence* sequence() const;
   // The block the text's script answers, or the reason there is none.
   ns::Ref<ns::Object> summationBlock(const std::string& text, std::string& error) const;
-  // Cells and titles of every matrix in one size, lined up.
-  void fitMatrices();
   // The matrices of the space's counts, each keeping the cells it still has.
   void sizeMatricesToSpace(const ChordSequence& sequence);
 

@@ -31,15 +31,8 @@ const QStringList functionNames{"T", "D", "S", "t", "d", "s"};
 Ref<ns::Matrix> titledMatrix(ns::NibLoading& nib, QFormLayout& form, const char* label,
                              const QStringList& rowTitles, const QStringList& columnTitles,
                              ns::Matrix::CellKind kind) {
-  const auto rows = rowTitles.size(), columns = columnTitles.size();
   auto* area = new QWidget;
-  // Room for the cells (52 x 24 and the grid's spacing) up to a limit;
-  // beyond it the matrix scrolls.
-  const int width = std::min(60 + 58 * static_cast<int>(columns) + 24, 760);
-  const int height = std::min(30 + 30 * static_cast<int>(rows) + 24, 360);
-  area->setMinimumSize(width, height);
-  const double w = width - 60, h = height - 30;
-  auto matrix = addTitledMatrix(*area, nib, {60, 30, w, h}, rows, columns, kind);
+  auto matrix = addTitledMatrix(*area, nib, rowTitles.size(), columnTitles.size(), kind);
   auto texts = [](const QStringList& list) {
     auto a = ns::Array::mutableArray();
     for (const QString& t : list) a->addObject(ns::String::with(t.toStdString()));
@@ -175,5 +168,4 @@ void TonvelPreferences::makePanels(ns::NibLoading& nib, ns::Window& general, ns:
   c.myNollProfileMatrix =
       titledMatrix(nib, n, "Noll Profile:", numbered(8), numbered(7), Kind::TextField);
   setButtons(n, noll, *this, *driver, "loadNollSet:", "saveNollSet:", "resetNollDefaultValues:");
-  fitMatrices();
 }

@@ -61,10 +61,39 @@ void Matrix::relayout() {
   if (!widget_) return;
   delete widget_->layout();  // its widgets stay
   auto* grid = new QGridLayout(widget_);
+  const bool sized = cellSize_.isValid();
+  if (sized) {
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(cellSpacing);
+    grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  }
   for (std::int64_t r = 0; r < rows_; ++r)
     for (std::int64_t c = 0; c < columns_; ++c)
-      if (QWidget* control = cells_[static_cast<std::size_t>(r * columns_ + c)]->control())
+      if (QWidget* control = cells_[static_cast<std::size_t>(r * columns_ + c)]->control()) {
+        if (sized) control->setFixedSize(cellSize_);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+          edit->setReadOnly(!editable_);
+          edit->setFrame(bordered_);
+          edit->setFocusPolicy(editable_ ? Qt::StrongFocus : Qt::NoFocus);
+        }
         grid->addWidget(control, static_cast<int>(r), static_cast<int>(c));
+      }
+}
+
+void Matrix::setEditable(bool editable) {
+  editable_ = editable;
+  relayout();
+}
+
+void Matrix::setBordered(bool bordered) {
+  bordered_ = bordered;
+  relayout();
+}
+
+void Matrix::setCellSize(QSize size) {
+  cellSize_ = size;
+  relayout();
+  sizeToCells();
 }
 
 void Matrix::addRow() {

@@ -6,6 +6,7 @@
 // size until the matrix sizes itself to its cells.
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -51,6 +52,17 @@ class Matrix : public View {
   std::int64_t numberOfRows() const { return rows_; }
   std::int64_t numberOfColumns() const { return columns_; }
 
+  // Every cell, those added later too, takes the size, the cells standing
+  // cellSpacing apart from the top-left corner; with the empty size (the
+  // start) each control keeps its own.
+  void setCellSize(QSize size);
+  QSize cellSize() const { return cellSize_; }
+  static constexpr int cellSpacing = 4;
+  // Whether text cells, those added later too, take typing and show a
+  // border (both at the start).
+  void setEditable(bool editable);
+  void setBordered(bool bordered);
+
   void addRow();
   void addColumn();
   // Out of range: nothing.
@@ -67,6 +79,9 @@ class Matrix : public View {
   std::int64_t rows_, columns_;
   std::vector<Ref<Cell>> cells_;
   QPointer<QWidget> widget_;
+  QSize cellSize_;
+  bool editable_ = true;
+  bool bordered_ = true;
 };
 
 }  // namespace ns
