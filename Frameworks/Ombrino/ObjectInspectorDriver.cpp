@@ -86,6 +86,11 @@ ObjectInspectorDriver::~ObjectInspectorDriver() {
   if (inspectorPanel_) inspectorPanel_->setDelegate(nullptr);
 }
 
+namespace {
+// The box's size while it shows nothing, and the least it ever is.
+constexpr QSize boxLeastSize{280, 320};
+}  // namespace
+
 void ObjectInspectorDriver::makePanel(bool resizable) {
   inspectorPanel_ = ns::make<ns::Window>();
   inspectorPanel_->setTitle("Inspector");
@@ -95,7 +100,7 @@ void ObjectInspectorDriver::makePanel(bool resizable) {
   inspectorMenuBtn_ = ns::make<ns::PopUpButton>();
   inspectorBox_ = new QGroupBox;
   inspectorBox_->setLayout(new QVBoxLayout);
-  inspectorBox_->setMinimumSize(280, 320);
+  inspectorBox_->setMinimumSize(boxLeastSize);
   tabView_ = new QTabWidget(inspectorPanel_->widget());
   // The page menu chooses the pages: the tab view shows no tabs of its own.
   tabView_->tabBar()->hide();
@@ -157,10 +162,21 @@ void ObjectInspectorDriver::setBoxContentView(QWidget* view) {
     old->setParent(inspectorPanel_ ? inspectorPanel_->widget() : nullptr);
   }
   if (view) {
-    // The page keeps its size, centred in the box.
+    // The page keeps its size, centred in the box, and the panel grows to
+    // hold it.
+    view->setMinimumSize(view->sizeHint());
     inspectorBox_->layout()->addWidget(view);
     inspectorBox_->layout()->setAlignment(view, Qt::AlignCenter);
     view->show();
+    inspectorBox_->setMinimumSize(boxLeastSize.expandedTo(inspectorBox_->minimumSizeHint()));
+    if (QWidget* panel = inspectorPanel_ ? inspectorPanel_->widget() : nullptr) {
+      panel->layout()->activate();
+      const QSize fits = panel->size().expandedTo(panel->minimumSizeHint());
+      if (inspectorPanel_->showsResizeIndicator())
+        panel->resize(fits);
+      else
+        inspectorPanel_->setFrame({panel->pos(), fits});
+    }
   }
 }
 

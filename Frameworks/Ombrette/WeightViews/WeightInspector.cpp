@@ -1,6 +1,7 @@
 #include "Frameworks/Ombrette/WeightViews/WeightInspector.h"
 
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
 
@@ -18,8 +19,8 @@ double valueOf(const QLineEdit* field) {
   return field ? ns::strtodC(field->text().toUtf8().constData(), nullptr) : 0;
 }
 
-// One page: the fields in a form, the frame matrix, the parameter text and
-// the plot with its graphic controls.
+// One page: the fields and the frame matrix in a form on the left, the plot
+// with its graphic controls on the right, the parameter text below both.
 bool loadWeightInspector(ns::NibLoading& nib) {
   auto inspector = ns::make<WeightInspector>();
   auto* container = new QWidget;
@@ -29,7 +30,9 @@ bool loadWeightInspector(ns::NibLoading& nib) {
   page->setLayout(new QVBoxLayout);
   page->layout()->addWidget(content);
   container->layout()->addWidget(page);
-  auto* form = new QFormLayout(content);
+  auto* grid = new QGridLayout(content);
+  auto* form = new QFormLayout;
+  grid->addLayout(form, 0, 0);
   auto* name = new QLineEdit;
   auto field = [&](const char* label) {
     auto* f = new QLineEdit;
@@ -48,16 +51,21 @@ bool loadWeightInspector(ns::NibLoading& nib) {
   c.mean = field("Mean");
   c.normMean = field("Norm Mean");
   c.deformation = field("Deformation");
+  // Origin and end of the frame in each of the six dimensions.
   auto matrix = ns::make<ns::Matrix>(6, 2, ns::Matrix::CellKind::TextField);
+  matrix->setCellSize({72, 24});
   c.frame = matrix.get();
   form->addRow("Frame", matrix->widget());
-  c.parameters = new QPlainTextEdit;
-  form->addRow(c.parameters);
   auto view = ns::make<WeightView>();
-  view->widget()->setMinimumSize(240, 120);
+  view->widget()->setMinimumSize(320, 160);
   c.view = view.get();
-  form->addRow(view->widget());
-  form->addRow(new WeightViewControls(*view));
+  auto* plot = new QVBoxLayout;
+  plot->addWidget(view->widget(), 1);
+  plot->addWidget(new WeightViewControls(*view));
+  grid->addLayout(plot, 0, 1);
+  c.parameters = new QPlainTextEdit;
+  c.parameters->setMinimumHeight(100);
+  grid->addWidget(c.parameters, 1, 0, 1, 2);
   inspector->setNameField(name);
   inspector->setControls(c);
   inspector->setSubviewContainer(container);

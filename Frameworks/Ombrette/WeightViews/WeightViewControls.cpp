@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 
 #include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
@@ -19,15 +20,20 @@ WeightViewControls::WeightViewControls(WeightyView& view, QWidget* parent)
     QObject::connect(f, &QLineEdit::editingFinished, f, redraw);
     return f;
   };
+  // The switches two by two, under the fields.
+  auto* switches = new QGridLayout;
   auto toggle = [&](const char* title, bool on) {
     auto* b = new QCheckBox(title);
     b->setChecked(on);
-    form->addRow(b);
+    const int n = switches->count();
+    switches->addWidget(b, n / 2, n % 2);
     QObject::connect(b, &QCheckBox::toggled, b, redraw);
     return b;
   };
-  view.setLineWidthField(field("Line Width", "1"));
-  view.setRadiusField(field("Circle Radius", "3"));
+  // A new plot shows a weight's events as circles on white: no field
+  // behind them (line width 0; a curve wants a width).
+  view.setLineWidthField(field("Line Width", "0"));
+  view.setRadiusField(field("Circle Radius", "4"));
   view.setGridMeshField(field("Grid Mesh", "1"));
   view.setGridOriginField(field("Grid Origin", "0"));
   // Tag -1 plots the weight as it is, else its boil-down onto that dimension.
@@ -38,6 +44,7 @@ WeightViewControls::WeightViewControls(WeightyView& view, QWidget* parent)
   boilDown_->setTarget(&view);
   boilDown_->setAction("doRedraw:");
   form->addRow("Boil Down", boilDown_->widget());
+  form->addRow(switches);
   view.setBoildDownPopUp(boilDown_.get());
   view.setDrawSplinesSwitch(toggle("Splines", true));
   view.setGridSwitch(toggle("Grid", false));

@@ -33,20 +33,22 @@ int darkPixels(const QImage& image) {
 
 }  // namespace
 
-TEST(WeightViewControls, StartWithAVisibleCurveAndCircles) {
+TEST(WeightViewControls, StartWithCirclesOnWhite) {
   ShownPlot plot;
   WeightView& v = *plot.view;
-  EXPECT_EQ(v.lineWidth, 1);
-  EXPECT_EQ(v.radius, 3);
+  EXPECT_EQ(v.lineWidth, 0);
+  EXPECT_EQ(v.radius, 4);
   EXPECT_TRUE(v.shouldDrawSplines);
   EXPECT_FALSE(v.shouldDrawGrid || v.shouldDrawMeanLevel || v.shouldDrawLines);
   EXPECT_EQ(v.myBDIndex, -1);
   EXPECT_EQ(v.theGrid.mesh.numerator, 1);
   EXPECT_EQ(v.gridOriginField()->text(), "0");
-  // Four circles of radius 3 and the curve: far more than a dot per event.
+  // A weight over onset and pitch: its circles, and no field behind them.
+  v.displayWeight(weightOf(3, {{0, 60, 1}, {2, 64, 3}, {4, 62, 2}, {6, 67, 5}}).get());
   QImage image(200, 100, QImage::Format_RGB32);
   v.drawInto(image);
-  EXPECT_GT(darkPixels(image), 4 * 20);
+  EXPECT_GT(darkPixels(image), 4 * 8);
+  EXPECT_LT(darkPixels(image), image.width() * image.height() / 10);
 }
 
 TEST(WeightViewControls, EachChangeRedisplaysTheViewWithItsValue) {

@@ -127,7 +127,7 @@ TEST_F(TonvelBundle, GraphicPreferencesHoldTheWeightViewsControls) {
   prefs->orderFront();
   view->displayWeight(weightOf(1, {{0, 1}, {2, 3}, {4, 2}}).get());
   QApplication::processEvents();
-  EXPECT_EQ(view->lineWidth, 1);
+  EXPECT_EQ(view->lineWidth, 0);
   view->lineWidthField()->setText("2.5");
   emit view->lineWidthField()->editingFinished();
   QApplication::processEvents();
