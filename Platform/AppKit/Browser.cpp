@@ -82,6 +82,16 @@ class ColumnView : public QColumnView {
   ColumnView(Browser& browser, BrowserModel& model) : browser_(&browser) { setModel(&model); }
   void forgetBrowser() { browser_ = nullptr; }
   bool syncing = false;
+  // Room for the browser's visible columns side by side.
+  QSize sizeHint() const override {
+    const QList<int> widths = columnWidths();
+    const int column = widths.isEmpty() ? defaultColumnWidth : widths.front();
+    const int count = browser_ ? std::max(1, browser_->maxVisibleColumns()) : 1;
+    return {
+        count * std::max(column, int(browser_ ? browser_->minColumnWidth() : 0)) + 2 * frameWidth(),
+        QColumnView::sizeHint().height()};
+  }
+  static constexpr int defaultColumnWidth = 256;
 
  protected:
   QAbstractItemView* createColumn(const QModelIndex& rootIndex) override {

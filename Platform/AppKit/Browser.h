@@ -71,6 +71,7 @@ class Browser : public View {
   bool sendsActionOnArrowKeys() const { return sendsActionOnArrowKeys_; }
   void setMinColumnWidth(double width);
   double minColumnWidth() const { return minColumnWidth_; }
+  // How many columns the browser's widget asks room for side by side.
   void setMaxVisibleColumns(int count) { maxVisibleColumns_ = count; }
   int maxVisibleColumns() const { return maxVisibleColumns_; }
 

@@ -189,6 +189,22 @@ TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
   const int parts = scoreColumn + 1;
   ASSERT_EQ(namesInColumn(browser, parts),
             (std::vector<std::string>{"Score Info", "Part 1", "Part 2", "Part 3"}));
+  // The window asks room for three columns, and at that size (the test's
+  // screen is smaller than a person's) it shows the list of scores, the
+  // score and its parts side by side once the view has scrolled there.
+  QWidget* shown = manager->window()->widget();
+  shown->resize(shown->sizeHint());
+  QColumnView* view = browser.columnView();
+  auto visibleRows = [view] {
+    std::vector<int> rows;
+    for (auto* column : view->viewport()->findChildren<QAbstractItemView*>())
+      if (column->isVisible() && view->viewport()->rect().contains(column->geometry()))
+        rows.push_back(column->model()->rowCount(column->rootIndex()));
+    return rows;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return visibleRows().size() == 3; }, 5000));
+  const std::vector<int> rows = visibleRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), 4), rows.end());
 
   // A note of the right hand shows its values.
   browser.userSelectsRowInColumn(2, parts);
