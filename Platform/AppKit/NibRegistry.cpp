@@ -83,6 +83,14 @@ bool NibRegistry::bundleHoldsNib(std::string_view bundle, std::string_view name)
   return b && b->nibs.contains(std::string(layoutName(name)));
 }
 
+std::vector<std::string> NibRegistry::nibsOfBundle(std::string_view bundle) {
+  std::vector<std::string> names;
+  if (const Bundle* b = registry().find(bundle))
+    for (const auto& [name, loader] : b->nibs) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool NibRegistry::loadNibFromBundle(std::string_view bundle, std::string_view name,
                                     const Dictionary& nameTable) {
   Registry& r = registry();

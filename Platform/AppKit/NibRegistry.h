@@ -68,6 +68,8 @@ class NibRegistry {
   // The bundles of a kind in registration order.
   static std::vector<std::string> bundlesOfKind(BundleKind kind);
   static bool bundleHoldsNib(std::string_view bundle, std::string_view name);
+  // The names of the layouts the bundle holds, sorted.
+  static std::vector<std::string> nibsOfBundle(std::string_view bundle);
   // Loads the layout from the bundle with the name table; false when the
   // bundle holds no such layout or its loading fails. Exceptions of the
   // layout's code reach the caller.

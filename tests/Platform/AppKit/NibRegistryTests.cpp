@@ -54,6 +54,9 @@ TEST(NibRegistry, KnowsItsBundlesByKindAndTheirLayoutsWithOrWithoutExtension) {
   EXPECT_FALSE(NibRegistry::bundleHoldsNib("RegistryTestFramework", "Broken"));
   EXPECT_FALSE(NibRegistry::bundleHoldsNib("NoSuchBundle", "Panel"));
   EXPECT_FALSE(NibRegistry::bundleHoldsNib("RegistryTestFramework", ".nib"));
+  EXPECT_EQ(NibRegistry::nibsOfBundle("RegistryTestPlugIn"),
+            (std::vector<std::string>{"Broken", "Panel"}));
+  EXPECT_TRUE(NibRegistry::nibsOfBundle("NoSuchBundle").empty());
 }
 
 TEST(NibRegistry, LoadingConnectsTheOwnerAndKeepsTheLayoutAliveWhileTheOwnerLives) {
