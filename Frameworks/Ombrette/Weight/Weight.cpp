@@ -66,6 +66,8 @@ NS_REGISTER_CLASS_WITH(Weight, ns::Object, 6, [](ns::Class& c) {
   NS_OPERATION(c, "deRef", &Weight::deRef);
   NS_OPERATION(c, "nxrelease", &Weight::nxrelease);
   NS_OPERATION(c, "name", &Weight::name);
+  NS_OPERATION(c, "nameString", &Weight::nameString);
+  NS_OPERATION(c, "setNameString:", &Weight::setNameString);
   NS_OPERATION(c, "lowNorm", &Weight::lowNorm);
   NS_OPERATION(c, "highNorm", &Weight::highNorm);
   NS_OPERATION(c, "range", &Weight::range);

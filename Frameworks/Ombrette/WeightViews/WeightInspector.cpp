@@ -46,14 +46,21 @@ bool loadWeightInspector(ns::NibLoading& nib) {
   c.highNorm = field("High Norm");
   c.invert = new QCheckBox("Invert");
   form->addRow(c.invert);
-  c.min = field("Min");
-  c.max = field("Max");
-  c.mean = field("Mean");
-  c.normMean = field("Norm Mean");
+  // What the weight's values come to: shown, not edited.
+  auto shownOnly = [&](const char* label) {
+    QLineEdit* f = field(label);
+    f->setReadOnly(true);
+    return f;
+  };
+  c.min = shownOnly("Min");
+  c.max = shownOnly("Max");
+  c.mean = shownOnly("Mean");
+  c.normMean = shownOnly("Norm Mean");
   c.deformation = field("Deformation");
   // Origin and end of the frame in each of the six dimensions.
   auto matrix = ns::make<ns::Matrix>(6, 2, ns::Matrix::CellKind::TextField);
   matrix->setCellSize({72, 24});
+  matrix->setEditable(false);
   c.frame = matrix.get();
   form->addRow("Frame", matrix->widget());
   auto view = ns::make<WeightView>();
