@@ -74,8 +74,9 @@ void Preferences::watchPanel(ns::Window& panel) {
 
 void Preferences::addPanelButtons(QBoxLayout& row, ns::Window& panel) {
   row.addStretch();
-  for (auto [title, action] :
-       {std::pair{"Reset", "reset:"}, {"Cancel", "cancel:"}, {"OK", "ok:"}}) {
+  for (auto [title, name] : {std::pair{"Reset", "reset:"}, {"Cancel", "cancel:"}, {"OK", "ok:"}}) {
+    // clang 14 cannot capture a structured binding; copy it first.
+    const char* action = name;
     auto* button = new QPushButton(title);
     QObject::connect(
         button, &QPushButton::clicked, button,
