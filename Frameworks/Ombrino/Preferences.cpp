@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Frameworks/Ombrino/SettingTable.h"
 #include "Frameworks/TQFoundation/MatrixParameterText.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Application.h"
@@ -193,6 +194,14 @@ void Preferences::writePrefs() {
     writePrefsToFile(filename_ ? filename_->c_str() : nullptr);
   else
     writePrefsToDB();
+}
+
+void Preferences::collectPrefs() {
+  if (const SettingTable* table = settingTable()) table->collect(*this);
+}
+
+void Preferences::displayPrefs() {
+  if (const SettingTable* table = settingTable()) table->display(*this);
 }
 
 void Preferences::writePrefsToDB() { collectPrefs(); }

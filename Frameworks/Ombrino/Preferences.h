@@ -17,6 +17,7 @@
 #include "Platform/Foundation/Dictionary.h"
 
 class QBoxLayout;
+class SettingTable;
 
 class Preferences : public ns::Object {
   NS_CLASS(Preferences)
@@ -66,9 +67,13 @@ class Preferences : public ns::Object {
   // The table's lines, sorted, appended to the mutable text.
   void appendPrefsToString(ns::String* text);
 
-  // Hooks for subclasses.
-  virtual void collectPrefs() {}
-  virtual void displayPrefs() {}
+  // The rows of the settings, for a subclass that keeps them in one table
+  // (SettingTable.h); none by default.
+  virtual const SettingTable* settingTable() const { return nullptr; }
+  // Hooks for subclasses: the panel into the parameter table and back, by
+  // default the setting table's rows.
+  virtual void collectPrefs();
+  virtual void displayPrefs();
   virtual void makeParametersUnique() {}
 
   // Panel actions and storage.

@@ -1,21 +1,21 @@
 #include "Ombrettes/TonvelOmbrette/TonvelPreferences.h"
 
-#include <QLineEdit>
 #include <QWidget>
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
+#include "Frameworks/OmbrinoAnalysis/HarmonicPrimitives.h"
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Frameworks/TQFoundation/ValueSequenceArchive.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Platform/AppKit/Beep.h"
+#include "Platform/AppKit/Matrix.h"
 #include "Platform/AppKit/Panels.h"
+#include "Platform/AppKit/PopUpButton.h"
 #include "Platform/Foundation/AtomicFile.h"
 #include "Platform/Foundation/Binding.h"
-#include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Paths.h"
 #include "Platform/Foundation/ScriptBlock.h"
@@ -23,7 +23,6 @@
 
 using ns::Object;
 using ns::Ref;
-using Controls = TonvelPreferences::Controls;
 
 NS_REGISTER_CLASS_WITH(TonvelPreferences, Preferences, 0, [](ns::Class& c) {
   NS_OPERATION(c, "takePreferencesFrom:", &TonvelPreferences::takePreferencesFrom);
@@ -57,64 +56,6 @@ constexpr const char* summationBlockKey = "ChordSummationFormulaBlock:";
 constexpr int scriptFormula = 3;
 constexpr int viterbiTag = 2;
 
-// --- cells ------------------------------------------------------------------
-
-double numberIn(const ns::Cell* cell) {
-  return cell ? ns::strtodC(cell->stringValue().c_str(), nullptr) : 0.0;
-}
-
-void showNumber(ns::Cell* cell, double v) {
-  if (cell) cell->setStringValue(ns::format("%.15g", v));
-}
-
-// Every cell (i, j) with i below rows and j below columns that the matrix
-// has: a count the matrix lacks is never reached.
-template <class Visit>
-void forEachCell(ns::Matrix* matrix, int rows, int columns, Visit visit) {
-  if (!matrix) return;
-  const auto r = std::min<std::int64_t>(rows, matrix->numberOfRows());
-  const auto c = std::min<std::int64_t>(columns, matrix->numberOfColumns());
-  for (std::int64_t i = 0; i < r; ++i)
-    for (std::int64_t j = 0; j < c; ++j)
-      if (ns::Cell* cell = matrix->cellAtRowColumn(i, j))
-        visit(*cell, static_cast<int>(i), static_cast<int>(j));
-}
-
-template <class Visit>
-void forEachCell(ns::Matrix* matrix, Visit visit) {
-  if (matrix)
-    forEachCell(matrix, static_cast<int>(matrix->numberOfRows()),
-                static_cast<int>(matrix->numberOfColumns()), visit);
-}
-
-// Locus i is the cell at row i div t, column i mod t.
-template <class Visit>
-void forEachLocus(ns::Matrix* matrix, int functions, int tonalities, Visit visit) {
-  forEachCell(matrix, functions, tonalities,
-              [&](ns::Cell& cell, int i, int j) { visit(cell, i * tonalities + j); });
-}
-
-Ref<ns::Array> numbered(int n) {
-  auto titles = ns::Array::mutableArray();
-  for (int i = 0; i < n; ++i) titles->addObject(ns::String::with(std::to_string(i)));
-  return titles;
-}
-
-// One size for every cell of a titled matrix and its column titles (row
-// titles keep their width), so that cells and titles line up; titles are
-// not edited.
-// A dimension whose count changes gets numbers for titles, so the titles
-// keep step with the cells.
-void sizeMatrix(ns::Matrix* matrix, int rows, int columns) {
-  auto* view =
-      matrix ? ns::as<TQTitledScrollView>(ns::ScrollView::enclosingScrollView(*matrix)) : nullptr;
-  if (!view) return;
-  if (matrix->numberOfRows() != rows) view->setVerticalTitles(numbered(rows).get());
-  if (matrix->numberOfColumns() != columns) view->setHorizontalTitles(numbered(columns).get());
-}
-
-// --- pop-ups ------------------------------------------------------------------
-
 // The tag of a sender: a pop-up's selected item's, a menu item's own.
 std::int64_t tagOf(Object* sender) {
   if (auto* popUp = ns::as<ns::PopUpButton>(sender))
@@ -123,46 +64,198 @@ std::int64_t tagOf(Object* sender) {
   return 0;
 }
 
-void selectTag(ns::PopUpButton* popUp, std::int64_t tag) {
-  if (!popUp) return;
-  const ns::Menu& menu = *popUp->menu();
-  const std::uint64_t i = menu.indexOfItem(menu.itemWithTag(tag));
-  if (i == ns::NotFound) return;
-  popUp->selectItemAtIndex(i);
-  popUp->setTitle(popUp->itemAtIndex(i)->title());
+// --- the settings -------------------------------------------------------------
+
+using CS = ChordSequence;
+using setting::cells;
+using setting::value;
+using Control = SettingControl;
+using P = TonvelPreferences;
+
+constexpr const char* functionNames[] = {"T", "D", "S", "t", "d", "s"};
+constexpr const char* modelessNames[] = {"T", "D", "S"};
+constexpr const char* tonalityNames[] = {"Fourths", "Fifths"};
+constexpr SettingTitles numbered(int count) { return {{}, count}; }
+
+constexpr SettingChoice bestPathChoices[] = {{"Viterbi", viterbiTag}, {"Local Search", 1}};
+constexpr SettingChoice methodChoices[] = {
+    {"Third Streams", 1}, {"Noll", 2}, {"Harmonic Profile", 3}, {"Profile Streams", 4}};
+constexpr SettingChoice summationChoices[] = {
+    {"exp(v), 0 at 0", 0}, {"v", 1}, {"exp(v)", 2}, {"Script Block", scriptFormula}};
+
+// Locus i * t + j is the cell at row i, column j of the enabled-loci matrix.
+int locus(const CS& s, int function, int tonality) {
+  return function * s.tonalityCount() + tonality;
 }
+constexpr SettingModel loci = {
+    [](const ns::Object& m, int i, int j) -> double {
+      const auto& s = static_cast<const CS&>(m);
+      return s.useFunctionAtLocus(locus(s, i, j)) ? 1 : 0;
+    },
+    [](ns::Object& m, double v, int i, int j) {
+      auto& s = static_cast<CS&>(m);
+      s.setUseFunctionAtLocus(v != 0, locus(s, i, j));
+    },
+    [](const ns::Object& m) { return static_cast<const CS&>(m).functionCount(); },
+    [](const ns::Object& m) { return static_cast<const CS&>(m).tonalityCount(); }};
 
-// --- the parameter table --------------------------------------------------------
+const SettingRow tonvelSettings[] = {
+    {.outlet = "myPitchReferenceField",
+     .label = "Pitch Reference:",
+     .panel = P::General,
+     .key = "Pitch Reference",
+     .setFile = "RieSet",
+     .model = value<&CS::pitchReference, &CS::setPitchReference>()},
+    {.outlet = "mySemitoneUnitField",
+     .label = "Semitone Unit:",
+     .panel = P::General,
+     .key = "Semitone Unit",
+     .setFile = "RieSet",
+     .model = value<&CS::semitoneUnit, &CS::setSemitoneUnit>()},
+    {.outlet = "myLocalLevelField",
+     .label = "Local Level:",
+     .panel = P::General,
+     .key = "Local Level",
+     .setFile = "RieSet",
+     .model = value<&CS::localLevel, &CS::setLocalLevel>()},
+    {.outlet = "myGlobalLevelField",
+     .label = "Global Level:",
+     .panel = P::General,
+     .key = "Global Level",
+     .setFile = "RieSet",
+     .model = value<&CS::globalLevel, &CS::setGlobalLevel>()},
+    {.outlet = "myDurationSwitch",
+     .label = "Use durations when making chords",
+     .panel = P::General,
+     .control = Control::Switch,
+     .key = "Use Duration"},
+    {.outlet = "mySaveChordSeqSwitch",
+     .label = "Save the chord sequence with the weight",
+     .panel = P::General,
+     .control = Control::Switch},
+    // A new chord sequence searches its best path by Viterbi.
+    {.outlet = "calcBestPathMethodPopUpButton",
+     .label = "Best Path:",
+     .panel = P::General,
+     .control = Control::PopUp,
+     .choices = bestPathChoices,
+     .action = "takeCalcBestPathMethodFrom:"},
+    {.outlet = "myCausalCardField",
+     .label = "Causal Cardinality:",
+     .panel = P::General,
+     .control = Control::IntegerField,
+     .key = "Causal Cardinality",
+     .model = value<&CS::causalDepth, &CS::setCausalDepth>(),
+     .enabled = false},
+    {.outlet = "myFinalCardField",
+     .label = "Final Cardinality:",
+     .panel = P::General,
+     .control = Control::IntegerField,
+     .key = "Final Cardinality",
+     .model = value<&CS::finalDepth, &CS::setFinalDepth>(),
+     .enabled = false},
+    {.outlet = "myCausalSpanField", .label = "Causal Span:", .panel = P::General},
+    {.outlet = "myFinalSpanField", .label = "Final Span:", .panel = P::General},
+    {.outlet = "myWeightProfileField",
+     .label = "Interchord Weight Profile:",
+     .panel = P::General,
+     .key = "Interchord Weight Profile",
+     .part = P::WeightProfile,
+     .model = value<&CS::weightProfile, &CS::setWeightProfile>()},
+    {.outlet = "myGlobalSlopeField",
+     .label = "Global Weight Slope:",
+     .panel = P::General,
+     .key = "Global Weight Slope",
+     .part = P::WeightProfile,
+     .model = value<&CS::globalSlope, &CS::setGlobalSlope>()},
+    {.outlet = "myIntraProfileField",
+     .label = "Intrachord Weight Profile:",
+     .panel = P::General,
+     .key = "Intrachord Weight Profile",
+     .part = P::WeightProfile,
+     .model = value<&CS::intraProfile, &CS::setIntraProfile>()},
+    {.outlet = "myTransitionProfileField",
+     .label = "Path Transition Profile:",
+     .panel = P::General,
+     .key = "Path Transition Profile",
+     .part = P::WeightProfile,
+     .model = value<&CS::transitionProfile, &CS::setTransitionProfile>()},
 
-enum class Kind { Real, Integer, Boolean, Matrix, Method };
-struct Setting {
-  const char* key;
-  Kind kind;
-  ns::Ref<ns::Cell> Controls::*cell;
-  ns::Ref<ns::Matrix> Controls::*matrix;
-};
+    {.outlet = "myFunctionScaleMatrix",
+     .label = "Function Scale:",
+     .panel = P::Riemann,
+     .control = Control::FieldMatrix,
+     .key = "Function Scale Matrix",
+     .setFile = "RieSet",
+     .model = cells<&CS::scaleValueAt, &CS::setScaleValueAt, &CS::functionCount, &CS::pcCount>(),
+     .rowTitles = {functionNames},
+     .columnTitles = numbered(12)},
+    {.outlet = "myModelessFunctionDistanceMatrix",
+     .label = "Function Distances:",
+     .panel = P::Riemann,
+     .control = Control::FieldMatrix,
+     .key = "Function Distance Matrix",
+     .setFile = "RieSet",
+     .model = cells<&CS::functionDistanceFromTo, &CS::setFunctionDistanceFromTo,
+                    &CS::modelessFunctionCount, &CS::modelessFunctionCount>(),
+     .rowTitles = {modelessNames},
+     .columnTitles = {modelessNames}},
+    {.outlet = "myFunctionSwitchMatrix",
+     .label = "Enabled Loci:",
+     .panel = P::Riemann,
+     .control = Control::SwitchMatrix,
+     .key = "Function Enable Matrix",
+     .setFile = "RieSet",
+     .model = loci,
+     .rowTitles = {functionNames},
+     .columnTitles = numbered(12)},
+    {.outlet = "myMethodPopUpBtn",
+     .label = "Method:",
+     .panel = P::Riemann,
+     .control = Control::PopUp,
+     .key = "Method",
+     .setFile = "RieSet",
+     .model = value<&CS::method, &CS::setMethod>(),
+     .choices = methodChoices,
+     .action = "takeMethodFrom:"},
+    {.outlet = "summationFormulaNumberPopUpButton",
+     .label = "Summation:",
+     .panel = P::Riemann,
+     .control = Control::PopUp,
+     .choices = summationChoices,
+     .action = "resetRiemannLogic:"},
+    {.outlet = "summationFormulaNumberTextField", .label = "Block:", .panel = P::Riemann},
 
-// By groups: general, tonality, Riemann, weight, path, Noll.
-const Setting settings[] = {
-    {"Use Duration", Kind::Boolean, &Controls::myDurationSwitch, nullptr},
-    {"Pitch Reference", Kind::Real, &Controls::myPitchReferenceField, nullptr},
-    {"Semitone Unit", Kind::Real, &Controls::mySemitoneUnitField, nullptr},
-    {"Local Level", Kind::Real, &Controls::myLocalLevelField, nullptr},
-    {"Global Level", Kind::Real, &Controls::myGlobalLevelField, nullptr},
-    {"Mode Distance Matrix", Kind::Matrix, nullptr, &Controls::myModeDistanceMatrix},
-    {"Tonality Distance Matrix", Kind::Matrix, nullptr, &Controls::myTonalityDistanceMatrix},
-    {"Function Scale Matrix", Kind::Matrix, nullptr, &Controls::myFunctionScaleMatrix},
-    {"Function Distance Matrix", Kind::Matrix, nullptr,
-     &Controls::myModelessFunctionDistanceMatrix},
-    {"Function Enable Matrix", Kind::Matrix, nullptr, &Controls::myFunctionSwitchMatrix},
-    {"Method", Kind::Method, nullptr, nullptr},
-    {"Interchord Weight Profile", Kind::Real, &Controls::myWeightProfileField, nullptr},
-    {"Global Weight Slope", Kind::Real, &Controls::myGlobalSlopeField, nullptr},
-    {"Intrachord Weight Profile", Kind::Real, &Controls::myIntraProfileField, nullptr},
-    {"Path Transition Profile", Kind::Real, &Controls::myTransitionProfileField, nullptr},
-    {"Causal Cardinality", Kind::Integer, &Controls::myCausalCardField, nullptr},
-    {"Final Cardinality", Kind::Integer, &Controls::myFinalCardField, nullptr},
-    {"Noll Profile Matrix", Kind::Matrix, nullptr, &Controls::myNollProfileMatrix},
+    {.outlet = "myModeDistanceMatrix",
+     .label = "Mode Distances:",
+     .panel = P::Tonality,
+     .control = Control::FieldMatrix,
+     .key = "Mode Distance Matrix",
+     .setFile = "TonSet",
+     .model = cells<&CS::modeDistanceFromTo, &CS::setModeDistanceFromTo, &CS::modeCount,
+                    &CS::modeCount>(),
+     .rowTitles = numbered(2),
+     .columnTitles = numbered(2)},
+    {.outlet = "myTonalityDistanceMatrix",
+     .label = "Tonality Distances:",
+     .panel = P::Tonality,
+     .control = Control::FieldMatrix,
+     .key = "Tonality Distance Matrix",
+     .setFile = "TonSet",
+     .model = cells<&CS::tonalityDistanceAt, &CS::setTonalityDistanceAt, 2, 7>(),
+     .rowTitles = {tonalityNames},
+     .columnTitles = numbered(7)},
+
+    {.outlet = "myNollProfileMatrix",
+     .label = "Noll Profile:",
+     .panel = P::Noll,
+     .control = Control::FieldMatrix,
+     .key = "Noll Profile Matrix",
+     .setFile = "NollSet",
+     .model = cells<&CS::nollProfileAt, &CS::setNollProfileAt, int{TonvelNollRowCount},
+                    int{TonvelMorphemeCount}>(),
+     .rowTitles = numbered(TonvelNollRowCount),
+     .columnTitles = numbered(TonvelMorphemeCount)},
 };
 
 // The path of the last harmonic-space file, for the life of the process.
@@ -173,42 +266,9 @@ std::optional<std::string>& rememberedSpacePath() {
 
 }  // namespace
 
-TonvelPreferences::TonvelPreferences() { setFiletype("TonvelPrefs"); }
+std::span<const SettingRow> TonvelPreferences::settingRows() { return tonvelSettings; }
 
-Ref<ns::Dictionary> TonvelPreferences::outlets() const {
-  const Controls& c = controls_;
-  const std::pair<const char*, ns::Object*> named[] = {
-      {"myFunctionScaleMatrix", c.myFunctionScaleMatrix.get()},
-      {"myModelessFunctionDistanceMatrix", c.myModelessFunctionDistanceMatrix.get()},
-      {"myModeDistanceMatrix", c.myModeDistanceMatrix.get()},
-      {"myTonalityDistanceMatrix", c.myTonalityDistanceMatrix.get()},
-      {"myFunctionSwitchMatrix", c.myFunctionSwitchMatrix.get()},
-      {"myNollProfileMatrix", c.myNollProfileMatrix.get()},
-      {"myPitchReferenceField", c.myPitchReferenceField.get()},
-      {"mySemitoneUnitField", c.mySemitoneUnitField.get()},
-      {"myLocalLevelField", c.myLocalLevelField.get()},
-      {"myGlobalLevelField", c.myGlobalLevelField.get()},
-      {"myCausalCardField", c.myCausalCardField.get()},
-      {"myFinalCardField", c.myFinalCardField.get()},
-      {"myCausalSpanField", c.myCausalSpanField.get()},
-      {"myFinalSpanField", c.myFinalSpanField.get()},
-      {"myWeightProfileField", c.myWeightProfileField.get()},
-      {"myTransitionProfileField", c.myTransitionProfileField.get()},
-      {"myGlobalSlopeField", c.myGlobalSlopeField.get()},
-      {"myIntraProfileField", c.myIntraProfileField.get()},
-      {"myDurationSwitch", c.myDurationSwitch.get()},
-      {"mySaveChordSeqSwitch", c.mySaveChordSeqSwitch.get()},
-      {"tonvelFileNameTextField", c.tonvelFileNameTextField.get()},
-      {"summationFormulaNumberTextField", c.summationFormulaNumberTextField.get()},
-      {"myMethodPopUpBtn", c.myMethodPopUpBtn.get()},
-      {"summationFormulaNumberPopUpButton", c.summationFormulaNumberPopUpButton.get()},
-      {"calcBestPathMethodPopUpButton", c.calcBestPathMethodPopUpButton.get()},
-  };
-  auto table = ns::Dictionary::mutableDictionary();
-  for (const auto& [name, control] : named)
-    if (control) table->setObjectForKey(control, name);
-  return table;
-}
+TonvelPreferences::TonvelPreferences() : settings_(tonvelSettings) { setFiletype("TonvelPrefs"); }
 
 TonvelOmbretteDriver* TonvelPreferences::driver() const {
   return ns::as<TonvelOmbretteDriver>(owner());
@@ -224,134 +284,28 @@ void TonvelPreferences::awakeFromNib() {
   if (!useFile()) takePreferencesFrom(sequence());
 }
 
-void TonvelPreferences::collectPrefs() {
-  for (const Setting& s : settings) {
-    ns::Cell* cell = s.cell ? (controls_.*s.cell).get() : nullptr;
-    switch (s.kind) {
-      case Kind::Real:
-        if (cell) setParameterToDoubleValue(s.key, numberIn(cell));
-        break;
-      case Kind::Integer:
-        if (cell) setParameterToIntValue(s.key, static_cast<int>(numberIn(cell)));
-        break;
-      case Kind::Boolean:
-        if (cell) setParameterToBoolValue(s.key, cell->state() != 0);
-        break;
-      case Kind::Matrix:
-        if (ns::Matrix* m = (controls_.*s.matrix).get()) setParameterToMatrix(s.key, m);
-        break;
-      case Kind::Method:
-        if (controls_.myMethodPopUpBtn) setParameterToIntValue(s.key, method());
-        break;
-    }
-  }
-}
-
-void TonvelPreferences::displayPrefs() {
-  for (const Setting& s : settings) {
-    // A key the table lacks leaves its control as it is.
-    if (!stringValueOfParameter(s.key)) continue;
-    ns::Cell* cell = s.cell ? (controls_.*s.cell).get() : nullptr;
-    switch (s.kind) {
-      case Kind::Real:
-        showNumber(cell, doubleValueOfParameter(s.key));
-        break;
-      case Kind::Integer:
-        showNumber(cell, intValueOfParameter(s.key));
-        break;
-      case Kind::Boolean:
-        if (cell) cell->setState(boolValueOfParameter(s.key) ? 1 : 0);
-        break;
-      case Kind::Matrix:
-        if (ns::Matrix* m = (controls_.*s.matrix).get()) getParameterForMatrix(s.key, m);
-        break;
-      case Kind::Method:
-        setMethod(intValueOfParameter(s.key));
-        break;
-    }
-  }
-}
-
 TonvelPreferences* TonvelPreferences::takePreferencesFrom(Object* object) {
   auto* s = ns::as<ChordSequence>(object);
   if (!s) return this;
   // A reset may have given the sequence other counts.
-  sizeMatricesToSpace(*s);
-  const Controls& c = controls_;
-  const int m = s->modeCount(), f = s->functionCount(), p = s->pcCount();
-  const int g = s->modelessFunctionCount(), t = s->tonalityCount();
-  forEachCell(c.myModeDistanceMatrix.get(), m, m, [&](ns::Cell& cell, int i, int j) {
-    showNumber(&cell, s->modeDistanceFromTo(i, j));
-  });
-  forEachCell(c.myTonalityDistanceMatrix.get(), 2, 7, [&](ns::Cell& cell, int i, int j) {
-    showNumber(&cell, s->tonalityDistanceAt(i, j));
-  });
-  showNumber(c.myPitchReferenceField.get(), s->pitchReference());
-  showNumber(c.mySemitoneUnitField.get(), s->semitoneUnit());
-  showNumber(c.myLocalLevelField.get(), s->localLevel());
-  showNumber(c.myGlobalLevelField.get(), s->globalLevel());
-  setMethod(s->method());
-  forEachCell(c.myFunctionScaleMatrix.get(), f, p,
-              [&](ns::Cell& cell, int i, int j) { showNumber(&cell, s->scaleValueAt(i, j)); });
-  forEachCell(c.myModelessFunctionDistanceMatrix.get(), g, g, [&](ns::Cell& cell, int i, int j) {
-    showNumber(&cell, s->functionDistanceFromTo(i, j));
-  });
-  forEachLocus(c.myFunctionSwitchMatrix.get(), f, t, [&](ns::Cell& cell, int locus) {
-    cell.setState(s->useFunctionAtLocus(locus) ? 1 : 0);
-  });
-  showNumber(c.myWeightProfileField.get(), s->weightProfile());
-  showNumber(c.myGlobalSlopeField.get(), s->globalSlope());
-  showNumber(c.myIntraProfileField.get(), s->intraProfile());
-  showNumber(c.myTransitionProfileField.get(), s->transitionProfile());
-  showNumber(c.myCausalCardField.get(), s->causalDepth());
-  showNumber(c.myFinalCardField.get(), s->finalDepth());
-  forEachCell(c.myNollProfileMatrix.get(), TonvelNollRowCount, TonvelMorphemeCount,
-              [&](ns::Cell& cell, int i, int j) { showNumber(&cell, s->nollProfileAt(i, j)); });
+  settings_.sizeMatrices(*s);
+  settings_.take(*s);
   if (TonvelOmbretteDriver* d = driver()) d->update();
   collectPrefs();
   return this;
 }
 
-void TonvelPreferences::resetChordSequence(Object* sender) {
+void TonvelPreferences::resetChordSequence(Object*) {
   ChordSequence* s = sequence();
   if (!s) return;
-  const Controls& c = controls_;
-  const int m = s->modeCount(), f = s->functionCount(), p = s->pcCount();
-  const int g = s->modelessFunctionCount(), t = s->tonalityCount();
-  forEachCell(c.myModeDistanceMatrix.get(), m, m, [&](ns::Cell& cell, int i, int j) {
-    s->setModeDistanceFromTo(numberIn(&cell), i, j);
-  });
-  forEachCell(c.myTonalityDistanceMatrix.get(), 2, 7, [&](ns::Cell& cell, int i, int j) {
-    s->setTonalityDistanceAt(numberIn(&cell), i, j);
-  });
-  s->setPitchReference(numberIn(c.myPitchReferenceField.get()));
-  s->setSemitoneUnit(numberIn(c.mySemitoneUnitField.get()));
-  s->setLocalLevel(numberIn(c.myLocalLevelField.get()));
-  s->setGlobalLevel(numberIn(c.myGlobalLevelField.get()));
-  forEachCell(c.myFunctionScaleMatrix.get(), f, p,
-              [&](ns::Cell& cell, int i, int j) { s->setScaleValueAt(numberIn(&cell), i, j); });
-  forEachCell(c.myModelessFunctionDistanceMatrix.get(), g, g, [&](ns::Cell& cell, int i, int j) {
-    s->setFunctionDistanceFromTo(numberIn(&cell), i, j);
-  });
-  forEachLocus(c.myFunctionSwitchMatrix.get(), f, t, [&](ns::Cell& cell, int locus) {
-    s->setUseFunctionAtLocus(cell.state() != 0, locus);
-  });
-  s->setMethod(method());
-  setWeightPrefs(sender);
-  s->setCausalDepth(static_cast<int>(numberIn(c.myCausalCardField.get())));
-  s->setFinalDepth(static_cast<int>(numberIn(c.myFinalCardField.get())));
-  forEachCell(c.myNollProfileMatrix.get(), TonvelNollRowCount, TonvelMorphemeCount,
-              [&](ns::Cell& cell, int i, int j) { s->setNollProfileAt(numberIn(&cell), i, j); });
+  settings_.reset(*s);
   if (TonvelOmbretteDriver* d = driver()) d->update();
 }
 
 TonvelPreferences* TonvelPreferences::setWeightPrefs(Object*) {
   ChordSequence* s = sequence();
   if (!s) return this;
-  s->setWeightProfile(numberIn(controls_.myWeightProfileField.get()));
-  s->setGlobalSlope(numberIn(controls_.myGlobalSlopeField.get()));
-  s->setIntraProfile(numberIn(controls_.myIntraProfileField.get()));
-  s->setTransitionProfile(numberIn(controls_.myTransitionProfileField.get()));
+  settings_.reset(*s, WeightProfile);
   if (TonvelOmbretteDriver* d = driver()) d->update();
   return this;
 }
@@ -384,12 +338,11 @@ Ref<Object> TonvelPreferences::summationBlock(const std::string& text, std::stri
 void TonvelPreferences::resetRiemannLogic(Object* sender) {
   ChordSequence* s = sequence();
   if (!s) return;
-  ns::PopUpButton* popUp = controls_.summationFormulaNumberPopUpButton.get();
+  auto* popUp = settings_.control<ns::PopUpButton>("summationFormulaNumberPopUpButton");
   int formula = static_cast<int>(tagOf(popUp));
   if (formula == scriptFormula) {
-    const std::string text = controls_.summationFormulaNumberTextField
-                                 ? controls_.summationFormulaNumberTextField->stringValue()
-                                 : std::string();
+    auto* field = settings_.control<ns::Cell>("summationFormulaNumberTextField");
+    const std::string text = field ? field->stringValue() : std::string();
     ns::Dictionary* blocks = s->scriptBlocks();
     std::string error;
     if (text.empty()) {
@@ -400,7 +353,7 @@ void TonvelPreferences::resetRiemannLogic(Object* sender) {
       formula = s->summationFormulaNumber;
       const ns::MenuItem* item = popUp->menu()->itemWithTag(scriptFormula);
       const std::string title = item ? item->title() : "";
-      selectTag(popUp, formula);
+      settings_.showValue("summationFormulaNumberPopUpButton", formula);
       ns::runAlertPanel("TonvelOmbrette Theory Settings Error",
                         "Change Block text and reselect '" + title +
                             "' in PopUpButton. Error description: " + error,
@@ -418,63 +371,38 @@ TonvelPreferences* TonvelPreferences::takeMethodFrom(Object* sender) {
 }
 
 TonvelPreferences* TonvelPreferences::setMethod(int number) {
-  selectTag(controls_.myMethodPopUpBtn.get(), number);
+  settings_.showValue("myMethodPopUpBtn", number);
   return this;
 }
 
 int TonvelPreferences::method() const {
-  ns::PopUpButton* popUp = controls_.myMethodPopUpBtn.get();
-  if (!popUp || !popUp->selectedItem()) ns::failParameterAssertion("myMethodPopUpBtn != nil");
-  return static_cast<int>(popUp->selectedItem()->tag());
+  return static_cast<int>(settings_.value("myMethodPopUpBtn"));
 }
 
 void TonvelPreferences::takeCalcBestPathMethodFrom(Object* sender) {
   const bool viterbi = tagOf(sender) == viterbiTag;
   if (ChordSequence* s = sequence())
     s->setCalcBestPathSelector(viterbi ? ChordSequence::defaultBestPathSelector : "");
-  for (ns::Cell* field : {controls_.myCausalCardField.get(), controls_.myFinalCardField.get()})
-    if (field && field->control()) field->control()->setEnabled(!viterbi);
+  for (const char* outlet : {"myCausalCardField", "myFinalCardField"})
+    if (auto* field = settings_.control<ns::Cell>(outlet); field && field->control())
+      field->control()->setEnabled(!viterbi);
 }
 
 bool TonvelPreferences::useDuration() const {
-  return controls_.myDurationSwitch && controls_.myDurationSwitch->state() != 0;
+  auto* box = settings_.control<ns::Cell>("myDurationSwitch");
+  return box && box->state() != 0;
 }
 
 bool TonvelPreferences::includeChordSequence() const {
-  return controls_.mySaveChordSeqSwitch && controls_.mySaveChordSeqSwitch->state() != 0;
+  auto* box = settings_.control<ns::Cell>("mySaveChordSeqSwitch");
+  return box && box->state() != 0;
 }
 
 // --- settings sets ------------------------------------------------------------
 
-std::vector<TonvelPreferences::SetValue> TonvelPreferences::setValues(
-    const std::string& type) const {
-  std::vector<SetValue> values;
-  auto add = [&](char t, Holds holds, ns::Cell* cell) { values.push_back({t, holds, cell}); };
-  // Matrices row by row, at their current sizes.
-  auto addMatrix = [&](ns::Matrix* m, char t, Holds holds) {
-    forEachCell(m, [&](ns::Cell& cell, int, int) { add(t, holds, &cell); });
-  };
-  const Controls& c = controls_;
-  if (type == "RieSet") {
-    for (ns::Cell* field : {c.myPitchReferenceField.get(), c.mySemitoneUnitField.get(),
-                            c.myLocalLevelField.get(), c.myGlobalLevelField.get()})
-      add('d', Holds::Number, field);
-    addMatrix(c.myFunctionScaleMatrix.get(), 'd', Holds::Number);
-    addMatrix(c.myModelessFunctionDistanceMatrix.get(), 'd', Holds::Number);
-    addMatrix(c.myFunctionSwitchMatrix.get(), 'i', Holds::Switch);
-    add('i', Holds::Method, nullptr);
-  } else if (type == "TonSet") {
-    addMatrix(c.myModeDistanceMatrix.get(), 'd', Holds::Number);
-    addMatrix(c.myTonalityDistanceMatrix.get(), 'd', Holds::Number);
-  } else if (type == "NollSet") {
-    addMatrix(c.myNollProfileMatrix.get(), 'd', Holds::Number);
-  }
-  return values;
-}
-
 TonvelPreferences* TonvelPreferences::loadSetType(const std::string& type) {
-  const std::vector<SetValue> entries = setValues(type);
-  if (entries.empty()) return nullptr;
+  const std::string types = settings_.setTypes(type);
+  if (types.empty()) return nullptr;
   ns::OpenPanelRequest request;
   request.directory = panelFolderForType(type);
   request.fileTypes = {type};
@@ -483,52 +411,21 @@ TonvelPreferences* TonvelPreferences::loadSetType(const std::string& type) {
   if (!chosen) return nullptr;
   const std::optional<std::string> bytes = ns::AtomicFile::read(*chosen);
   if (!bytes) ns::Exception::raise(ns::FileOperationException, "cannot read " + *chosen);
-  std::string types;
-  for (const SetValue& v : entries) types += v.type;
   // Every value is decoded before the first cell changes.
   const std::vector<double> values = ValueSequenceArchive::decode(*ns::Data::with(*bytes), types);
-  for (std::size_t k = 0; k < entries.size(); ++k) {
-    const SetValue& v = entries[k];
-    switch (v.holds) {
-      case Holds::Number:
-        showNumber(v.cell, values[k]);
-        break;
-      case Holds::Switch:
-        if (v.cell) v.cell->setState(values[k] != 0 ? 1 : 0);
-        break;
-      case Holds::Method:
-        setMethod(static_cast<int>(values[k]));
-        break;
-    }
-  }
+  settings_.showSetValues(type, values);
   return this;
 }
 
 TonvelPreferences* TonvelPreferences::saveSetType(const std::string& type) {
-  const std::vector<SetValue> entries = setValues(type);
-  if (entries.empty()) return nullptr;
+  const std::string types = settings_.setTypes(type);
+  if (types.empty()) return nullptr;
   ns::SavePanelRequest request;
   request.requiredFileType = type;
   request.treatsPackagesAsDirectories = true;
   const std::optional<std::string> chosen = ns::PanelService::current().runSavePanel(request);
   if (!chosen) return nullptr;
-  std::string types;
-  std::vector<double> values;
-  for (const SetValue& v : entries) {
-    types += v.type;
-    switch (v.holds) {
-      case Holds::Number:
-        values.push_back(numberIn(v.cell));
-        break;
-      case Holds::Switch:
-        values.push_back(v.cell && v.cell->state() != 0 ? 1 : 0);
-        break;
-      case Holds::Method:
-        values.push_back(method());
-        break;
-    }
-  }
-  const Ref<ns::Data> data = ValueSequenceArchive::encode(types, values);
+  const Ref<ns::Data> data = ValueSequenceArchive::encode(types, settings_.setValues(type));
   const auto& b = data->bytes();
   ns::AtomicFile::write(*chosen,
                         std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
@@ -560,7 +457,7 @@ void TonvelPreferences::loadNewSpace(Object*) {
   TonvelOmbretteDriver* d = driver();
   const bool ran = d && d->loadScript(*chosen);
   if (!ran) ns::beep();
-  if (ns::Cell* field = controls_.tonvelFileNameTextField.get())
+  if (auto* field = settings_.control<ns::Cell>("tonvelFileNameTextField"))
     field->setStringValue(ran ? std::filesystem::path(*chosen).filename().string() : "Error");
 }
 
@@ -575,31 +472,24 @@ void TonvelPreferences::setTonvelSpace(ns::Dictionary* space) {
                          "ChordSequence -setTonvelSpace: number of Loci entries does not reflect "
                          "tonalityCount*functionCount");
   auto titles = [&](const char* key) { return ns::as<ns::Array>(space->objectForKey(key)); };
-  auto view = [](ns::Matrix* m) { return m ? tqTitledScrollView(*m) : nullptr; };
-  const Controls& c = controls_;
+  auto view = [&](const char* outlet) {
+    auto* m = settings_.control<ns::Matrix>(outlet);
+    return m ? tqTitledScrollView(*m) : nullptr;
+  };
   if (ns::Array* a = titles("PitchClasses"))
-    if (auto* v = view(c.myFunctionScaleMatrix.get())) v->setHorizontalTitles(a);
+    if (auto* v = view("myFunctionScaleMatrix")) v->setHorizontalTitles(a);
   if (ns::Array* a = titles("Functions")) {
-    if (auto* v = view(c.myFunctionScaleMatrix.get())) v->setVerticalTitles(a);
-    if (auto* v = view(c.myFunctionSwitchMatrix.get())) v->setVerticalTitles(a);
+    if (auto* v = view("myFunctionScaleMatrix")) v->setVerticalTitles(a);
+    if (auto* v = view("myFunctionSwitchMatrix")) v->setVerticalTitles(a);
   }
   if (ns::Array* a = titles("Tonalities"))
-    if (auto* v = view(c.myFunctionSwitchMatrix.get())) v->setHorizontalTitles(a);
+    if (auto* v = view("myFunctionSwitchMatrix")) v->setHorizontalTitles(a);
   if (ns::Array* a = titles("Modes"))
-    if (auto* v = view(c.myModeDistanceMatrix.get())) v->setHorizontalTitlesVerticalTitles(a, a);
+    if (auto* v = view("myModeDistanceMatrix")) v->setHorizontalTitlesVerticalTitles(a, a);
   if (ns::Array* a = titles("ModelessFunctions"))
-    if (auto* v = view(c.myModelessFunctionDistanceMatrix.get()))
+    if (auto* v = view("myModelessFunctionDistanceMatrix"))
       v->setHorizontalTitlesVerticalTitles(a, a);
-  if (s) sizeMatricesToSpace(*s);
-}
-
-void TonvelPreferences::sizeMatricesToSpace(const ChordSequence& s) {
-  const Controls& c = controls_;
-  sizeMatrix(c.myFunctionScaleMatrix.get(), s.functionCount(), s.pcCount());
-  sizeMatrix(c.myFunctionSwitchMatrix.get(), s.functionCount(), s.tonalityCount());
-  sizeMatrix(c.myModeDistanceMatrix.get(), s.modeCount(), s.modeCount());
-  sizeMatrix(c.myModelessFunctionDistanceMatrix.get(), s.modelessFunctionCount(),
-             s.modelessFunctionCount());
+  if (s) settings_.sizeMatrices(*s);
 }
 
 // --- weights ----------------------------------------------------------------------

@@ -8,13 +8,12 @@
 // runs harmonic-space files. The panel matrices follow the counts of the
 // chord sequence's space, and no loop reaches past a matrix's cells.
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "Frameworks/Ombrino/Preferences.h"
-#include "Platform/AppKit/Matrix.h"
+#include "Frameworks/Ombrino/SettingTable.h"
 #include "Platform/AppKit/NibRegistry.h"
-#include "Platform/AppKit/PopUpButton.h"
 
 class ChordSequence;
 class TonvelOmbretteDriver;
@@ -23,18 +22,11 @@ class Weight;
 class TonvelPreferences : public Preferences {
   NS_CLASS(TonvelPreferences)
  public:
-  // The controls the layout connects.
-  struct Controls {
-    ns::Ref<ns::Matrix> myFunctionScaleMatrix, myModelessFunctionDistanceMatrix,
-        myModeDistanceMatrix, myTonalityDistanceMatrix, myFunctionSwitchMatrix, myNollProfileMatrix;
-    ns::Ref<ns::Cell> myPitchReferenceField, mySemitoneUnitField, myLocalLevelField,
-        myGlobalLevelField, myCausalCardField, myFinalCardField, myCausalSpanField,
-        myFinalSpanField, myWeightProfileField, myTransitionProfileField, myGlobalSlopeField,
-        myIntraProfileField, myDurationSwitch, mySaveChordSeqSwitch, tonvelFileNameTextField,
-        summationFormulaNumberTextField;
-    ns::Ref<ns::PopUpButton> myMethodPopUpBtn, summationFormulaNumberPopUpButton,
-        calcBestPathMethodPopUpButton;
-  };
+  // The panels, and the parts of the settings the steps push separately.
+  enum Panel { General, Riemann, Tonality, Noll };
+  enum Part { Theory, WeightProfile };
+  // One row per setting, in the panels' order.
+  static std::span<const SettingRow> settingRows();
   // The user default that remembers the last harmonic-space file, and the
   // folder the panel starts in without one.
   static constexpr const char* spaceDirectoryKey = "TonvelOmbretteSpaceStandardDirectory";
@@ -47,17 +39,13 @@ class TonvelPreferences : public Preferences {
   // driver's general, Riemann, tonality and Noll panels.
   void makePanels(ns::NibLoading& nib, ns::Window& general, ns::Window& riemann,
                   ns::Window& tonality, ns::Window& noll);
-  const Controls& controls() const { return controls_; }
+  const SettingTable* settingTable() const override { return &settings_; }
   // The controls by field name, for scripts and tests.
-  ns::Ref<ns::Dictionary> outlets() const;
+  ns::Ref<ns::Dictionary> outlets() const { return settings_.outlets(); }
 
   // With a "TonvelPrefs" resource in the plug-in bundle its values; without
   // one the owner's chord sequence's.
   void awakeFromNib() override;
-  // Panels into the table and back, by groups: general, tonality, Riemann,
-  // weight, path, Noll.
-  void collectPrefs() override;
-  void displayPrefs() override;
 
   // Panels from a chord sequence (anything else changes nothing), then the
   // owner's update and collectPrefs.
@@ -109,20 +97,10 @@ class TonvelPreferences : public Preferences {
   void setTonvelSpace(ns::Dictionary* space);
 
  private:
-  enum class Holds { Number, Switch, Method };
-  // One value of a settings set and the control that holds it.
-  struct SetValue {
-    char type;  // 'd' or 'i'
-    Holds holds;
-    ns::Cell* cell;
-  };
-  std::vector<SetValue> setValues(const std::string& type) const;
   TonvelOmbretteDriver* driver() const;
   ChordSequence* sequence() const;
   // The block the text's script answers, or the reason there is none.
   ns::Ref<ns::Object> summationBlock(const std::string& text, std::string& error) const;
-  // The matrices of the space's counts, each keeping the cells it still has.
-  void sizeMatricesToSpace(const ChordSequence& sequence);
 
-  Controls controls_;
+  SettingTable settings_;
 };

@@ -1,48 +1,17 @@
-// The theory settings' part of the layout "TonvelOmbrette": the controls of
-// the general, Riemann, tonality and Noll panels, each matrix inside a
-// titled scroll view, every button and pop-up sending its action through
-// the action funnel.
-#include <QCheckBox>
+// The theory settings' part of the layout "TonvelOmbrette": the rows of the
+// settings table on the general, Riemann, tonality and Noll panels, and
+// each panel's buttons, every one sending its action through the action
+// funnel.
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Ombrettes/TonvelOmbrette/TonvelPreferences.h"
 #include "Platform/AppKit/ActionFunnel.h"
-#include "Platform/Foundation/String.h"
 
 namespace {
-
-using ns::Ref;
-
-QStringList numbered(int n) {
-  QStringList titles;
-  for (int i = 0; i < n; ++i) titles << QString::number(i);
-  return titles;
-}
-
-const QStringList functionNames{"T", "D", "S", "t", "d", "s"};
-
-// A matrix of rows x columns cells with its titles, in a titled scroll
-// view laid out in the form under a label.
-Ref<ns::Matrix> titledMatrix(ns::NibLoading& nib, QFormLayout& form, const char* label,
-                             const QStringList& rowTitles, const QStringList& columnTitles,
-                             ns::Matrix::CellKind kind) {
-  auto* area = new QWidget;
-  auto matrix = addTitledMatrix(*area, nib, rowTitles.size(), columnTitles.size(), kind);
-  auto texts = [](const QStringList& list) {
-    auto a = ns::Array::mutableArray();
-    for (const QString& t : list) a->addObject(ns::String::with(t.toStdString()));
-    return a;
-  };
-  tqTitledScrollView(*matrix)->setHorizontalTitlesVerticalTitles(texts(columnTitles).get(),
-                                                                 texts(rowTitles).get());
-  form.addRow(label, area);
-  return matrix;
-}
 
 QFormLayout& formOf(ns::Window& panel) {
   auto* form = new QFormLayout;
@@ -58,30 +27,6 @@ QPushButton* actionButton(const char* title, ns::Object* target, const char* act
     if (ns::Object* t = to.get()) ns::sendAction(t, action, nullptr);
   });
   return b;
-}
-
-Ref<ns::Cell> field(QFormLayout& form, const char* label) {
-  auto cell = ns::make<ns::Cell>(new QLineEdit);
-  form.addRow(label, cell->control());
-  return cell;
-}
-
-Ref<ns::Cell> checkBox(QFormLayout& form, const char* title) {
-  auto cell = ns::make<ns::Cell>(new QCheckBox(title));
-  form.addRow(cell->control());
-  return cell;
-}
-
-Ref<ns::PopUpButton> popUp(QFormLayout& form, const char* label,
-                           std::initializer_list<std::pair<const char*, int>> items,
-                           ns::Object* target, const char* action) {
-  auto button = ns::make<ns::PopUpButton>();
-  for (auto [title, tag] : items) button->addItem(title, "", tag);
-  button->selectItemAtIndex(0);
-  button->setTarget(target);
-  button->setAction(action);
-  form.addRow(label, button->widget());
-  return button;
 }
 
 // Loading and saving a set, the defaults of its panel, and Reset, Cancel
@@ -104,68 +49,30 @@ void TonvelPreferences::makePanels(ns::NibLoading& nib, ns::Window& general, ns:
                                    ns::Window& tonality, ns::Window& noll) {
   auto* driver = ns::as<TonvelOmbretteDriver>(owner());
   if (!driver) return;
-  Controls& c = controls_;
-  using Kind = ns::Matrix::CellKind;
 
   QFormLayout& g = formOf(general);
-  c.myPitchReferenceField = field(g, "Pitch Reference:");
-  c.mySemitoneUnitField = field(g, "Semitone Unit:");
-  c.myLocalLevelField = field(g, "Local Level:");
-  c.myGlobalLevelField = field(g, "Global Level:");
-  c.myDurationSwitch = checkBox(g, "Use durations when making chords");
-  c.mySaveChordSeqSwitch = checkBox(g, "Save the chord sequence with the weight");
-  // A new chord sequence searches its best path by Viterbi.
-  c.calcBestPathMethodPopUpButton = popUp(g, "Best Path:", {{"Viterbi", 2}, {"Local Search", 1}},
-                                          this, "takeCalcBestPathMethodFrom:");
-  c.myCausalCardField = field(g, "Causal Cardinality:");
-  c.myFinalCardField = field(g, "Final Cardinality:");
-  for (ns::Cell* f : {c.myCausalCardField.get(), c.myFinalCardField.get()})
-    f->control()->setEnabled(false);
-  c.myCausalSpanField = field(g, "Causal Span:");
-  c.myFinalSpanField = field(g, "Final Span:");
-  c.myWeightProfileField = field(g, "Interchord Weight Profile:");
-  c.myGlobalSlopeField = field(g, "Global Weight Slope:");
-  c.myIntraProfileField = field(g, "Intrachord Weight Profile:");
-  c.myTransitionProfileField = field(g, "Path Transition Profile:");
+  settings_.layOut(General, g, nib, this);
   g.addRow(actionButton("Set Weight Profile", this, "setWeightPrefs:"));
   auto* space = new QHBoxLayout;
-  c.tonvelFileNameTextField = ns::make<ns::Cell>(new QLineEdit);
-  static_cast<QLineEdit*>(c.tonvelFileNameTextField->control())->setReadOnly(true);
-  space->addWidget(c.tonvelFileNameTextField->control());
+  auto fileName = ns::make<ns::Cell>(new QLineEdit);
+  static_cast<QLineEdit*>(fileName->control())->setReadOnly(true);
+  space->addWidget(fileName->control());
   space->addWidget(actionButton("Load Space...", this, "loadNewSpace:"));
   g.addRow("Harmonic Space:", space);
+  settings_.addOutlet("tonvelFileNameTextField", fileName.get());
   setButtons(g, general, *this, *driver, nullptr, nullptr, nullptr);
 
   QFormLayout& r = formOf(riemann);
-  QStringList pitchClasses = numbered(12);
-  c.myFunctionScaleMatrix =
-      titledMatrix(nib, r, "Function Scale:", functionNames, pitchClasses, Kind::TextField);
-  const QStringList modeless = functionNames.mid(0, 3);
-  c.myModelessFunctionDistanceMatrix =
-      titledMatrix(nib, r, "Function Distances:", modeless, modeless, Kind::TextField);
-  c.myFunctionSwitchMatrix =
-      titledMatrix(nib, r, "Enabled Loci:", functionNames, numbered(12), Kind::CheckBox);
-  c.myMethodPopUpBtn =
-      popUp(r, "Method:",
-            {{"Third Streams", 1}, {"Noll", 2}, {"Harmonic Profile", 3}, {"Profile Streams", 4}},
-            this, "takeMethodFrom:");
-  c.summationFormulaNumberPopUpButton =
-      popUp(r, "Summation:", {{"exp(v), 0 at 0", 0}, {"v", 1}, {"exp(v)", 2}, {"Script Block", 3}},
-            this, "resetRiemannLogic:");
-  c.summationFormulaNumberTextField = field(r, "Block:");
+  settings_.layOut(Riemann, r, nib, this);
   setButtons(r, riemann, *this, *driver,
              "loadRiemannSet:", "saveRiemannSet:", "resetRiemannDefaultValues:");
 
   QFormLayout& t = formOf(tonality);
-  c.myModeDistanceMatrix =
-      titledMatrix(nib, t, "Mode Distances:", numbered(2), numbered(2), Kind::TextField);
-  c.myTonalityDistanceMatrix = titledMatrix(nib, t, "Tonality Distances:", {"Fourths", "Fifths"},
-                                            numbered(7), Kind::TextField);
+  settings_.layOut(Tonality, t, nib, this);
   setButtons(t, tonality, *this, *driver,
              "loadTonalitySet:", "saveTonalitySet:", "resetTonalityDefaultValues:");
 
   QFormLayout& n = formOf(noll);
-  c.myNollProfileMatrix =
-      titledMatrix(nib, n, "Noll Profile:", numbered(8), numbered(7), Kind::TextField);
+  settings_.layOut(Noll, n, nib, this);
   setButtons(n, noll, *this, *driver, "loadNollSet:", "saveNollSet:", "resetNollDefaultValues:");
 }

@@ -13,6 +13,7 @@
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
 #include "Frameworks/Ombrino/Preferences.h"
+#include "Frameworks/Ombrino/SettingTable.h"
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
@@ -173,6 +174,67 @@ TEST_F(TonvelSettings, EveryPanelClosesOnOkKeepingAndOnCancelAndEscapeDropping) 
       }
       EXPECT_FALSE(panel->isVisible());
       EXPECT_EQ(shown->stringValue(), std::string(how) == "OK" ? "7" : stored);
+    }
+  }
+}
+
+// Every row of the settings table goes round each way it is kept: through
+// the parameter table, the chord sequence and its settings-set file, each
+// time coming back as marked after the controls were changed meanwhile.
+TEST_F(TonvelSettings, EveryRowRoundTripsThroughTheTableTheSequenceAndItsSet) {
+  const SettingTable* table = prefs->settingTable();
+  ASSERT_NE(table, nullptr);
+  // Marks every cell of a row's control with one of two patterns.
+  auto mark = [&](const SettingRow& row, bool second) {
+    Object* control = table->control(row.outlet);
+    auto markCell = [&](ns::Cell& c, int k) {
+      if (c.isButton())
+        c.setState((k + (second ? 0 : 1)) % 2);
+      else if (row.control == SettingControl::IntegerField)
+        c.setStringValue(second ? "1" : "3");
+      else
+        c.setStringValue(ns::format("%g", (second ? 0.5 : 0.25) + 0.0625 * k));
+    };
+    if (auto* m = ns::as<ns::Matrix>(control)) {
+      for (std::int64_t i = 0; i < m->numberOfRows(); ++i)
+        for (std::int64_t j = 0; j < m->numberOfColumns(); ++j)
+          markCell(*m->cellAtRowColumn(i, j), static_cast<int>(i * m->numberOfColumns() + j));
+    } else if (auto* c = ns::as<ns::Cell>(control)) {
+      markCell(*c, 0);
+    } else if (auto* p = ns::as<ns::PopUpButton>(control)) {
+      // Selected without its action, which would write the sequence itself.
+      p->selectItemAtIndex(second ? 0 : row.choices.size() - 1);
+    }
+  };
+  ChordSequence& s = sequence();
+  for (const SettingRow& row : table->rows()) {
+    SCOPED_TRACE(row.outlet);
+    ASSERT_NE(table->control(row.outlet), nullptr);
+    const std::vector<std::string> names{row.outlet};
+    // Kept under each pattern in turn, so a way that brings back one fixed
+    // value fails too.
+    auto expectBack = [&](const char* way, auto keep, auto bringBack) {
+      for (const bool second : {false, true}) {
+        mark(row, second);
+        const std::vector<std::string> marked = panelValues(names);
+        keep();
+        mark(row, !second);
+        EXPECT_NE(panelValues(names), marked) << way;
+        bringBack();
+        EXPECT_EQ(panelValues(names), marked) << way;
+      }
+    };
+    if (row.key)
+      expectBack(
+          "parameter table", [&] { prefs->collectPrefs(); }, [&] { prefs->displayPrefs(); });
+    if (row.model.get)
+      expectBack(
+          "chord sequence", [&] { table->reset(s); }, [&] { table->take(s); });
+    if (row.setFile) {
+      std::vector<double> values;
+      expectBack(
+          "settings set", [&] { values = table->setValues(row.setFile); },
+          [&] { table->showSetValues(row.setFile, values); });
     }
   }
 }
