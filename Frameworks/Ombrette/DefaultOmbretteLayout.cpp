@@ -1,14 +1,16 @@
 // The layout "DefaultOmbrette": a plug-in window whose evaluation view shows
 // the weight's name field, and an information panel with the plug-in's
-// name and version. Plug-ins without a layout of their own get it.
+// name, version and what its bundle says it is for. Plug-ins without a layout of their own get it.
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "Frameworks/Ombrette/OmbretteLayoutParts.h"
+#include "Frameworks/TQAppKit/InfoPanel.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/NibRegistry.h"
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/String.h"
 
 QFormLayout& addPlugInWindows(OmbretteDriver& driver, ns::NibLoading& nib) {
   auto window = ns::make<ns::Window>(false);
@@ -26,10 +28,11 @@ QFormLayout& addPlugInWindows(OmbretteDriver& driver, ns::NibLoading& nib) {
         d->perform("takeWeightNameFrom:", {ns::String::with(weightName->text().toStdString())});
       });
   });
-  auto info = ns::make<ns::Window>(true);
-  info->setTitle("Info");
-  info->contentView()->layout()->addWidget(new QLabel(
-      QString::fromStdString(std::string(driver.ombretteName()) + " " + driver.ombretteVersion())));
+  // What the plug-in's bundle says it is for ("CFBundleGetInfoString").
+  auto* about = ns::as<ns::String>(ns::Bundle::bundleForClass(driver.classObject())
+                                       .objectForInfoDictionaryKey("CFBundleGetInfoString"));
+  auto info = makeInfoPanel(std::string(driver.ombretteName()) + " Info", driver.ombretteName(),
+                            driver.ombretteVersion(), about ? about->str() : std::string());
   nib.addTopLevelObject(window.get());
   nib.addTopLevelObject(info.get());
   driver.setMyWindow(window.get());

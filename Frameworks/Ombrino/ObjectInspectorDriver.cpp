@@ -269,10 +269,17 @@ void ObjectInspectorDriver::revert(Object* sender) {
   displayPatient(this);
 }
 
+// The panel names what it shows, never a class: the document the selection
+// belongs to, else the inspected object by its name.
 void ObjectInspectorDriver::showClass() {
   if (!inspectorPanel_) return;
-  Object* p = patient();
-  inspectorPanel_->setTitle(p ? p->className() : className());
+  auto textOf = [](Object* o, const char* selector) {
+    const Ref<Object> answer = o && o->respondsTo(selector) ? o->perform(selector) : nullptr;
+    return answer ? answer->description() : std::string();
+  };
+  std::string shown = textOf(manager_.get(), "displayName");
+  if (shown.empty()) shown = textOf(patient(), "nameString");
+  inspectorPanel_->setTitle(shown.empty() ? "Inspector" : "Inspector \u2014 " + shown);
 }
 
 void ObjectInspectorDriver::debugSelectInspectorSubview(Object* sender) {

@@ -48,7 +48,7 @@ bool loadControllerLayout(ns::NibLoading& nib) {
   auto* owner = ns::as<TQScrollViewController>(nib.owner());
   if (!owner) return false;
   auto panel = ns::make<ns::Window>();
-  panel->setTitle("ScrollView");
+  panel->setTitle("Scroll View");
   auto tabs = ns::make<ns::TabView>();
   panel->contentView()->layout()->addWidget(tabs->widget());
   owner->setControllerPanel(panel.get());

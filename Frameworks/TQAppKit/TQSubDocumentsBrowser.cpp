@@ -80,3 +80,7 @@ void TQSubDocumentsBrowser::browserWillDisplayCellAtRowColumn(ns::Browser* brows
 bool TQSubDocumentsBrowser::browserIsColumnValid(ns::Browser*, int column) {
   return column < validStringColumn_;
 }
+
+std::string TQSubDocumentsBrowser::windowTitleForDocumentDisplayName(const std::string& name) {
+  return name.empty() ? "Documents" : "Documents \u2014 " + name;
+}

@@ -21,6 +21,8 @@ class TQSubDocumentsBrowser : public TQSubDocumentWindowController {
   int browserNumberOfRowsInColumn(ns::Browser* browser, int column);
   void browserWillDisplayCellAtRowColumn(ns::Browser* browser, ns::BrowserCell* cell, int row,
                                          int column);
+  // "Documents — " and the document's name.
+  std::string windowTitleForDocumentDisplayName(const std::string& name) override;
 
  protected:
   void windowDidLoad() override;

@@ -14,6 +14,7 @@
 #include "Frameworks/OmbrinoAnalysis/HarmonicPrimitives.h"
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Ombrettes/TonvelOmbrette/ChordInspector.h"
+#include "Ombrettes/TonvelOmbrette/SpaceTitles.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/String.h"
@@ -21,12 +22,6 @@
 namespace {
 
 using ns::Ref;
-
-Ref<ns::Array> names(int count, const char* (*name)(int)) {
-  auto a = ns::Array::mutableArray();
-  for (int i = 0; i < count; ++i) a->addObject(ns::String::with(name(i)));
-  return a;
-}
 
 // The box whose content view holds a check box per pitch class, tagged by it.
 QGroupBox* pitchClassBox() {
@@ -51,8 +46,8 @@ QWidget* levelArea(ChordInspector::Outlets& o, ns::NibLoading& nib) {
   o.myRiemannMatrix = addTitledMatrix(*area, nib, 6, 12);
   o.myRiemannMatrix->setEditable(false);
   TQTitledScrollView* view = tqTitledScrollView(*o.myRiemannMatrix);
-  view->setHorizontalTitlesVerticalTitles(names(12, pitchClassName).get(),
-                                          names(6, riemannFunctionName).get());
+  view->setHorizontalTitlesVerticalTitles(titlesNamed(12, pitchClassName).get(),
+                                          titlesNamed(6, riemannFunctionName).get());
   return area;
 }
 

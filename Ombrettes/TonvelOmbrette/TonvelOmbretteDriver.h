@@ -157,7 +157,11 @@ class TonvelOmbretteDriver : public OmbretteDriver {
   };
   static constexpr int sliderSteps = 1000000;
   void setControls(Controls controls) { controls_ = std::move(controls); }
-  void setRiemannGraph(QTableWidget* graph) { controls_.riemannGraph = graph; }
+  // Shown at once, its rows named, empty until the chords are made.
+  void setRiemannGraph(QTableWidget* graph) {
+    controls_.riemannGraph = graph;
+    showRiemannGraph();
+  }
   const Controls& controls() const { return controls_; }
   ns::Cell* distanceTextField() const { return controls_.distanceTextField.get(); }
   ns::Cell* distanceSliderTextField() const { return controls_.distanceSliderTextField.get(); }

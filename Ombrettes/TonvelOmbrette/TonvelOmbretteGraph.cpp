@@ -1,10 +1,12 @@
-// The Riemann graph: a column per chord, a row per tonality, the function
-// of each chord's best-path locus in the row of its tonic; and the
-// installation of a harmonic space with the graph's own keys.
+// The Riemann graph: a column per chord, a row per tonality named by its
+// key, the function of each chord's best-path locus in the row of its
+// tonic; and the installation of a harmonic space with the graph's own
+// keys.
 #include <QHeaderView>
 #include <QTableWidget>
 
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
+#include "Frameworks/OmbrinoAnalysis/HarmonicPrimitives.h"
 #include "Ombrettes/TonvelOmbrette/SpaceTitles.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Platform/Foundation/CLocale.h"
@@ -64,6 +66,17 @@ void TonvelOmbretteDriver::showRiemannGraph() {
   graph->clearContents();
   graph->setRowCount(firstTonalityRow + static_cast<int>(rows.size()));
   graph->setColumnCount(count);
+  // The rows by their keys: the space's titles, else the tonics' names.
+  QStringList labels{"Chord #", "Onset"};
+  auto* titles =
+      myChordSequence->tonvelSpace()
+          ? ns::as<ns::Array>(myChordSequence->tonvelSpace()->objectForKey("TonvelGraphTonalities"))
+          : nullptr;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    labels << QString::fromStdString(titles && i < titles->count()
+                                         ? titles->objectAtIndex(i)->description()
+                                         : std::string(pitchClassName(rows[i])));
+  graph->setVerticalHeaderLabels(labels);
   ns::Array* starts = myChordSequence->startoverPositions();
   std::uint64_t nextEntry = 0;
   auto nextStart = [&] {
@@ -120,11 +133,5 @@ void TonvelOmbretteDriver::setTonvelSpace(ns::Dictionary* space) {
   if (numbers >= 0)
     setTonvelGraphTonalityNumbers(
         ns::as<ns::Array>(space->objectForKey("TonvelGraphTonalityNumbers")));
-  if (titles >= 0 && controls_.riemannGraph) {
-    QStringList labels{"Chord #", "Onset"};
-    for (const auto& t : *ns::as<ns::Array>(space->objectForKey("TonvelGraphTonalities")))
-      labels << QString::fromStdString(t->description());
-    controls_.riemannGraph->setRowCount(static_cast<int>(labels.size()));
-    controls_.riemannGraph->setVerticalHeaderLabels(labels);
-  }
+  if (controls_.riemannGraph) showRiemannGraph();  // the rows' order and names
 }

@@ -104,12 +104,9 @@ bool loadTonvelOmbrette(ns::NibLoading& nib) {
   view->widget()->setMinimumSize(480, 200);
   addPanel(*driver, nib, Driver::WeightViewPanel, "Weight View")->addSubview(*view);
   driver->setWeightView(view.get());
-  auto* graph = new QTableWidget(2 + 12, 0);
+  auto* graph = new QTableWidget;
   graph->setSelectionMode(QAbstractItemView::SingleSelection);
   graph->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  QStringList rows{"Chord #", "Onset"};
-  for (int i = 0; i < 12; ++i) rows << QString::number(((42 - 7 * i) % 12 + 12) % 12);
-  graph->setVerticalHeaderLabels(rows);
   addPanel(*driver, nib, Driver::RiemannGraph, "Riemann Graph")
       ->contentView()
       ->layout()

@@ -6,6 +6,7 @@
 
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
 #include "Frameworks/OmbrinoAnalysis/TQViterbiContext.h"
+#include "Ombrettes/TonvelOmbrette/SpaceTitles.h"
 #include "Ombrettes/TonvelOmbrette/TonvelOmbretteDriver.h"
 #include "Platform/Foundation/CLocale.h"
 
@@ -19,8 +20,9 @@ std::string fixed5(double v) { return ns::format("%.5f", v); }
 // The leading number of a control's text, 0 when it has none.
 double numberIn(const std::string& text) { return ns::strtodC(text.c_str(), nullptr); }
 
+// A count of calculations, in whole numbers however large.
 void showAmount(QLineEdit* field, double amount) {
-  if (field) field->setText(QString::fromStdString(ns::format("%g", amount)));
+  if (field) field->setText(QString::fromStdString(ns::format("%.0f", amount)));
 }
 
 }  // namespace
@@ -112,6 +114,8 @@ void TonvelOmbretteDriver::doCalculate(Object* sender) {
 void TonvelOmbretteDriver::viterbiInit() {
   chordProbabilityController_ = TQChordProbabilityController::newInstanceWithDefaultNib();
   chordProbabilityController_->setTonvelOmbretteDriver(this);
+  if (ns::Matrix* matrix = chordProbabilityController_->probabilityMatrix())
+    setDefaultFunctionAndTonalityTitles(*matrix, *myChordSequence);
 }
 
 void TonvelOmbretteDriver::makeChordWeight() {

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
@@ -14,7 +17,10 @@
 #include "Application/VudeDocument.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Platform/AppKit/Browser.h"
+#include "Platform/AppKit/Matrix.h"
+#include "Platform/Foundation/CLocale.h"
 #include "tests/Frameworks/Ombrette/MenuPanels.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/PrivateDefaults.h"
@@ -101,6 +107,11 @@ class TonvelEndToEnd : public ::testing::Test {
     QTableWidget* graph = widgetOfMenuPanel<QTableWidget>(driver, "Riemann Graph");
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->columnCount(), chords);
+    // Its rows are named by their keys, in fifths from F#.
+    QStringList rows;
+    for (int r = 0; r < graph->rowCount(); ++r) rows << graph->verticalHeaderItem(r)->text();
+    EXPECT_EQ(rows, QStringList({"Chord #", "Onset", "F#", "B", "E", "A", "D", "G", "C", "F", "A#",
+                                 "D#", "G#", "C#"}));
   }
 
   PrivateDefaults defaults;
@@ -130,6 +141,41 @@ TEST_F(TonvelEndToEnd, TheExampleScoreGetsAHarmonicWeightThatTheDocumentKeeps) {
 
   driver->writeOmbretteData();
   EXPECT_EQ(doc.weightForKey("Tonvel_1"), driver->weight());
+}
+
+TEST_F(TonvelEndToEnd, TheCalculationsAreCountedInWholeNumbers) {
+  VudeDocument& doc = open();
+  ns::as<Distributor>(doc.distributor())->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
+  OmbretteDriver* driver = tonvelOf(doc);
+  ASSERT_NE(driver, nullptr);
+  // A wider window of the local search: millions of calculations.
+  const Ref<ns::Object> prefs = driver->perform("preferences");
+  const Ref<ns::Object> outlets = prefs->perform("outlets");
+  auto cell = [&](const char* name) {
+    return ns::as<ns::Cell>(ns::as<ns::Dictionary>(outlets.get())->objectForKey(name));
+  };
+  cell("myCausalCardField")->setStringValue("2");
+  cell("myFinalCardField")->setStringValue("1");
+  bool searched = false;
+  driver->performStepsUntil(1);
+  driver->afterSteps([&](const StepsReport&) { searched = true; });
+  ASSERT_TRUE(waitFor([&] { return searched; }));
+  driver->perform("doMakeChordSequence:", {Ref<ns::Object>()});
+  driver->perform("doCalculateRiemannLogic:", {Ref<ns::Object>()});
+  QLineEdit* field = nullptr;
+  for (auto* form : driver->myWindow()->widget()->findChildren<QFormLayout*>())
+    for (int row = 0; row < form->rowCount(); ++row)
+      if (auto* label =
+              qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)
+                                        ? form->itemAt(row, QFormLayout::LabelRole)->widget()
+                                        : nullptr);
+          label && label->text() == "Calculations:")
+        field = qobject_cast<QLineEdit*>(form->itemAt(row, QFormLayout::FieldRole)->widget());
+  ASSERT_NE(field, nullptr);
+  const Ref<ns::Object> sequence = driver->perform("chordSequence");
+  const double calculations = ns::as<ChordSequence>(sequence.get())->approxCalculations();
+  EXPECT_GT(calculations, 1e6);
+  EXPECT_EQ(field->text().toStdString(), ns::format("%.0f", calculations));
 }
 
 TEST_F(TonvelEndToEnd, ThePostLoadEntryGivesTheSameWeight) {

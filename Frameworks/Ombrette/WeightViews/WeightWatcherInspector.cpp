@@ -39,7 +39,9 @@ NS_REGISTER_CLASS_WITH(WeightWatcherInspector, ns::Object, 0, [](ns::Class& c) {
 
 namespace {
 
-const char* const className_ = "WeightWatcherInspector";
+const char* const className_ = "WeightWatcherInspector";  // the key of its saved frame
+// What the panel is called: the watcher, with the score it belongs to.
+const char* const panelTitle = "Weight Watcher";
 
 std::optional<double> doubleOf(ns::Object* sender) {
   if (auto* cell = ns::as<ns::Cell>(sender)) return doubleValue(*cell);
@@ -147,7 +149,7 @@ void WeightWatcherInspector::makeInterface() {
   c_.max = field("Max", nullptr);
   c_.mean = field("Mean", nullptr);
   c_.normMean = field("Norm Mean", nullptr);
-  myInspectorPanel = panelWith(className_, settings);
+  myInspectorPanel = panelWith(panelTitle, settings);
   myInspectorPanel->setDelegate(this);
   myWeightView = ns::make<WeightView>();
   myWeightView->widget()->setMinimumSize(300, 150);
@@ -177,8 +179,8 @@ void WeightWatcherInspector::setWeightWatcher(ns::Object* watcher) {
   if (watcher && !ww) return;
   myWeightWatcher = ww;
   watching_ = ww != nullptr;
-  std::string title = className_;
-  if (ww) title += " - " + scoreName(ww->ownerLG());
+  std::string title = panelTitle;
+  if (ww) title += " \u2014 " + scoreName(ww->ownerLG());
   if (myInspectorPanel) myInspectorPanel->setTitle(title);
   revalidate();
   setSelectedCell(myBrowser.get());

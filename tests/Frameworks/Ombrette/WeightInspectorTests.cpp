@@ -102,7 +102,7 @@ struct Watched {
 TEST(WeightWatcherInspector, TitlesAndTheSelectedEntry) {
   Watched t;
   ASSERT_TRUE(t.inspector);
-  EXPECT_EQ(t.inspector->inspectorPanel()->title(), "WeightWatcherInspector - Allegro");
+  EXPECT_EQ(t.inspector->inspectorPanel()->title(), "Weight Watcher \u2014 Allegro");
   EXPECT_EQ(t.inspector->weightSumViewPanel()->title(), "Allegro");
   EXPECT_EQ(t.inspector->browser()->numberOfRowsInColumn(0), 2);
   EXPECT_EQ(t.inspector->controls().name->stringValue(), "");
@@ -112,7 +112,7 @@ TEST(WeightWatcherInspector, TitlesAndTheSelectedEntry) {
   EXPECT_EQ(t.inspector->weightView()->displayedWeight(), t.a.get());
 
   t.inspector->takeWeightWatcherFrom(ns::make<LocalGestura>().get());
-  EXPECT_EQ(t.inspector->inspectorPanel()->title(), "WeightWatcherInspector");
+  EXPECT_EQ(t.inspector->inspectorPanel()->title(), "Weight Watcher");
   EXPECT_EQ(t.inspector->controls().name->stringValue(), "");
   EXPECT_EQ(t.inspector->controls().tolerance->stringValue(), "");
 }
@@ -174,7 +174,7 @@ TEST(WeightWatcherInspector, EmptiesItselfWhenItsWatcherWent) {
   t.op->watcher->setOwnerLG(nullptr);
   t.op = nullptr;  // the operator and its watcher go
   t.inspector->displayWeightWatcher(t.inspector.get());
-  EXPECT_EQ(t.inspector->inspectorPanel()->title(), "WeightWatcherInspector");
+  EXPECT_EQ(t.inspector->inspectorPanel()->title(), "Weight Watcher");
   EXPECT_EQ(t.inspector->controls().name->stringValue(), "");
   EXPECT_EQ(t.inspector->weightSumView()->weightWatcher(), nullptr);
 }

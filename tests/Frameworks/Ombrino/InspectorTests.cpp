@@ -277,7 +277,7 @@ TEST_F(Inspector, AMissingLayoutFallsBackToTheDefaultInspector) {
                            ns::Bundle::mainBundle().bundlePath());
   EXPECT_EQ(inspector()->className(), "GenericObjectInspector");
   EXPECT_EQ(inspector()->patient(), p.get());
-  EXPECT_EQ(driver_->inspectorPanel()->title(), "Patient");
+  EXPECT_EQ(driver_->inspectorPanel()->title(), "Inspector \u2014 Anna");
 }
 
 TEST_F(Inspector, ANewPatientIsNotReplacedBySelection) {
@@ -413,7 +413,7 @@ TEST_F(Inspector, TheGlobalInspectorFollowsTheSelectionInItsPanel) {
   EXPECT_TRUE(driver->inspectorPanel()->isVisible());
   auto p = patientNaming("TabPages");
   driver->perform("setSelectedObject:", {p});
-  EXPECT_EQ(driver->inspectorPanel()->title(), "Patient");
+  EXPECT_EQ(driver->inspectorPanel()->title(), "Inspector \u2014 Anna");
   EXPECT_EQ(driver->patient(), p.get());
   EXPECT_EQ(driver->tabView()->count(), 3);
   driver->perform("deselect:", {ns::Ref<ns::Object>()});

@@ -1,5 +1,6 @@
-// A harmonic space installed in the plug-in titles the probability window's
-// matrix by its functions and tonalities; a refused space titles nothing.
+// The probability window's matrix is titled by the functions and
+// tonalities of the harmonic space in use: the default one's at first, an
+// installed one's after; a refused space titles nothing.
 #include <gtest/gtest.h>
 
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
@@ -47,6 +48,10 @@ TEST_F(TonvelSpaceTitles, TheProbabilityWindowTakesItsTitlesFromTheSpace) {
   const Ref<ns::Object> found = controller->perform("probabilityMatrix");
   auto* matrix = ns::as<ns::Matrix>(found.get());
   ASSERT_NE(matrix, nullptr);
+  // Before any space, the default space's functions and tonalities.
+  EXPECT_EQ(titlesOf(*matrix, true), (std::vector<std::string>{"T", "D", "S", "t", "d", "s"}));
+  EXPECT_EQ(titlesOf(*matrix, false), (std::vector<std::string>{"C", "C#", "D", "D#", "E", "F",
+                                                                "F#", "G", "G#", "A", "A#", "B"}));
 
   const auto functions = texts("F", 6);
   const auto tonalities = texts("K", 12);
