@@ -4,9 +4,11 @@
 #include <filesystem>
 
 #include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/Ombrino/OmbrinoPreferences.h"
 #include "Frameworks/Ombrino/Preferences.h"
 #include "Frameworks/TQAppKit/TQSubDocumentController.h"
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/DocumentController.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/AppKit/QtMenu.h"
@@ -113,6 +115,14 @@ void ProgramWindow::fillOpenRecent() {
   openRecent_->addSeparator();
   openRecent_->addAction(
       "Clear Menu", [&documents] { ns::sendAction(&documents, "clearRecentDocuments:", nullptr); });
+}
+
+void awakeProgramCoordinator(Distributor& distributor, OmbrinoPreferences& preferences) {
+  ns::Application::shared().setDelegate(&distributor);
+  preferences.makePanel();
+  preferences.awakeFromNib();
+  distributor.setPreferences(&preferences);
+  distributor.awakeFromNib();
 }
 
 void openFilesNamedIn(const std::vector<std::string>& arguments) {

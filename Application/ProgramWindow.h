@@ -13,6 +13,7 @@
 #include <vector>
 
 class Distributor;
+class OmbrinoPreferences;
 class Preferences;
 
 class ProgramWindow : public QMainWindow {
@@ -29,6 +30,10 @@ class ProgramWindow : public QMainWindow {
 
   QMenu* openRecent_ = nullptr;
 };
+
+// The application's coordinator awake with its folder preferences, as the
+// program's delegate: what the program's windows stand on.
+void awakeProgramCoordinator(Distributor& distributor, OmbrinoPreferences& preferences);
 
 // Opens every file the arguments (those after the program's name) name, as
 // File > Open... would: each argument that is no "-Key value" pair. A file

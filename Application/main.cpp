@@ -37,12 +37,8 @@ int main(int argc, char** argv) {
   loadPatchBundle();
 
   auto distributor = ns::make<Distributor>();
-  ns::Application::shared().setDelegate(distributor);
   auto preferences = ns::make<OmbrinoPreferences>();
-  preferences->makePanel();
-  preferences->awakeFromNib();
-  distributor->setPreferences(preferences);
-  distributor->awakeFromNib();
+  awakeProgramCoordinator(*distributor, *preferences);
 
   ProgramWindow window(*distributor, *preferences, [&app] { app.quit(); });
   window.show();

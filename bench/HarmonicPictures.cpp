@@ -23,10 +23,8 @@
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrette/WeightViews/WeightView.h"
 #include "Frameworks/Ombrino/Distributor.h"
-#include "Platform/AppKit/QtApplication.h"
 #include "bench/PlotControlSettings.h"
-#include "bench/Unattended.h"
-#include "tests/Platform/Foundation/PrivateDefaults.h"
+#include "bench/StagedRun.h"
 
 namespace {
 
@@ -114,12 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s score.mid graph.png weight.png\n", argv[0]);
     return 2;
   }
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  ns::QtApplication app(argc, argv);
-  PrivateDefaults defaults;
-  Unattended answers;
-  ns::ScopedPanelService answering(answers);
-  ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE));
+  StagedRun run(argc, argv);
 
   auto document = ns::make<VudeDocument>();
   if (!document->initWithContentsOfFileOfType(argv[1], "Midi"))
@@ -168,6 +161,5 @@ int main(int argc, char** argv) {
   save(picture, argv[3]);
 
   document->close();
-  ns::Bundle::setMainBundle(nullptr);
   return 0;
 }

@@ -39,6 +39,7 @@
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/AppKit/TabView.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
@@ -88,6 +89,21 @@ int least(int explicitMinimum, QSizePolicy::Policy policy, int hint, int minimum
   return (policy & QSizePolicy::ShrinkFlag) ? minimumHint : hint;
 }
 
+// Words of a window title that name the program's own classes, run
+// together in the code's manner ("ObjectInspectorDriver"), rather than what
+// a person knows the window by.
+std::vector<std::string> internalNamesIn(const QString& title) {
+  std::vector<std::string> found;
+  for (const QString& word :
+       title.split(QRegularExpression("[^A-Za-z0-9_]+"), Qt::SkipEmptyParts)) {
+    const std::string name = word.toStdString();
+    if (word.contains(QRegularExpression("[a-z][A-Z]")) &&
+        (ns::Class::named(name) || ns::Class::named("NS" + name)))
+      found.push_back(name);
+  }
+  return found;
+}
+
 std::vector<std::string> faultsOf(QWidget& top) {
   std::vector<std::string> faults;
   std::map<QWidget*, std::vector<QWidget*>> byParent;
@@ -135,11 +151,7 @@ class LayoutSweep : public ::testing::Test {
     ns::UserDefaults::setConfigurationFolder(folder.path().string());
     ns::UserDefaults::resetStandardUserDefaults();
     ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE));
-    ns::Application::shared().setDelegate(distributor);
-    preferences->makePanel();
-    preferences->awakeFromNib();
-    distributor->setPreferences(preferences);
-    distributor->awakeFromNib();
+    awakeProgramCoordinator(*distributor, *preferences);
     window = std::make_unique<ProgramWindow>(*distributor, *preferences, [] {});
     window->show();
   }
@@ -163,6 +175,8 @@ class LayoutSweep : public ::testing::Test {
   }
   void check(QWidget& top, const std::string& step) {
     const std::string title = step + " (" + top.windowTitle().toStdString() + ")";
+    for (const std::string& word : internalNamesIn(top.windowTitle()))
+      ADD_FAILURE() << title << ": the title shows the internal name " << word;
     // A window the program leaves to its content is, on the person's
     // screen, as large as that asks, up to two thirds of the screen.
     if (!top.testAttribute(Qt::WA_Resized)) {

@@ -21,6 +21,7 @@
 #include "Application/ProgramWindow.h"
 #include "Application/VudeDocument.h"
 #include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
 #include "Frameworks/Predicates/PredicateManager.h"
@@ -46,11 +47,7 @@ class ProgramWindowTest : public ::testing::Test {
     ns::UserDefaults::setProcessArguments({});
     ns::UserDefaults::setConfigurationFolder(folder.path().string());
     ns::UserDefaults::resetStandardUserDefaults();
-    ns::Application::shared().setDelegate(distributor);
-    preferences->makePanel();
-    preferences->awakeFromNib();
-    distributor->setPreferences(preferences);
-    distributor->awakeFromNib();
+    awakeProgramCoordinator(*distributor, *preferences);
     window = std::make_unique<ProgramWindow>(*distributor, *preferences, [this] { ++quits; });
   }
   void TearDown() override {
@@ -216,6 +213,12 @@ TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
   ASSERT_GE(values.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + 5),
             (std::vector<std::string>{"E", "H", "L", "D", "C"}));
+  // The inspector shows the note and names the document it belongs to.
+  window->action("Tools", "Inspector")->trigger();
+  browser.userSelectsRowInColumn(0, parts + 2);
+  auto* inspector = ns::as<ObjectInspectorDriver>(distributor->globalInspector());
+  ASSERT_TRUE(inspector);
+  EXPECT_EQ(inspector->inspectorPanel()->title(), "Inspector \u2014 " + doc->displayName());
 
   // Saved, the title loses its edited mark.
   panels.saveAnswers.push_back(folder / "minuet.prediBase");
