@@ -20,6 +20,7 @@
 
 #include "Application/ProgramWindow.h"
 #include "Application/VudeDocument.h"
+#include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
@@ -370,6 +371,12 @@ TEST_F(ProgramWindowTest, NoWindowHoldsAShortcutTwiceAndUpperCaseMeansShift) {
   }
   // The main window, the predicate window and the form manager.
   EXPECT_EQ(windowsWithSave, 3);
+  // A plug-in's Help, which has nothing to show, is greyed out.
+  auto* driver = ns::as<OmbretteDriver>(coordinator->toolForKey("Tonvel_1"));
+  ASSERT_TRUE(driver);
+  ns::MenuItem* help = driver->ombretteMenu()->itemWithTitle("Help");
+  ASSERT_TRUE(help);
+  EXPECT_FALSE(ns::validateMenuItem(*help));
 }
 
 TEST(KeyEquivalent, UpperCaseLettersAddShift) {
