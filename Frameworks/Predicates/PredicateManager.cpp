@@ -194,8 +194,13 @@ void PredicateManager::setDocumentEdited(bool edited) {
 }
 
 void PredicateManager::setRootPredicate(Object* root) {
+  // A new list of the document's predicates most often still holds what was
+  // shown (a plug-in stored its data beside the scores): it stays shown.
+  const Ref<Object> shown(selectedPredicate_);
   rootPredicate_ = ns::as<GenericPredicate>(root);
-  if (browser_) browser_->loadColumnZero();
+  if (!browser_) return;
+  browser_->loadColumnZero();
+  if (shown && placeOfPredicate(shown.get()).column >= 0) selectPredicate(shown.get());
 }
 
 void PredicateManager::setSelectedPredicateAndNotify(Object* predicate) {

@@ -24,6 +24,7 @@
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Frameworks/Ombrino/OmbrinoPreferences.h"
+#include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
 #include "Frameworks/Predicates/PredicateManager.h"
 #include "Platform/AppKit/Application.h"
@@ -214,6 +215,13 @@ TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
   ASSERT_GE(values.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(values.begin(), values.begin() + 5),
             (std::vector<std::string>{"E", "H", "L", "D", "C"}));
+
+  // A predicate stored beside the scores leaves the note shown.
+  ns::Object* shownNote = browser.selectedCell()->representedObject();
+  doc->setPredicateForKey(ns::make<CompoundPredicate>().get(), "Beside");
+  EXPECT_EQ(browser.selectedCell()->representedObject(), shownNote);
+  EXPECT_EQ(manager->selected(), shownNote);
+
   // The inspector shows the note and names the document it belongs to.
   window->action("Tools", "Inspector")->trigger();
   browser.userSelectsRowInColumn(0, parts + 2);
