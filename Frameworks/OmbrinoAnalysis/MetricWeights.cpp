@@ -1,7 +1,5 @@
 #include "Frameworks/OmbrinoAnalysis/MetricWeights.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "Frameworks/OmbrinoAnalysis/HarmonicPrimitives.h"
+#include "Frameworks/OmbrinoAnalysis/KernelHeap.h"
 #include "Frameworks/OmbrinoAnalysis/MeterRuns.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Log.h"
@@ -22,29 +21,8 @@ namespace {
 
 using Value = std::int64_t;
 
-template <class T>
-T* allocate(std::uint64_t count) {
-  void* p = count <= SIZE_MAX / sizeof(T) ? std::malloc(count * sizeof(T)) : nullptr;
-  if (!p && count > 0) throw std::bad_alloc();
-  return static_cast<T*>(p);
-}
-
-struct Free {
-  void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Block = std::unique_ptr<T[], Free>;
-
-// Room for `needed` points. The capacity is read from the block itself, so
-// that an array of any malloc'd size may come in; growth doubles.
-OnsetWeightPoint* withRoom(OnsetWeightPoint* points, std::uint64_t count, std::uint64_t needed) {
-  if (points && malloc_usable_size(points) / sizeof(OnsetWeightPoint) >= needed) return points;
-  const std::uint64_t capacity = std::max<std::uint64_t>({needed, 2 * count, 8});
-  if (capacity > SIZE_MAX / sizeof(OnsetWeightPoint)) throw std::bad_alloc();
-  void* p = std::realloc(points, capacity * sizeof(OnsetWeightPoint));
-  if (!p) throw std::bad_alloc();
-  return static_cast<OnsetWeightPoint*>(p);
-}
+using kernel::allocate;
+using kernel::Block;
 
 bool byOnset(const OnsetWeightPoint& a, const OnsetWeightPoint& b) { return a.E < b.E; }
 
@@ -201,7 +179,7 @@ OnsetWeightArray ExtWeightPoint(OnsetWeightPoint* points, std::uint64_t count, d
     points[at].weight += weight;
     return {points, count};
   }
-  points = withRoom(points, count, count + 1);
+  points = kernel::withRoom(points, count, count + 1);
   std::memmove(points + at + 1, points + at, (count - at) * sizeof(OnsetWeightPoint));
   points[at] = point;
   return {points, count + 1};
