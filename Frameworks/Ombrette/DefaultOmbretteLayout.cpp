@@ -12,6 +12,13 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/String.h"
 
+ns::Window* addLayoutPanel(ns::NibLoading& nib, const char* title) {
+  auto panel = ns::make<ns::Window>(true);
+  panel->setTitle(title);
+  nib.addTopLevelObject(panel.get());
+  return panel.get();
+}
+
 QFormLayout& addPlugInWindows(OmbretteDriver& driver, ns::NibLoading& nib) {
   auto window = ns::make<ns::Window>(false);
   auto* evaluation = new QWidget;

@@ -15,22 +15,9 @@ using Driver = TonvelOmbretteDriver;
 using ns::Ref;
 
 ns::Window* addPanel(Driver& driver, ns::NibLoading& nib, Driver::Panel which, const char* title) {
-  auto panel = ns::make<ns::Window>(true);
-  panel->setTitle(title);
-  nib.addTopLevelObject(panel.get());
-  driver.setPanel(which, panel.get());
-  return panel.get();
-}
-
-// A push button or check box that sends the action to the driver.
-template <class Button>
-Button* button(Driver& driver, const char* title, const char* action) {
-  auto* b = new Button(title);
-  ns::Weak<Driver> owner(&driver);
-  QObject::connect(b, &QAbstractButton::clicked, b, [owner, action] {
-    if (Driver* d = owner.get()) ns::runAction([&] { d->perform(action, {Ref<ns::Object>()}); });
-  });
-  return b;
+  ns::Window* panel = addLayoutPanel(nib, title);
+  driver.setPanel(which, panel);
+  return panel;
 }
 
 // A control whose changes send distanceSliderAction: with its cell.
@@ -53,11 +40,12 @@ void sendsDistance(Driver& driver, ns::Cell* cell) {
 void addControls(Driver& driver, QFormLayout& form) {
   Driver::Controls c;
   auto* steps = new QHBoxLayout;
-  c.chordSequenceButton = button<QPushButton>(driver, "Chords", "doMakeChordSequence:");
-  c.riemannLogicButton = button<QPushButton>(driver, "Riemann Logic", "doCalculateRiemannLogic:");
-  c.calcBestPathButton = button<QPushButton>(driver, "Best Path", "doCalculatePath:");
-  auto* weightButton = button<QPushButton>(driver, "Weight", "doCalculateWeight:");
-  auto* calculate = button<QPushButton>(driver, "Calculate", "doCalculate:");
+  c.chordSequenceButton = actionButton<QPushButton>(driver, "Chords", "doMakeChordSequence:");
+  c.riemannLogicButton =
+      actionButton<QPushButton>(driver, "Riemann Logic", "doCalculateRiemannLogic:");
+  c.calcBestPathButton = actionButton<QPushButton>(driver, "Best Path", "doCalculatePath:");
+  auto* weightButton = actionButton<QPushButton>(driver, "Weight", "doCalculateWeight:");
+  auto* calculate = actionButton<QPushButton>(driver, "Calculate", "doCalculate:");
   for (QWidget* w : std::initializer_list<QWidget*>{c.chordSequenceButton, c.riemannLogicButton,
                                                     c.calcBestPathButton, weightButton, calculate})
     steps->addWidget(w);
@@ -65,7 +53,7 @@ void addControls(Driver& driver, QFormLayout& form) {
   c.calcAmountField = new QLineEdit;
   c.calcAmountField->setReadOnly(true);
   form.addRow("Calculations:", c.calcAmountField);
-  c.chordWeightSwitch = button<QCheckBox>(driver, "Show chord weight", "showWeight:");
+  c.chordWeightSwitch = actionButton<QCheckBox>(driver, "Show chord weight", "showWeight:");
   form.addRow(c.chordWeightSwitch);
 
   c.distanceSlider = new QSlider(Qt::Horizontal);
