@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/Matrix.h"
 #include "Platform/Foundation/CLocale.h"
+#include "tests/Application/PlugInRuns.h"
 #include "tests/Frameworks/Ombrette/MenuPanels.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/PrivateDefaults.h"
@@ -28,36 +28,6 @@
 namespace {
 
 using ns::Ref;
-using Points = std::vector<std::pair<double, double>>;
-
-std::string example() { return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g.mid"; }
-
-// Onset and pitch of every note the driver found.
-Points foundNotes(const OmbretteDriver& driver) {
-  Points points;
-  CompoundPredicate* found = driver.foundPredicates();
-  for (std::uint32_t i = 0; found && i < found->count(); ++i) {
-    auto* note = ns::as<GenericPredicate>(found->getValueAt(i));
-    points.emplace_back(note->doubleValueOf("E"), note->doubleValueOf("H"));
-  }
-  std::sort(points.begin(), points.end());
-  return points;
-}
-
-Points eventsOf(const Weight& w) {
-  Points points;
-  for (std::uint32_t i = 0; i < w.count(); ++i)
-    points.emplace_back(w.eventAt(i)->doubleValueAtIndex(0), w.eventAt(i)->doubleValueAtIndex(1));
-  std::sort(points.begin(), points.end());
-  return points;
-}
-
-bool waitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < 60000) QApplication::processEvents();
-  return done();
-}
 
 class TonvelEndToEnd : public ::testing::Test {
  protected:
@@ -80,18 +50,10 @@ class TonvelEndToEnd : public ::testing::Test {
   static void expectTheScoresWeight(OmbretteDriver& driver) {
     Weight* w = driver.weight();
     ASSERT_NE(w, nullptr);
-    EXPECT_STREQ(w->nameString(), "New Weight 2");
-    EXPECT_STREQ(w->ombretteName(), "Tonvel");
-    EXPECT_EQ(w->space(), 3);
+    expectACalculatedWeight(*w, "New Weight 2", "Tonvel");
     const Points notes = foundNotes(driver);
     EXPECT_GT(notes.size(), 50u);
     EXPECT_EQ(eventsOf(*w), notes);
-    bool someAboveZero = false;
-    for (std::uint32_t i = 0; i < w->count(); ++i) {
-      EXPECT_TRUE(std::isfinite(w->weightAt(i))) << i;
-      someAboveZero |= w->weightAt(i) > 0;
-    }
-    EXPECT_TRUE(someAboveZero);
     // The theory settings it was made with.
     EXPECT_STREQ(w->stringValueOfParameter("Pitch Reference"), "60");
     EXPECT_STREQ(w->stringValueOfParameter("Method"), "1");
