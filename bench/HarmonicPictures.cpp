@@ -24,6 +24,7 @@
 #include "Frameworks/Ombrette/WeightViews/WeightView.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "bench/PlotControlSettings.h"
+#include "bench/PlugInPicture.h"
 #include "bench/StagedRun.h"
 
 namespace {
@@ -31,25 +32,7 @@ namespace {
 constexpr int maxChordsPerBand = 40;
 constexpr int plotWidth = 800, plotHeight = 220;
 
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "harmonic_pictures: %s\n", message.c_str());
-  std::exit(1);
-}
-
-// The plug-in panel the menu item of that title brings up, brought up at
-// that size.
-QWidget* panelContent(const OmbretteDriver& driver, const std::string& title, QSize size) {
-  ns::Menu* menu = driver.ombretteMenu();
-  for (std::size_t i = 0; menu && i < menu->numberOfItems(); ++i)
-    if (menu->itemAtIndex(i)->title() == title)
-      if (auto* panel = ns::as<ns::Window>(menu->itemAtIndex(i)->target())) {
-        panel->orderFront();
-        panel->contentView()->resize(size);
-        QApplication::processEvents();
-        return panel->contentView();
-      }
-  fail("the plug-in has no panel \"" + title + "\"");
-}
+PlugInPicture picture("harmonic_pictures");
 
 // The graph shown a band of columns at a time, each band at the size of its
 // cells, the bands one below the other.
@@ -88,21 +71,11 @@ QImage riemannGraph(QTableWidget& graph) {
   return picture;
 }
 
-// The grid origin follows the range of the drawing before.
-QImage plot(QWidget& view) {
-  view.grab();
-  return view.grab().toImage();
-}
-
 QAbstractButton* chordWeightSwitch() {
   for (QWidget* w : QApplication::allWidgets())
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == "Show chord weight")
       return b;
-  fail("the plug-in has no chord-weight switch");
-}
-
-void save(const QImage& image, const char* path) {
-  if (!image.save(path, "PNG")) fail(std::string("could not write ") + path);
+  picture.fail("the plug-in has no chord-weight switch");
 }
 
 }  // namespace
@@ -114,52 +87,38 @@ int main(int argc, char** argv) {
   }
   StagedRun run(argc, argv);
 
-  auto document = ns::make<VudeDocument>();
-  if (!document->initWithContentsOfFileOfType(argv[1], "Midi"))
-    fail(std::string("could not open ") + argv[1]);
-  auto* coordinator = ns::as<Distributor>(document->distributor());
-  coordinator->setPrediBase(document.get());
-  coordinator->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
-  auto* driver = ns::as<OmbretteDriver>(coordinator->toolForKey("Tonvel_1"));
-  if (!driver) fail("the plug-in Tonvel.ombrette did not load");
-
   // The search and the whole calculation, as the document's post-load step 2.
-  std::optional<StepsReport> report;
-  driver->performStepsUntil(2);
-  driver->afterSteps([&](const StepsReport& r) { report = r; });
-  QElapsedTimer clock;
-  clock.start();
-  while (!report && clock.elapsed() < 120000) QApplication::processEvents();
-  if (!report || report->done != 2 || report->failed) fail("the calculation did not end");
+  OmbretteDriver* driver = &picture.open(argv[1], "Tonvel", 2);
 
-  auto* graph = panelContent(*driver, "Riemann Graph", {640, 480})->findChild<QTableWidget*>();
-  if (!graph || graph->columnCount() == 0) fail("the Riemann graph is empty");
-  save(riemannGraph(*graph), argv[2]);
+  auto* graph =
+      picture.panelContent(*driver, "Riemann Graph", {640, 480})->findChild<QTableWidget*>();
+  if (!graph || graph->columnCount() == 0) picture.fail("the Riemann graph is empty");
+  picture.save(riemannGraph(*graph), argv[2]);
 
   // The plug-in's weight view, set through its "Graphic Preferences": the
   // weight a circle per note shaded by its value, the chord weight a curve.
-  panelContent(*driver, "Weight View", {plotWidth, plotHeight});
-  QWidget* prefs = panelContent(*driver, "Graphic Preferences", {320, 320});
+  picture.panelContent(*driver, "Weight View", {plotWidth, plotHeight});
+  QWidget* prefs = picture.panelContent(*driver, "Graphic Preferences", {320, 320});
   const ns::Ref<ns::Object> held = driver->perform("weightView");
   auto* view = ns::as<WeightView>(held.get());
-  if (!view || !view->widget()) fail("the plug-in has no weight view");
+  if (!view || !view->widget()) picture.fail("the plug-in has no weight view");
   if (!prefs->isAncestorOf(view->lineWidthField()))
-    fail("the weight view's controls are not in its \"Graphic Preferences\"");
+    picture.fail("the weight view's controls are not in its \"Graphic Preferences\"");
   if (!setPlotControls(*view, "0", "4", false, -1))
-    fail("the weight view lacks its graphic controls");
-  const QImage weight = plot(*view->widget());
+    picture.fail("the weight view lacks its graphic controls");
+  const QImage weight = PlugInPicture::plot(*view->widget());
   chordWeightSwitch()->click();
   setPlotControls(*view, "1.5", "3", true, 0);
-  const QImage curve = plot(*view->widget());
-  QImage picture(std::max(weight.width(), curve.width()), weight.height() + 8 + curve.height(),
-                 QImage::Format_RGB32);
-  picture.fill(Qt::lightGray);
-  QPainter p(&picture);
+  const QImage curve = PlugInPicture::plot(*view->widget());
+  QImage both(std::max(weight.width(), curve.width()), weight.height() + 8 + curve.height(),
+              QImage::Format_RGB32);
+  both.fill(Qt::lightGray);
+  QPainter p(&both);
   p.drawImage(0, 0, weight);
   p.drawImage(0, weight.height() + 8, curve);
   p.end();
-  save(picture, argv[3]);
+  picture.save(both, argv[3]);
 
-  document->close();
+  picture.close();
   return 0;
 }
