@@ -124,6 +124,7 @@ bool loadArcolOmbrette(ns::NibLoading& nib) {
   addControls(*driver, form);
 
   auto text = ns::make<ns::TextView>();
+  text->widget()->setMinimumSize(420, 300);  // three columns of "%.5f" on a line
   addPanel(*driver, nib, Driver::WeightFunction, "Weight Function")->addSubview(*text);
   auto weightView = ns::make<ArcolWeightView>();
   weightView->widget()->setMinimumSize(480, 200);
