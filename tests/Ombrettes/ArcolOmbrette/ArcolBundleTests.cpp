@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "Frameworks/Ombrette/FindPredicatesWindowController.h"
 #include "Frameworks/Ombrette/WeightViews/WeightyView.h"
 #include "Frameworks/Predicates/TQPredicateConverter.h"
 #include "Frameworks/TQFoundation/TQLisp2PropertyList.h"
@@ -179,6 +180,19 @@ TEST_F(ArcolBundle, LayersStayCachedUnderTheirSpanAndARemadeSpanStartsAgain) {
   EXPECT_EQ(layerRows(), (std::vector<std::string>{"0-Motifs [0]", "1-Motifs [3]"}));
 }
 
+TEST_F(ArcolBundle, ASearchEmptiesTheLayersAndTheirCache) {
+  run(rising, {"0.001", "10", "2", 1, 3});
+  selectMotif(2, 0);
+  EXPECT_NE(motifField("presence")->text(), "0");
+  // The find panel's Search (not New): the weighed layers of the same notes
+  // and span do not come back.
+  driver->findPredicatesWindowController()->doSearch(nullptr);
+  find(rising);
+  press("doMakeAllMotifs:");
+  selectMotif(2, 0);
+  EXPECT_EQ(motifField("presence")->text(), "0");
+}
+
 TEST_F(ArcolBundle, RefusedSettingsAreAlertedAndLeaveTheListAsItWas) {
   run(rising, {"0.001", "10", "3", 1, 3});
   Melody many;
@@ -289,8 +303,10 @@ TEST_F(ArcolBundle, TheViewsDrawCopiesOfWhatTheyShow) {
     v->splinesSwitch()->setChecked(false);
     v->widget()->resize(400, 200);
   }
-  // The list goes before the view draws: the view has its own copy.
+  // The list goes before the view draws: the view has its own copy. An
+  // empty list has no text and draws nothing.
   run({}, {"0.001", "3", "3", 1, 3});
+  EXPECT_EQ(weightText(), "");
   QImage none(400, 200, QImage::Format_RGB32);
   weightView->drawInto(none);
   run({{0, 60}, {1, 62}, {2, 64}, {4, 60}, {5, 62}, {6, 64}}, {"0.001", "3", "3", 1, 3});
