@@ -158,4 +158,19 @@ Cell* Matrix::cellAtRowColumn(std::int64_t row, std::int64_t column) const {
   return cells_[static_cast<std::size_t>(row * columns_ + column)].get();
 }
 
+Cell* Matrix::cellWithTag(std::int64_t tag) const {
+  for (const auto& cell : cells_)
+    if (cell->tag() == tag) return cell.get();
+  return nullptr;
+}
+
+Cell* Matrix::selectedCell() const {
+  Cell* cell = selected_.get();
+  const bool held = std::any_of(cells_.begin(), cells_.end(),
+                                [cell](const Ref<Cell>& c) { return c.get() == cell; });
+  return held ? cell : nullptr;
+}
+
+void Matrix::selectCell(Cell* cell) { selected_ = cell; }
+
 }  // namespace ns

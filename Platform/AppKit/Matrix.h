@@ -1,9 +1,10 @@
 #pragma once
 // A matrix of cells (NSMatrix): rows of controls laid out in a grid. A cell
 // is a button cell (a check box or other button, whose state is on or off)
-// or a text cell (a line edit or label, with its text). Rows and columns are
-// added and removed with new cells of the matrix's kind; the grid keeps its
-// size until the matrix sizes itself to its cells.
+// or a text cell (a line edit or label, with its text), and carries a tag.
+// Rows and columns are added and removed with new cells of the matrix's
+// kind; the grid keeps its size until the matrix sizes itself to its cells.
+// The selected cell is the one its user last acted on, as the layout tells.
 
 #include <QPointer>
 #include <QSize>
@@ -30,9 +31,12 @@ class Cell : public Object {
   void setState(std::int64_t state);
   std::string stringValue() const;
   void setStringValue(const std::string& text);
+  std::int64_t tag() const { return tag_; }
+  void setTag(std::int64_t tag) { tag_ = tag; }
 
  private:
   QPointer<QWidget> control_;
+  std::int64_t tag_ = 0;
 };
 
 class Matrix : public View {
@@ -51,6 +55,11 @@ class Matrix : public View {
   Cell* cellAtRowColumn(std::int64_t row, std::int64_t column) const;
   std::int64_t numberOfRows() const { return rows_; }
   std::int64_t numberOfColumns() const { return columns_; }
+  // The first cell, in row order, with the tag; null when none has it.
+  Cell* cellWithTag(std::int64_t tag) const;
+  // Null until a cell of the matrix is selected, and when it leaves.
+  Cell* selectedCell() const;
+  void selectCell(Cell* cell);
 
   // Every cell, those added later too, takes the size, the cells standing
   // cellSpacing apart from the top-left corner; with the empty size (the
@@ -78,6 +87,7 @@ class Matrix : public View {
   CellKind kind_;
   std::int64_t rows_, columns_;
   std::vector<Ref<Cell>> cells_;
+  Weak<Cell> selected_;
   QPointer<QWidget> widget_;
   QSize cellSize_;
   bool editable_ = true;
