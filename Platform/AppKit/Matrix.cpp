@@ -5,7 +5,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <algorithm>
+#include <cmath>
+
+#include "Platform/Foundation/CLocale.h"
 
 namespace ns {
 
@@ -42,6 +46,24 @@ void Cell::setStringValue(const std::string& text) {
     button->setText(t);
 }
 
+std::optional<double> Cell::realValue() const {
+  if (auto* slider = qobject_cast<QSlider*>(control_)) return slider->value();
+  if (isButton()) return static_cast<double>(state());
+  return numberInTextC(stringValue());
+}
+
+void Cell::setDoubleValue(double value) {
+  if (auto* slider = qobject_cast<QSlider*>(control_)) {
+    if (std::isfinite(value))
+      slider->setValue(static_cast<int>(
+          std::lround(std::clamp(value, double(slider->minimum()), double(slider->maximum())))));
+  } else if (isButton()) {
+    setState(value != 0 ? 1 : 0);
+  } else {
+    setStringValue(format("%.15g", value));
+  }
+}
+
 Matrix::Matrix(std::int64_t rows, std::int64_t columns, CellKind kind)
     : kind_(kind),
       rows_(std::max<std::int64_t>(rows, 0)),
@@ -52,8 +74,18 @@ Matrix::Matrix(std::int64_t rows, std::int64_t columns, CellKind kind)
 }
 
 Ref<Cell> Matrix::makeCell() const {
-  QWidget* control = kind_ == CellKind::CheckBox ? static_cast<QWidget*>(new QCheckBox)
-                                                 : static_cast<QWidget*>(new QLineEdit);
+  QWidget* control = nullptr;
+  switch (kind_) {
+    case CellKind::CheckBox:
+      control = new QCheckBox;
+      break;
+    case CellKind::TextField:
+      control = new QLineEdit;
+      break;
+    case CellKind::Slider:
+      control = new QSlider(Qt::Horizontal);
+      break;
+  }
   return make<Cell>(control);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A matrix of cells (NSMatrix): rows of controls laid out in a grid. A cell
-// is a button cell (a check box or other button, whose state is on or off)
-// or a text cell (a line edit or label, with its text), and carries a tag.
+// is a button cell (a check box or other button, whose state is on or off),
+// a text cell (a line edit or label, with its text) or a slider cell (a
+// slider, whose value is its position), and carries a tag. A cell's real
+// value is its text read in the C locale, or the slider's position.
 // Rows and columns are added and removed with new cells of the matrix's
 // kind; the grid keeps its size until the matrix sizes itself to its cells.
 // The selected cell is the one its user last acted on, as the layout tells.
@@ -10,6 +12,7 @@
 #include <QSize>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,11 @@ class Cell : public Object {
   void setState(std::int64_t state);
   std::string stringValue() const;
   void setStringValue(const std::string& text);
+  // The text's whole number, else none; a slider's position; a button's state.
+  std::optional<double> realValue() const;
+  // Written as "%.15g" in the C locale; a slider takes the nearest position
+  // within its range.
+  void setDoubleValue(double value);
   std::int64_t tag() const { return tag_; }
   void setTag(std::int64_t tag) { tag_ = tag; }
 
@@ -42,7 +50,7 @@ class Cell : public Object {
 class Matrix : public View {
   NS_CLASS(Matrix)
  public:
-  enum class CellKind { CheckBox, TextField };
+  enum class CellKind { CheckBox, TextField, Slider };
   // Rows by columns of new cells of one kind.
   Matrix(std::int64_t rows, std::int64_t columns, CellKind kind);
   ~Matrix() override;

@@ -43,4 +43,13 @@ int formatInto(char* buffer, std::size_t size, const char* fmt, ...) {
 
 double strtodC(const char* text, char** end) { return strtod_l(text, end, cLocale()); }
 
+std::optional<double> numberInTextC(const std::string& text) {
+  char* end = nullptr;
+  const double v = strtodC(text.c_str(), &end);
+  if (end == text.c_str()) return std::nullopt;
+  while (*end == ' ') ++end;
+  if (*end) return std::nullopt;
+  return v;
+}
+
 }  // namespace ns

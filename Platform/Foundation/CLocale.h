@@ -7,6 +7,7 @@
 #include <locale.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace ns {
@@ -20,6 +21,9 @@ int formatInto(char* buffer, std::size_t size, const char* fmt, ...)
 
 // strtod in the C locale; a float is this value narrowed.
 double strtodC(const char* text, char** end);
+// The whole text, blanks around it aside, as a number in the C locale; none
+// for the empty text or one with anything else in it.
+std::optional<double> numberInTextC(const std::string& text);
 
 // Keeps the calling thread in the C locale while it lives, for a library
 // that formats numbers by the process locale itself (the script interpreter).
