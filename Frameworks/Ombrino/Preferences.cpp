@@ -14,6 +14,7 @@
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 using ns::Object;
@@ -232,19 +233,28 @@ void Preferences::readPrefsFromDB() {
 
 Preferences* Preferences::readPrefsFromFile(const char* path) {
   if (!path) return openPrefsFile(nullptr);
-  Ref<ns::Dictionary> read;
+  Ref<ns::Object> read;
+  std::string reason = "it holds no dictionary";
   try {
-    read = ns::as<ns::Dictionary>(
-        ns::PropertyList::readFile(path, ns::PropertyListMutability::MutableContainers));
+    read = ns::PropertyList::readFile(path, ns::PropertyListMutability::MutableContainers);
   } catch (const ns::Exception& e) {
-    ns::log::error(std::string("Preferences not read from ") + path + ": " + e.reason());
+    reason = e.reason();
   }
   // A failed read keeps the parameters the object had.
-  if (!read) return nullptr;
-  table_ = ns::as<ns::Dictionary>(read->mutableCopy());
+  if (!takePrefsFromFile(read.get(), path, reason)) return nullptr;
   makeParametersUnique();
   displayPrefs();
   return this;
+}
+
+bool Preferences::takePrefsFromFile(Object* read, const char* path, const std::string& reason) {
+  auto* table = ns::as<ns::Dictionary>(read);
+  if (!table) {
+    ns::log::error(std::string("Preferences not read from ") + path + ": " + reason);
+    return false;
+  }
+  table_ = ns::as<ns::Dictionary>(table->mutableCopy());
+  return true;
 }
 
 Preferences* Preferences::openPrefsFile(Object*) {
@@ -257,17 +267,15 @@ Preferences* Preferences::openPrefsFile(Object*) {
     const char* home = std::getenv("HOME");
     request.directory = std::string(home ? home : "") + "/Library/" + ownerName_;
   }
-  auto previous = filename_;
+  // A file refused, or a read that raises, leaves the file name as it was.
+  auto restore = ns::scopeExit([this, previous = filename_] { filename_ = previous; });
   auto chosen = ns::PanelService::current().runOpenPanel(request);
-  if (chosen) {
-    setFilename(chosen->c_str());
-    if (readPrefsFromFile(chosen->c_str())) {
-      setUseFile(true);
-      return this;
-    }
-  }
-  filename_ = previous;
-  return nullptr;
+  if (!chosen) return nullptr;
+  setFilename(chosen->c_str());
+  if (!readPrefsFromFile(chosen->c_str())) return nullptr;
+  restore.release();
+  setUseFile(true);
+  return this;
 }
 
 std::string Preferences::panelFolderForType(std::string_view type) const {

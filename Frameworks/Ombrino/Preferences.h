@@ -100,6 +100,10 @@ class Preferences : public ns::Object {
 
  protected:
   void setFiletype(std::string type) { filetype_ = std::move(type); }
+  // What a file gave (none when unreadable, with the reader's reason) into
+  // the table; false leaves everything as it was. By default a dictionary
+  // replaces the table and anything else is logged. A subclass may raise.
+  virtual bool takePrefsFromFile(ns::Object* read, const char* path, const std::string& reason);
   // Where a panel for files of the type starts: the folder of the
   // preferences file (up to its last "/"), else the first resource of the
   // type in the bundle of the class, else the empty text.
