@@ -233,6 +233,11 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   bool isInitializingForDocument() const { return isInitializingForDocument_; }
 
  protected:
+  // The name field and the inspector showing the previous weight learn of
+  // the current one; weightDidChange also marks the data changed.
+  void announceWeight(Weight* previous);
+  void weightDidChange(Weight* previous);
+
   // Keeps the driver and counts a step or calculation running.
   class BusyScope {
    public:
@@ -251,10 +256,6 @@ class OmbretteDriver : public NibDrivenOmbretteDriver {
   void finishClose();
   // The weight's name in the name field ("No weight", disabled, without one).
   void showWeightName();
-  // The name field and the inspector showing the previous weight learn of
-  // the current one; weightDidChange also marks the data changed.
-  void announceWeight(Weight* previous);
-  void weightDidChange(Weight* previous);
   // Where the weight panels start: the folder of weightfile, else the
   // coordinator's weight folder and the plug-in name.
   std::string weightFolder() const;
