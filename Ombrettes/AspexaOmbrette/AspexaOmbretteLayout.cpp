@@ -51,19 +51,21 @@ QBoxLayout& contentOf(ns::Window& panel) {
   return *static_cast<QBoxLayout*>(panel.contentView()->layout());
 }
 
-// A titled matrix of one column, its cells tagged by row, sending the
-// preferences the group's take action when edited.
+// A titled matrix of one column, its cells tagged by row; only the first
+// column of a panel numbers its rows.
 Ref<ns::Matrix> column(QHBoxLayout& row, ns::NibLoading& nib, const char* title, std::int64_t count,
                        ns::Matrix::CellKind kind, int width) {
+  const bool numbered = row.count() == 0;
   auto* area = new QWidget;
   TitledMatrixShape shape;
   shape.cell = {width, shape.cell.height()};
-  shape.rowTitleWidth = 28;
-  shape.largest = {width + 40, 19 * (shape.cell.height() + ns::Matrix::cellSpacing) + 8};
+  shape.rowTitleWidth = numbered ? 28 : 4;
+  // Every mark shows: the absolute dynamics are the longest group.
+  shape.largest = {width + 40, 20 * (shape.cell.height() + ns::Matrix::cellSpacing) + 8};
   auto matrix = addTitledMatrix(*area, nib, count, 1, kind, shape);
   auto rows = ns::Array::mutableArray();
   for (std::int64_t i = 0; i < count; ++i) {
-    rows->addObject(ns::String::with(std::to_string(i + 1)));
+    rows->addObject(ns::String::with(numbered ? std::to_string(i + 1) : ""));
     matrix->cellAtRowColumn(i, 0)->setTag(i);
   }
   auto columns = ns::Array::mutableArray();
@@ -195,7 +197,7 @@ bool loadAspexaOmbrette(ns::NibLoading& nib) {
   addControls(*driver, form, *prefs);
   addGroup(*addPanel(*driver, nib, Driver::AbsDynamicPrefs, "Absolute Dynamic Preferences"), nib,
            *prefs,
-           {AspexaPreferences::AbsDyn, "Level",
+           {AspexaPreferences::AbsDyn, "Value",
             "takeAbsDynValueFrom:", "resetAbsDynPrefValues:", "resetAbsDynPrefNames:"});
   addGroup(*addPanel(*driver, nib, Driver::RelDynamicPrefs, "Relative Dynamic Preferences"), nib,
            *prefs,
