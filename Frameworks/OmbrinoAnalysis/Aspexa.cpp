@@ -90,51 +90,58 @@ bool finiteMark(const MatrixEvent& e) { return isFinite(e); }
 bool relativeMark(const MatrixEvent& e) { return isFinite(e) && hasSpan(e); }
 bool tempoMark(const MatrixEvent& e) { return isFinite(e) && e.doubleValue() > 0; }
 
-// A list's events, borrowed, with lookups by onset (the list in onset order).
+// A list's events, borrowed, with lookups by onset (the list in onset
+// order). The onsets are read once into one array: a search among the
+// events themselves would chase a pointer per step.
 class Marks {
  public:
   explicit Marks(const OrderedList* list) {
     if (!list) return;
     events_.reserve(list->count());
     for (const auto& o : *list->myArray())
-      if (auto* e = ns::as<MatrixEvent>(o.get())) events_.push_back(e);
+      if (auto* e = ns::as<MatrixEvent>(o.get())) {
+        events_.push_back(e);
+        onsets_.push_back(onsetOf(*e));
+      }
   }
   std::int64_t count() const { return static_cast<std::int64_t>(events_.size()); }
   bool holds(std::int64_t i) const { return i >= 0 && i < count(); }
   MatrixEvent& at(std::int64_t i) const { return *events_[static_cast<std::size_t>(i)]; }
   // Outside the list: onset, span and value 0.
-  double onset(std::int64_t i) const { return holds(i) ? onsetOf(at(i)) : 0; }
+  double onset(std::int64_t i) const { return holds(i) ? onsets_[std::size_t(i)] : 0; }
   double value(std::int64_t i) const { return holds(i) ? at(i).doubleValue() : 0; }
-  double end(std::int64_t i) const { return holds(i) ? onsetOf(at(i)) + spanOf(at(i)) : 0; }
+  double end(std::int64_t i) const { return holds(i) ? onset(i) + spanOf(at(i)) : 0; }
   std::int64_t index(std::int64_t i) const { return static_cast<std::int64_t>(value(i)); }
   // The first position with an onset above x.
   std::int64_t successor(double x) const {
-    return std::partition_point(events_.begin(), events_.end(),
-                                [x](const MatrixEvent* e) { return onsetOf(*e) <= x; }) -
-           events_.begin();
+    return std::upper_bound(onsets_.begin(), onsets_.end(), x) - onsets_.begin();
   }
 
  private:
   std::vector<MatrixEvent*> events_;
+  std::vector<double> onsets_;
 };
 
 // The list's usable events in onset order (ties in the events' own order),
 // and the count left out.
 std::pair<std::vector<Ref<MatrixEvent>>, std::size_t> usableInOnsetOrder(OrderedList& list,
                                                                          const Usable& usable) {
-  std::vector<Ref<MatrixEvent>> events;
+  // Sorted by their onsets read once; only ties ask the events.
+  std::vector<std::pair<double, MatrixEvent*>> keyed;
   std::size_t dropped = 0;
   for (const auto& o : *list.myArray()) {
     auto* e = ns::as<MatrixEvent>(o.get());
     if (e && usable(*e))
-      events.emplace_back(e);
+      keyed.emplace_back(onsetOf(*e), e);
     else
       ++dropped;
   }
-  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
-    const double x = onsetOf(*a), y = onsetOf(*b);
-    return x != y ? x < y : a->compareTo(b.get()) < 0;
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->compareTo(b.second) < 0;
   });
+  std::vector<Ref<MatrixEvent>> events;
+  events.reserve(keyed.size());
+  for (const auto& k : keyed) events.emplace_back(k.second);
   return {std::move(events), dropped};
 }
 
@@ -177,8 +184,15 @@ void sortAndClean(OrderedList& list, const Usable& usable, const char* what) {
 // Spans end at the next relative mark or the first absolute mark after their
 // onset; an absolute mark with no relative mark up to the next one holds its
 // level until just before it.
-void cleanPair(Aspexa& ax, OrderedList* rel, const Usable& relUsable, OrderedList* abs,
-               const Usable& absUsable, const char* relWhat, const char* absWhat) {
+// Whether no relative mark lies after absolute mark i and at or before i + 1.
+bool isolated(const Marks& r, const Marks& a, std::int64_t i) {
+  if (i < 0 || i >= a.count() - 1) return false;
+  const std::int64_t k = r.successor(a.onset(i));
+  return k == r.count() || r.onset(k) > a.onset(i + 1);
+}
+
+void cleanPair(OrderedList* rel, const Usable& relUsable, OrderedList* abs, const Usable& absUsable,
+               const char* relWhat, const char* absWhat) {
   if (abs) sortAndClean(*abs, absUsable, absWhat);
   if (rel) sortAndClean(*rel, relUsable, relWhat);
   const Marks r(rel), a(abs);
@@ -195,7 +209,7 @@ void cleanPair(Aspexa& ax, OrderedList* rel, const Usable& relUsable, OrderedLis
   held.reserve(static_cast<std::size_t>(a.count()));
   for (std::int64_t i = 0; i < a.count(); ++i) {
     held.emplace_back(&a.at(i));
-    if (!ax.isIsolatedFromInAbsListAtIndex(rel, abs, i)) continue;
+    if (!isolated(r, a, i)) continue;
     const double at = a.onset(i + 1) - eps;
     // A hold that would fall at or before its own mark is none.
     if (at <= a.onset(i)) continue;
@@ -368,10 +382,7 @@ std::int64_t Aspexa::separatorIndex(OrderedList* rel, OrderedList* abs) const {
 
 bool Aspexa::isIsolatedFromInAbsListAtIndex(OrderedList* rel, OrderedList* abs,
                                             std::int64_t i) const {
-  const Marks r(rel), a(abs);
-  if (i < 0 || i >= a.count() - 1) return false;
-  const std::int64_t k = r.successor(a.onset(i));
-  return k == r.count() || r.onset(k) > a.onset(i + 1);
+  return isolated(Marks(rel), Marks(abs), i);
 }
 
 // --- cleaning ----------------------------------------------------------------
@@ -382,12 +393,12 @@ OrderedList* Aspexa::sortAndCleanAXList(OrderedList* list) {
 }
 
 void Aspexa::cleanAXRelListWithAbsList(OrderedList* rel, OrderedList* abs) {
-  cleanPair(*this, rel, relativeMark, abs, finiteMark, "relative marks", "absolute marks");
+  cleanPair(rel, relativeMark, abs, finiteMark, "relative marks", "absolute marks");
 }
 
 void Aspexa::cleanAXDynamics() {
   if (myDynIsClean) return;
-  cleanPair(*this, myRelDynList.get(), marksOf(AspexaPreferences::RelDyn, true), myAbsDynList.get(),
+  cleanPair(myRelDynList.get(), marksOf(AspexaPreferences::RelDyn, true), myAbsDynList.get(),
             marksOf(AspexaPreferences::AbsDyn, false), "relative dynamics marks",
             "absolute dynamics marks");
   myDynIsClean = true;
@@ -395,7 +406,7 @@ void Aspexa::cleanAXDynamics() {
 
 void Aspexa::cleanAXAgogics() {
   if (myTpoIsClean) return;
-  cleanPair(*this, myRelTpoList.get(), marksOf(AspexaPreferences::RelTpo, true), myAbsTpoList.get(),
+  cleanPair(myRelTpoList.get(), marksOf(AspexaPreferences::RelTpo, true), myAbsTpoList.get(),
             tempoMark, "relative tempo marks", "tempo marks");
   myTpoIsClean = true;
 }
