@@ -568,9 +568,15 @@ Weight* Aspexa::makeArtiWeight() {
   recordValues(*weight, prefs, AspexaPreferences::Arti);
   const Marks notes(myArtiList.get());
   std::size_t skipped = 0;
+  // The points as plain records first, handed to the weight in its order.
+  struct Point {
+    double e, h, w;
+  };
+  std::vector<Point> points;
+  points.reserve(static_cast<std::size_t>(notes.count()) * (makeArtiSpikes_ ? 5 : 1));
   const auto add = [&](double w, double e, double h) {
     if (std::isfinite(e) && std::isfinite(h))
-      weight->addWeightAtEHLDGC(w, e, h, 0, 0, 0, 0);
+      points.push_back({e, h, w});
     else
       ++skipped;  // an end beyond the reals
   };
@@ -599,6 +605,10 @@ Weight* Aspexa::makeArtiWeight() {
     }
   }
   logLeftOut(skipped, "articulated notes");
+  std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
+    return a.e != b.e ? a.e < b.e : a.h < b.h;
+  });
+  for (const Point& p : points) weight->addWeightAtEHLDGC(p.w, p.e, p.h, 0, 0, 0, 0);
   weight->sort();
   myArtiWeight = weight;
   return myArtiWeight.get();
