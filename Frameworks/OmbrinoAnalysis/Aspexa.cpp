@@ -494,7 +494,9 @@ Weight* Aspexa::makeDynWeight() {
   for (std::int64_t j = b; j < R; ++j) {
     const double onset = rel.onset(j), end = rel.end(j);
     const std::int64_t s = abs.successor(onset);
-    const auto [po, pv] = *curve.lastAtOrBefore(onset);
+    // Plain values: clang 14 cannot capture a structured binding.
+    const auto last = *curve.lastAtOrBefore(onset);
+    const double po = last.first, pv = last.second;
     const double next = s < A ? abs.onset(s) : infinity;
     const std::int64_t mark = rel.index(j);
     const double y =
@@ -534,7 +536,9 @@ Weight* Aspexa::makeTpoWeight() {
       ++early;
       continue;
     }
-    const auto [po, pv] = *curve.lastAtOrBefore(onset);
+    // Plain values: clang 14 cannot capture a structured binding.
+    const auto last = *curve.lastAtOrBefore(onset);
+    const double po = last.first, pv = last.second;
     const double next = s < A ? abs.onset(s) : infinity;
     const std::int64_t k = rel.index(j);
     const auto scaled = [&](std::int64_t i) { return pv * factor[static_cast<std::size_t>(i)]; };

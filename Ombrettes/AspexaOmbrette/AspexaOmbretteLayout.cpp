@@ -224,10 +224,11 @@ bool loadArticulation(ns::NibLoading& nib) {
     auto cell = ns::make<ns::Cell>(new QCheckBox(title));
     cell->setState(on ? 1 : 0);
     ns::Weak<Aspexa> to(&ax);
+    const char* selector = action;  // clang 14 cannot capture a structured binding
     // The switch keeps its cell, the sender of its action.
     QObject::connect(static_cast<QCheckBox*>(cell->control()), &QCheckBox::clicked, cell->control(),
-                     [to, cell, action = action] {
-                       if (Aspexa* a = to.get()) ns::sendAction(a, action, cell.get());
+                     [to, cell, selector] {
+                       if (Aspexa* a = to.get()) ns::sendAction(a, selector, cell.get());
                      });
     switches->addWidget(cell->control());
   }
