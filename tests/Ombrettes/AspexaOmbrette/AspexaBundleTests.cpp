@@ -10,14 +10,11 @@
 
 #include "Frameworks/Ombrette/FindPredicatesWindowController.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
-#include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/OmbrinoAnalysis/Aspexa.h"
-#include "Frameworks/Predicates/PrediBaseDocument.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/PopUpButton.h"
+#include "tests/Frameworks/Ombrette/PlugInFixture.h"
 #include "tests/Frameworks/Predicates/PredicateTrees.h"
-#include "tests/Platform/AppKit/ScriptedPanels.h"
-#include "tests/Platform/Foundation/PrivateDefaults.h"
 
 namespace {
 
@@ -30,22 +27,9 @@ std::vector<std::string> titlesOf(const ns::Menu& menu) {
   return titles;
 }
 
-class AspexaBundle : public ::testing::Test {
+class AspexaBundle : public PlugInFixture {
  protected:
-  void SetUp() override {
-    ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE));
-    document = ns::make<PrediBaseDocument>();
-    coordinator = ns::as<Distributor>(document->distributor());
-    coordinator->setPrediBase(document.get());
-  }
-  void TearDown() override {
-    document->close();
-    ns::Bundle::setMainBundle(nullptr);
-  }
-  OmbretteDriver* load() {
-    coordinator->newToolsFromLoadingBuiltIn("Aspexa.ombrette");
-    return ns::as<OmbretteDriver>(coordinator->toolForKey("Aspexa_1"));
-  }
+  OmbretteDriver* load() { return loadPlugIn("Aspexa"); }
   // The predicates the document's searches walk.
   void add(std::initializer_list<Ref<CompoundPredicate>> predicates) {
     for (const auto& p : predicates) document->addPredicate(p.get());
@@ -71,12 +55,6 @@ class AspexaBundle : public ::testing::Test {
   static void makeList(OmbretteDriver& d, std::int64_t type) {
     d.perform("makeEventListOfType:", {ns::Number::withLongLong(type)});
   }
-
-  PrivateDefaults defaults;
-  ScriptedPanels panels;
-  ns::ScopedPanelService scope{panels};
-  Ref<PrediBaseDocument> document;
-  Distributor* coordinator = nullptr;
 };
 
 TEST_F(AspexaBundle, LoadsWithItsLayoutsObjectsAndMenu) {
