@@ -115,6 +115,7 @@ void addGroup(ns::Window& panel, ns::NibLoading& nib, AspexaPreferences& prefs,
     prefs.setAbsDynSlideMatrix(sliders.get());
   }
   QBoxLayout& content = contentOf(panel);
+  matrices->addStretch();  // the columns side by side, the room after them
   content.addLayout(matrices);
   if (g.group == AspexaPreferences::RelDyn) {
     auto* form = new QFormLayout;
