@@ -308,6 +308,26 @@ TEST_F(LayoutSweep, EveryWindowFitsItsContent) {
     if (title == "Viterbi Settings") made.insert("TQChordProbabilityController");
   }
 
+  // The mark-shaping plug-in: its window, panels and every section.
+  documentCoordinator().newToolsFromLoadingBuiltIn("Aspexa.ombrette");
+  auto* marks = ns::as<OmbretteDriver>(documentCoordinator().toolForKey("Aspexa_1"));
+  ASSERT_TRUE(marks);
+  step("the mark-shaping plug-in", {"AspexaOmbrette"}, [&] {
+    marks->myWindow()->makeKeyAndOrderFront();
+    marks->tabView()->selectTabViewItemWithIdentifier("Evaluation");
+  });
+  for (const char* show : {"showAbsDynamics:", "showRelDynamics:", "showRelTempo:"})
+    step(show, {}, [&] { marks->perform(show, {ns::Ref<ns::Object>()}); });
+  for (const auto& [show, section] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"showArticulation:", "Articulation"},
+           {"showArpeggio:", "Arpeggio"},
+           {"showOrnaments:", "Ornaments"},
+           {"showTuning:", "Tuning"},
+           {"showOthers:", "Other"}}) {
+    const char* selector = show;  // clang 14 cannot capture a structured binding
+    step(selector, {section}, [&] { marks->perform(selector, {ns::Ref<ns::Object>()}); });
+  }
+
   // The inspector on each kind of object.
   auto* inspector = ns::as<ObjectInspectorDriver>(distributor->globalInspector());
   ASSERT_TRUE(inspector);
