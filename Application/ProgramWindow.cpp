@@ -91,7 +91,8 @@ ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
   help->addAction("About",
                   [coordinator] { ns::sendAction(coordinator.get(), "showInfoPanel:", nullptr); });
   setWindowTitle("Ombrino");
-  resize(900, 600);
+  // The window holds the menus only: it is as large as its menu bar.
+  resize(menuBar()->sizeHint());
 }
 
 QAction* ProgramWindow::action(const QString& menu, const QString& title) const {

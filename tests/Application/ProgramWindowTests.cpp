@@ -112,6 +112,8 @@ TEST_F(ProgramWindowTest, TheMenusHoldWhatADesktopProgramOffers) {
   QStringList menus;
   for (QAction* a : window->menuBar()->actions()) menus << a->text();
   EXPECT_EQ(menus, QStringList({"File", "Ombrettes", "Tools", "Add Tool to Doc", "Help"}));
+  // The window holds nothing else: no empty field below its menus.
+  EXPECT_EQ(window->size(), window->menuBar()->sizeHint());
   for (const auto& item : items) {
     QAction* a = window->action(item.menu, item.title);
     ASSERT_TRUE(a) << item.menu << " > " << item.title;
