@@ -1,5 +1,6 @@
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 
+#include <QEvent>
 #include <QLayout>
 #include <QStyle>
 #include <QWidget>
@@ -124,13 +125,45 @@ void makeTitles(ns::Matrix& titles, QSize cell) {
   titles.widget()->setStyleSheet("QLineEdit { background: transparent; }");
 }
 
+// Places a titled matrix's content and title views from its area's size
+// on every resize. Placing from the size rather than by the change keeps
+// them whole after the area passed through a smaller size (a hidden page
+// may be 0x0), which would clip a frame the change then only moves.
+class TitledMatrixPlacer : public QObject {
+ public:
+  TitledMatrixPlacer(QWidget& area, TQTitledScrollView& view, QPoint content, int titleHeight)
+      : QObject(&area), area_(area), view_(&view), content_(content), titleHeight_(titleHeight) {
+    area.installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) place();
+    return false;
+  }
+  void place() {
+    TQTitledScrollView* view = view_.get();
+    if (!view) return;
+    const double x = content_.x(), y = content_.y();
+    const double width = std::max(0, area_.width() - content_.x());
+    const double height = std::max(0, area_.height() - content_.y());
+    view->setFrame({x, y, width, height});
+    if (ns::View* titles = view->horizontalTitleView())
+      titles->setFrame({x, 0, width, double(titleHeight_)});
+    if (ns::View* titles = view->verticalTitleView()) titles->setFrame({0, y, x, height});
+  }
+
+ private:
+  QWidget& area_;
+  ns::Weak<TQTitledScrollView> view_;
+  QPoint content_;
+  int titleHeight_;
+};
+
 }  // namespace
 
 ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int64_t rows,
                                     std::int64_t columns, ns::Matrix::CellKind kind,
                                     const TitledMatrixShape& shape) {
   using Kind = ns::Matrix::CellKind;
-  using Mask = ns::View::AutoresizingMask;
   constexpr int spacing = ns::Matrix::cellSpacing;
   auto view = ns::make<TQTitledScrollView>();
   auto matrix = ns::make<ns::Matrix>(rows, columns, kind);
@@ -162,9 +195,7 @@ ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int
   view->setHorizontalTitleView(columnTitles.get());
   view->setVerticalTitleView(rowTitles.get());
   view->awakeFromNib();
-  view->setAutoresizingMask(Mask::WidthSizable | Mask::HeightSizable);
-  view->horizontalTitleView()->setAutoresizingMask(Mask::WidthSizable);
-  view->verticalTitleView()->setAutoresizingMask(Mask::HeightSizable);
+  new TitledMatrixPlacer(area, *view, {int(x), int(y)}, shape.cell.height());
   nib.addTopLevelObject(view.get());
   nib.addTopLevelObject(columnTitles.get());
   nib.addTopLevelObject(rowTitles.get());

@@ -95,7 +95,8 @@ void ChordInspector::displayLevels(const Chord& c) {
       }
       const double v = c.levelAtFunctionAndTonality(i, j);
       const double w = e > 0 ? 1 - v / e : 1;
-      paint(cell, ns::format("%g", v), w, w < darkGrey, true);
+      // Four digits fit a cell; the grey shows the level's weight.
+      paint(cell, ns::format("%.4g", v), w, w < darkGrey, true);
     }
 }
 

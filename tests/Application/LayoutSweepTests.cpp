@@ -11,10 +11,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitterHandle>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,7 +53,11 @@ std::string example() { return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in
 // Parts of Qt's own composite widgets, laid out by Qt.
 bool isToolkitPart(const QWidget& w, const QWidget& top) {
   for (const QWidget* p = &w; p && p != &top; p = p->parentWidget()) {
-    if (p->objectName().startsWith("qt_")) return true;
+    // A tab view's pages and a scroll view's viewport hold content.
+    const QString name = p->objectName();
+    const bool holdsContent =
+        name == "qt_tabwidget_stackedwidget" || name == "qt_scrollarea_viewport";
+    if (name.startsWith("qt_") && (p == &w || !holdsContent)) return true;
     if (qobject_cast<const QScrollBar*>(p) || qobject_cast<const QHeaderView*>(p) ||
         qobject_cast<const QSplitterHandle*>(p))
       return true;
@@ -122,6 +128,16 @@ std::vector<std::string> faultsOf(QWidget& top) {
         area && !area->horizontalScrollBar()->isVisible() &&
         !area->verticalScrollBar()->isVisible())
       continue;
+    // A field that only shows a value shows it whole.
+    if (auto* field = qobject_cast<QLineEdit*>(w); field && field->isReadOnly()) {
+      const int frame = field->hasFrame() ? 2 * field->style()->pixelMetric(
+                                                    QStyle::PM_DefaultFrameWidth, nullptr, field)
+                                          : 0;
+      const QMargins margins = field->textMargins();
+      const int room = field->contentsRect().width() - frame - 4 - margins.left() - margins.right();
+      if (field->fontMetrics().horizontalAdvance(field->text()) > room)
+        faults.push_back(nameOf(*w) + " " + rectText(w->geometry()) + " cuts its text");
+    }
     const QSizePolicy policy = w->sizePolicy();
     const QSize hint = w->sizeHint(), minimumHint = w->minimumSizeHint();
     const int width =

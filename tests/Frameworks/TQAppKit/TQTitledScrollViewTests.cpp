@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
 #include "Frameworks/TQAppKit/StickyNXImage.h"
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Frameworks/TQAppKit/TqView.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Foundation.h"
 #include "tests/Frameworks/TQAppKit/TQTableDataTestSupport.h"
@@ -128,6 +130,26 @@ TEST_F(TitledScrollView, ScrollingTheContentScrollsTheColumnTitlesAlong) {
           "Invalid parameter not satisfying: [view isKindOfClass:[TQTitledScrollView class]]");
     }
   }
+}
+
+TEST(TitledMatrix, ItsViewsFillTheAreaAfterAnySizeItPassedThrough) {
+  auto table = ns::make<ns::Dictionary>();
+  ns::NibLoading nib(*table);
+  QWidget area;
+  Ref<Matrix> matrix = addTitledMatrix(area, nib, 2, 3, Matrix::CellKind::TextField,
+                                       {.cell = {50, 20}, .rowTitleWidth = 60});
+  TQTitledScrollView* view = tqTitledScrollView(*matrix);
+  area.resize(400, 300);
+  area.show();
+  const double top = 20 + Matrix::cellSpacing;
+  // A hidden page may be 0x0 for a while.
+  for (QSize size : {QSize(0, 0), QSize(400, 300), QSize(10, 10), QSize(500, 200)}) {
+    area.resize(size);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(view->frame(), (ns::Rect{60, top, 440, 200 - top}));
+  EXPECT_EQ(view->horizontalTitleView()->frame(), (ns::Rect{60, 0, 440, 20}));
+  EXPECT_EQ(view->verticalTitleView()->frame(), (ns::Rect{0, top, 60, 200 - top}));
 }
 
 TEST(SmallViews, OldMessagesAreIgnoredAndStickyImagesStayUntilFreed) {

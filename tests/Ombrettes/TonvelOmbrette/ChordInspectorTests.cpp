@@ -183,7 +183,7 @@ TEST_F(ChordInspectorTest, LevelsAreGreysFromWhiteAtZeroToBlackAtTheHighest) {
         EXPECT_NEAR(look.white, expected.white, 1e-3) << f << " " << t;
         EXPECT_EQ(look.alpha, 1.0) << f << " " << t;
         EXPECT_EQ(look.whiteText, expected.whiteText) << f << " " << t;
-        EXPECT_EQ(look.text, ns::format("%g", chord->levelAtFunctionAndTonality(f, t)));
+        EXPECT_EQ(look.text, ns::format("%.4g", chord->levelAtFunctionAndTonality(f, t)));
       }
   }
 }
