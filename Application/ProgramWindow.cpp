@@ -38,6 +38,12 @@ void makeScriptConsoleIfNecessary(Distributor& distributor) {
   distributor.setOutlet("interpreterWindow", window.get());
 }
 
+// A command whose key no other window holds keeps it in every window of
+// the program. The others work where the menu bar is (a document's window
+// has its own Save and Close, the form manager its New and Find): Qt takes
+// a key held twice for neither.
+void everywhere(QAction* action) { action->setShortcutContext(Qt::ApplicationShortcut); }
+
 }  // namespace
 
 ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
@@ -46,8 +52,9 @@ ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
   auto* file = menuBar()->addMenu("File");
   file->addAction("New", QKeySequence(Qt::CTRL | Qt::Key_N),
                   [&documents] { ns::sendAction(&documents, "newDocument:", nullptr); });
-  file->addAction("Open...", QKeySequence(Qt::CTRL | Qt::Key_O),
-                  [&documents] { ns::sendAction(&documents, "openDocument:", nullptr); });
+  everywhere(file->addAction("Open...", QKeySequence(Qt::CTRL | Qt::Key_O), [&documents] {
+    ns::sendAction(&documents, "openDocument:", nullptr);
+  }));
   openRecent_ = file->addMenu("Open Recent");
   connect(openRecent_, &QMenu::aboutToShow, this, [this] { fillOpenRecent(); });
   fillOpenRecent();
@@ -63,24 +70,27 @@ ProgramWindow::ProgramWindow(Distributor& distributor, Preferences& preferences,
   ns::Ref<Preferences> prefs(&preferences);
   file->addAction("Preferences...",
                   [prefs] { ns::sendAction(prefs.get(), "showPrefsPanel:", nullptr); });
-  file->addAction("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), [&documents, quit = std::move(quit)] {
-    if (documents.reviewUnsavedDocumentsAndClose()) quit();
-  });
+  everywhere(file->addAction("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q),
+                             [&documents, quit = std::move(quit)] {
+                               if (documents.reviewUnsavedDocumentsAndClose()) quit();
+                             }));
 
   if (ns::MenuItem* ombrettes = distributor.ombrettesMenuCell())  // made when it awakes
     menuBar()->addMenu(new ns::QtMenu(ombrettes->submenu(), this));
   ns::Ref<Distributor> coordinator(&distributor);
   auto* tools = menuBar()->addMenu("Tools");
-  for (auto [title, key, action] :
-       {std::tuple{"Inspector", Qt::CTRL | Qt::Key_I, "showInspector:"},
-        {"Predicate Finder", Qt::CTRL | Qt::Key_F, "showPredicateFinder:"},
-        {"Form Manager", Qt::CTRL | Qt::SHIFT | Qt::Key_F, "showFormBrowser:"},
-        {"Script Console", Qt::CTRL | Qt::SHIFT | Qt::Key_L, "showInterpreterWindow:"}})
-    tools->addAction(title, QKeySequence(key), [coordinator, action = action] {
+  for (auto [title, key, action, anywhere] :
+       {std::tuple{"Inspector", Qt::CTRL | Qt::Key_I, "showInspector:", true},
+        {"Predicate Finder", Qt::CTRL | Qt::Key_F, "showPredicateFinder:", false},
+        {"Form Manager", Qt::CTRL | Qt::SHIFT | Qt::Key_F, "showFormBrowser:", true},
+        {"Script Console", Qt::CTRL | Qt::SHIFT | Qt::Key_L, "showInterpreterWindow:", true}}) {
+    QAction* item = tools->addAction(title, QKeySequence(key), [coordinator, action = action] {
       if (std::string_view(action) == "showInterpreterWindow:")
         ns::runAction([&] { makeScriptConsoleIfNecessary(*coordinator); });
       ns::sendAction(coordinator.get(), action, nullptr);
     });
+    if (anywhere) everywhere(item);
+  }
   TQSubDocumentController& subDocuments = TQSubDocumentController::sharedDocumentController();
   auto addTool = ns::MenuItem::with("Add Tool to Doc");
   subDocuments.setAddSubToolsMenuCell(addTool);

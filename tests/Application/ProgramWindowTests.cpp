@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,26 @@ TEST_F(ProgramWindowTest, AClickInTheBrowserKeepsTheKeyboardThere) {
   EXPECT_EQ(browser.selectedColumn(), 1);
 }
 
+TEST_F(ProgramWindowTest, TheProgramsKeysWorkInADocumentsWindow) {
+  window->show();
+  openFilesNamedIn({example()});
+  PredicateManager* manager = nullptr;
+  for (const auto& c : onlyDocument()->windowControllers())
+    if (auto* m = ns::as<PredicateManager>(c.get())) manager = m;
+  ASSERT_TRUE(manager);
+  QWidget* shown = manager->window()->widget();
+  shown->activateWindow();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), shown);
+  QTest::keyClick(shown, Qt::Key_I, Qt::ControlModifier);
+  auto* inspector = ns::as<ObjectInspectorDriver>(distributor->globalInspector());
+  ASSERT_TRUE(inspector && inspector->inspectorPanel());
+  EXPECT_TRUE(inspector->inspectorPanel()->widget()->isVisible());
+  // The window's own Close keeps its key.
+  QTest::keyClick(shown, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_TRUE(panels.alerts.empty());
+}
+
 TEST_F(ProgramWindowTest, AFileThatCannotBeOpenedGivesOneAlertWithTheReason) {
   folder.write("broken.mid", std::string("MThd\0\0\0\6\0\1\0\2\1\xe0MTrk\0\0\1\0", 22));
   folder.write("broken.nxPrediBase", "not an archive");
@@ -362,11 +383,22 @@ TEST_F(ProgramWindowTest, NoWindowHoldsAShortcutTwiceAndUpperCaseMeansShift) {
   QApplication::processEvents();
   EXPECT_TRUE(panels.alerts.empty());
 
+  // The main window's keys that work in every window.
+  std::set<QString> everywhere;
+  for (QAction* top : window->menuBar()->actions())
+    if (top->menu())
+      for (QAction* a : top->menu()->actions())
+        if (a->shortcutContext() == Qt::ApplicationShortcut)
+          everywhere.insert(a->shortcut().toString());
+  EXPECT_EQ(everywhere.size(), 5u);
   int windowsWithSave = 0;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
     SCOPED_TRACE(w->windowTitle().toStdString());
     const std::multimap<QString, QString> found = shortcutsOf(*w);
+    if (w != window.get())
+      for (const auto& [key, title] : found)
+        EXPECT_FALSE(everywhere.count(key)) << key.toStdString() << " on " << title.toStdString();
     for (auto it = found.begin(); it != found.end(); it = found.upper_bound(it->first))
       EXPECT_EQ(found.count(it->first), 1u)
           << it->first.toStdString() << " on " << it->second.toStdString();
