@@ -67,6 +67,14 @@ class ProgramWindowTest : public ::testing::Test {
                ? nullptr
                : ns::as<VudeDocument>(documents().documents().front().get());
   }
+  // The example opened from the command line, and its predicate window.
+  PredicateManager* openedExampleWindow() {
+    openFilesNamedIn({example()});
+    if (VudeDocument* doc = onlyDocument())
+      for (const auto& c : doc->windowControllers())
+        if (auto* m = ns::as<PredicateManager>(c.get())) return m;
+    return nullptr;
+  }
   // What an opened example must be: one new score, selected, an edited
   // predicate base that asks for a place when saved.
   void expectImportedExample(VudeDocument* doc) {
@@ -169,13 +177,9 @@ std::vector<std::string> namesInColumn(ns::Browser& browser, int column) {
 }
 
 TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
-  openFilesNamedIn({example()});
-  VudeDocument* doc = onlyDocument();
-  ASSERT_TRUE(doc);
-  PredicateManager* manager = nullptr;
-  for (const auto& c : doc->windowControllers())
-    if (auto* m = ns::as<PredicateManager>(c.get())) manager = m;
+  PredicateManager* manager = openedExampleWindow();
   ASSERT_TRUE(manager);
+  VudeDocument* doc = onlyDocument();
   ASSERT_TRUE(manager->window()->isVisible());
   EXPECT_EQ(manager->window()->title(), doc->displayName());
   EXPECT_TRUE(manager->window()->widget()->isWindowModified());
@@ -241,10 +245,7 @@ TEST_F(ProgramWindowTest, TheExampleShowsItsScoreInThePredicateWindow) {
 }
 
 TEST_F(ProgramWindowTest, AClickInTheBrowserKeepsTheKeyboardThere) {
-  openFilesNamedIn({example()});
-  PredicateManager* manager = nullptr;
-  for (const auto& c : onlyDocument()->windowControllers())
-    if (auto* m = ns::as<PredicateManager>(c.get())) manager = m;
+  PredicateManager* manager = openedExampleWindow();
   ASSERT_TRUE(manager);
   QWidget* shown = manager->window()->widget();
   shown->activateWindow();
@@ -275,10 +276,7 @@ TEST_F(ProgramWindowTest, AClickInTheBrowserKeepsTheKeyboardThere) {
 
 TEST_F(ProgramWindowTest, TheProgramsKeysWorkInADocumentsWindow) {
   window->show();
-  openFilesNamedIn({example()});
-  PredicateManager* manager = nullptr;
-  for (const auto& c : onlyDocument()->windowControllers())
-    if (auto* m = ns::as<PredicateManager>(c.get())) manager = m;
+  PredicateManager* manager = openedExampleWindow();
   ASSERT_TRUE(manager);
   QWidget* shown = manager->window()->widget();
   shown->activateWindow();
