@@ -161,8 +161,8 @@ TEST_F(ChordInspectorTest, LevelsAreGreysFromWhiteAtZeroToBlackAtTheHighest) {
        {{0, 1, 0.5}, {0, 2, 1}},
        {{0, 0, 1, false}, {0, 1, 0.5, false}, {0, 2, 0, true}}},
       {"white text only below a third",
-       {{2, 3, 2}, {4, 5, 1.4}, {5, 6, 1.2}},
-       {{2, 3, 0, true}, {4, 5, 0.3, true}, {5, 6, 0.4, false}}},
+       {{2, 3, 2}, {4, 5, 1.4}, {5, 6, 1.2}, {1, 1, 1.64872}},
+       {{2, 3, 0, true}, {4, 5, 0.3, true}, {5, 6, 0.4, false}, {1, 1, 0.17564, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
