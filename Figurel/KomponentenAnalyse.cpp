@@ -132,9 +132,32 @@ Ref<ns::Array> KomponentenAnalyse::facetsOrNone() const {
   return simplizialProKomplex_ ? simplizialProKomplex_ : ns::make<ns::Array>();
 }
 
+Ref<ns::Array> KomponentenAnalyse::homologyFacets() const {
+  Ref<ns::Array> facets = facetsOrNone();
+  if (notFoundVertex_ < 0) return facets;
+  const auto isNotFound = [](const Ref<ns::Object>& m) {
+    const auto* n = ns::as<ns::Number>(m.get());
+    return n && !n->isReal() && n->longLongValue() == static_cast<std::int64_t>(ns::NotFound);
+  };
+  auto mapped = ns::Array::mutableArray(facets->count());
+  for (std::size_t i = 0; i < facets->count(); ++i) {
+    const ns::Set& facet = figurel::setAt(*facets, i);
+    if (std::none_of(facet.begin(), facet.end(), isNotFound)) {
+      mapped->addObject(const_cast<ns::Set*>(&facet));
+      continue;
+    }
+    auto replaced = ns::Set::mutableSet();
+    for (const auto& m : facet)
+      replaced->addObject(isNotFound(m) ? ns::Number::withLongLong(notFoundVertex_).get()
+                                        : m.get());
+    mapped->addObject(replaced.get());
+  }
+  return mapped;
+}
+
 ns::String* KomponentenAnalyse::reduzierterKomplexAsHomologyProgramInput() {
   if (!homologyInputCache_)
-    homologyInputCache_ = HomologyCalculator::homologyProgramInputFromProKomplex(facetsOrNone());
+    homologyInputCache_ = HomologyCalculator::homologyProgramInputFromProKomplex(homologyFacets());
   return homologyInputCache_.get();
 }
 
@@ -151,7 +174,7 @@ ns::String* KomponentenAnalyse::homologyProgramOutput() {
     homologyOutputCache_ =
         homologyCalculator_->outputForInput(reduzierterKomplexAsHomologyProgramInput());
   } else {
-    Ref<ns::Array> facets = facetsOrNone();
+    Ref<ns::Array> facets = homologyFacets();
     subKomplexAnalysisDictionary_ = HomologyCalculator::allHomologyInfoForProKomplex(facets);
     // The calculator's arrays answer for the whole complex, as after a program run.
     if (facets->count() > 0) homologyCalculator_->setArraysFromProKomplex(facets);

@@ -6,6 +6,8 @@
 // as sets of tone numbers). Its homology comes from its calculator: from the
 // outside program when one is set, else from the in-process engine per
 // sub-complex; either way it is computed once, whatever changes after.
+// Tone numbers of tones outside the melody (the not-found index) enter the
+// homology as one vertex, the melody's tone count, once the owner says it.
 
 #include <cstdint>
 
@@ -42,7 +44,10 @@ class KomponentenAnalyse : public ns::Object {
   // [one component grown from the last set of the list, the sets left over].
   static ns::Ref<ns::Array> komponenteAndRest(const ns::Array& sets);
 
-  // Homology of the facets.
+  // Homology of the facets. Without a vertex for the not-found index (-1)
+  // it enters as it stands, which no engine takes.
+  std::int64_t notFoundVertex() const { return notFoundVertex_; }
+  void setNotFoundVertex(std::int64_t vertex) { notFoundVertex_ = vertex; }
   HomologyCalculator* homologyCalculator() const { return homologyCalculator_.get(); }
   ns::String* reduzierterKomplexAsHomologyProgramInput();  // made once
   ns::Ref<ns::String> reduzierterKomplexAsStringWithFaceSeparator(ns::String* separator) const;
@@ -64,6 +69,8 @@ class KomponentenAnalyse : public ns::Object {
 
  private:
   ns::Ref<ns::Array> facetsOrNone() const;
+  // The facets as the homology takes them (see notFoundVertex).
+  ns::Ref<ns::Array> homologyFacets() const;
 
   ns::Ref<ns::Array> proKomplex_;
   ns::Ref<ns::Array> simplizialProKomplex_;
@@ -73,4 +80,5 @@ class KomponentenAnalyse : public ns::Object {
   ns::Ref<ns::String> homologyInputCache_;
   ns::Ref<ns::String> homologyOutputCache_;
   ns::Ref<ns::Dictionary> subKomplexAnalysisDictionary_;
+  std::int64_t notFoundVertex_ = -1;
 };

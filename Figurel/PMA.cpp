@@ -82,6 +82,8 @@ void PMA::symmetrien() {
                      return figurel::countCompare(*a, *b) < 0;
                    });
   komponentenAnalyse_ = ns::make<KomponentenAnalyse>();
+  // Tones of another melody are one vertex beyond the melody's own.
+  komponentenAnalyse_->setNotFoundVertex(n);
   komponentenAnalyse_->setProKomplex(ns::make<ns::Array>(std::move(sets), true).get());
   ns::log::info("ProKomplex fertig.");
   komponentenAnalyse_->calculateReduzierterKomplex();

@@ -159,3 +159,38 @@ TEST(KomponentenAnalyse, HomologyFromTheOutsideProgram) {
   EXPECT_EQ(numbers(k->homologyProgramFaces()), "(4, 3)");
   EXPECT_EQ(numbers(k->homologyProgramHomologies()), "(1, 1)");
 }
+
+TEST(KomponentenAnalyse, ToneNumbersOutsideTheMelodyAreOneVertexOfTheHomology) {
+  // Motifs of a second melody hold the not-found index for its tones.
+  const auto outside = static_cast<std::int64_t>(ns::NotFound);
+  auto withOutside = [&](std::initializer_list<int> members) {
+    Ref<ns::Set> s = set(members);
+    s->addObject(ns::Number::withLongLong(outside).get());
+    return s;
+  };
+  auto proKomplex = ns::Array::mutableArray();
+  proKomplex->addObject(withOutside({}).get());
+  proKomplex->addObject(withOutside({0, 1}).get());
+  proKomplex->addObject(set({1, 2}).get());
+  for (const char* program : {"", HOMOLOGY_STAND_IN}) {
+    auto k = analysed(proKomplex.get());
+    k->setNotFoundVertex(3);
+    k->setHomologyProgramExecutable(ns::String::with(program));
+    EXPECT_EQ(k->reduzierterKomplexAsHomologyProgramInput()->str(), "{0,1,3},\n{1,2}\n") << program;
+    // Two triangles' worth of faces: 4 vertices, 4 edges, 1 triangle.
+    EXPECT_EQ(numbers(k->homologyProgramFaces()), "(4, 4, 1)") << program;
+    // The complex itself keeps the index.
+    EXPECT_TRUE(figurel::setAt(*k->simplizialProKomplex(), 0)
+                    .containsObject(ns::Number::withLongLong(outside).get()));
+  }
+  auto k = analysed(proKomplex.get());
+  k->setNotFoundVertex(3);
+  const std::string table =
+      k->polynomTableWithValuesDistributorValues(ns::Array::with({ns::Number::withInt(1)}).get(),
+                                                 ns::Array::with({ns::Number::withDouble(1)}).get())
+          ->str();
+  std::vector<std::string> keys;
+  for (std::size_t at = table.find('\n'); at + 1 < table.size(); at = table.find('\n', at + 1))
+    keys.push_back(table.substr(at + 1, table.find('\t', at + 1) - at - 1));
+  EXPECT_EQ(keys, (std::vector<std::string>{"-1", "0", "1", "2", "3"})) << table;
+}
