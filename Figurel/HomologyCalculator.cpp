@@ -1,5 +1,6 @@
 #include "Figurel/HomologyCalculator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -45,6 +46,14 @@ std::int32_t valueAfter(std::string_view line, std::string_view marker, char sep
   return integerValue(rest.substr(at + 1));
 }
 
+bool isPlainProgramPath(std::string_view path) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+           c == '.' || c == '_' || c == '-' || c == '~';
+  };
+  return !path.empty() && path[0] != '-' && std::all_of(path.begin(), path.end(), plain);
+}
+
 // One word for a POSIX shell: in single quotes, each quote written '\''.
 std::string quotedForShell(std::string_view word) {
   std::string out = "'";
@@ -74,9 +83,12 @@ ns::Ref<ns::String> HomologyCalculator::outputForInput(ns::String* input) {
     if (host_->str()[0] == '-')
       ns::Exception::raise(ns::InvalidArgumentException,
                            "the homology host \"" + host_->str() + "\" is not a host name");
-    if (program.empty() || program[0] == '-')
+    // The far side hands the program to its shell, so only a plain path goes.
+    if (!isPlainProgramPath(program))
       ns::Exception::raise(ns::InvalidArgumentException,
-                           "the homology program \"" + program + "\" is not a program name");
+                           "the homology program \"" + program +
+                               "\" is not a plain program path (letters, digits, \"/\", \".\", "
+                               "\"_\", \"-\" and \"~\", not beginning with \"-\")");
     // "--" ends the remote shell's options; the far side's shell reads the
     // program as one word.
     command = {rshCmd_ ? rshCmd_->str() : std::string(), host_->str(), "--",

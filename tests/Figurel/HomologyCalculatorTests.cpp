@@ -278,26 +278,38 @@ TEST(HomologyCalculator, OutsideProgramPathAndRemoteShell) {
   ::setenv("HOME", savedHome.c_str(), 1);
   EXPECT_EQ(values(local->faces()), (V{2, 1}));
 
-  // The far side's shell gets the program as one word, whatever it holds.
-  const std::string oddName = testing::TempDir() + "homology it's; \"odd\" $HOME";
-  std::filesystem::remove(oddName);
-  std::filesystem::create_symlink(standIn, oddName);
+  // The far side's shell gets a plain program path as one word; any other
+  // path is refused before anything runs, since that shell would read it.
+  const std::string plainName = testing::TempDir() + "homology-stand_in.1~";
+  std::filesystem::remove(plainName);
+  std::filesystem::create_symlink(standIn, plainName);
   const std::string log = testing::TempDir() + "remote-shell.log";
   std::remove(log.c_str());
   ::setenv("REMOTE_SHELL_LOG", log.c_str(), 1);
   auto remote = ns::make<HomologyCalculator>();
-  remote->setProgram(text(oddName));
+  remote->setProgram(text(plainName));
   remote->setRshCmd(text(REMOTE_SHELL_STAND_IN));
   remote->setHost(text("compute.example"));
   remote->outputForInput(text("{0},\n{1}\n"));
-  ::unsetenv("REMOTE_SHELL_LOG");
-  std::filesystem::remove(oddName);
+  std::filesystem::remove(plainName);
   EXPECT_EQ(values(remote->homologies()), (V{1}));
   std::ifstream recorded(log);
   std::stringstream arguments;
   arguments << recorded.rdbuf();
-  EXPECT_EQ(arguments.str(),
-            "compute.example\n--\n'" + testing::TempDir() + "homology it'\\''s; \"odd\" $HOME'\n");
+  EXPECT_EQ(arguments.str(), "compute.example\n--\n'" + plainName + "'\n");
+  const char* const refused[] = {"homology it's; \"odd\" $HOME", "/bin/homology;reboot",
+                                 "/opt/h\u00e9", "-oProxyCommand=touch /tmp/x", ""};
+  for (const char* program : refused) {
+    std::remove(log.c_str());
+    remote->setProgram(text(program));
+    EXPECT_EQ(reasonOf([&] { remote->outputForInput(text("{0}\n")); }),
+              "the homology program \"" + std::string(program) +
+                  "\" is not a plain program path (letters, digits, \"/\", \".\", \"_\", "
+                  "\"-\" and \"~\", not beginning with \"-\")");
+    std::ifstream nothing(log);
+    EXPECT_FALSE(nothing) << program;
+  }
+  ::unsetenv("REMOTE_SHELL_LOG");
 
   // Locally the program gets no arguments: the recording stand-in, run as
   // the program, writes nothing and fails for want of them.
@@ -311,10 +323,8 @@ TEST(HomologyCalculator, OutsideProgramPathAndRemoteShell) {
   std::ifstream none(log);
   EXPECT_TRUE(!none || none.peek() == std::ifstream::traits_type::eof());
 
-  // Neither the host nor the program may pass for an option of the remote shell.
-  remote->setProgram(text("-oProxyCommand=touch /tmp/x"));
-  EXPECT_EQ(reasonOf([&] { remote->outputForInput(text("{0}\n")); }),
-            "the homology program \"-oProxyCommand=touch /tmp/x\" is not a program name");
+  // Nor may the host pass for an option of the remote shell.
+  remote->setProgram(text("/usr/bin/homology"));
   remote->setHost(text("-oProxyCommand=x"));
   EXPECT_EQ(reasonOf([&] { remote->outputForInput(text("{0}\n")); }),
             "the homology host \"-oProxyCommand=x\" is not a host name");
