@@ -35,17 +35,21 @@ QFormLayout& addPlugInWindows(OmbretteDriver& driver, ns::NibLoading& nib) {
         d->perform("takeWeightNameFrom:", {ns::String::with(weightName->text().toStdString())});
       });
   });
+  nib.addTopLevelObject(window.get());
+  driver.setMyWindow(window.get());
+  driver.setWeightName(weightName);
+  addInfoPanel(driver, nib);
+  return *form;
+}
+
+void addInfoPanel(OmbretteDriver& driver, ns::NibLoading& nib) {
   // What the plug-in's bundle says it is for ("CFBundleGetInfoString").
   auto* about = ns::as<ns::String>(ns::Bundle::bundleForClass(driver.classObject())
                                        .objectForInfoDictionaryKey("CFBundleGetInfoString"));
   auto info = makeInfoPanel(std::string(driver.ombretteName()) + " Info", driver.ombretteName(),
                             driver.ombretteVersion(), about ? about->str() : std::string());
-  nib.addTopLevelObject(window.get());
   nib.addTopLevelObject(info.get());
-  driver.setMyWindow(window.get());
   driver.setMyInfoPanel(info.get());
-  driver.setWeightName(weightName);
-  return *form;
 }
 
 namespace {

@@ -29,3 +29,6 @@ Button* actionButton(OmbretteDriver& driver, const char* title, const char* acti
   });
   return b;
 }
+// The information panel alone, for a plug-in whose window comes from
+// elsewhere.
+void addInfoPanel(OmbretteDriver& driver, ns::NibLoading& nib);

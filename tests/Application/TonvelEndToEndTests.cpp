@@ -20,32 +20,16 @@
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/Matrix.h"
 #include "Platform/Foundation/CLocale.h"
-#include "tests/Application/PlugInRuns.h"
+#include "tests/Application/ExampleScoreFixture.h"
 #include "tests/Frameworks/Ombrette/MenuPanels.h"
-#include "tests/Platform/AppKit/ScriptedPanels.h"
-#include "tests/Platform/Foundation/PrivateDefaults.h"
 
 namespace {
 
 using ns::Ref;
 
-class TonvelEndToEnd : public ::testing::Test {
+class TonvelEndToEnd : public ExampleScoreFixture {
  protected:
-  void SetUp() override { ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE)); }
-  void TearDown() override {
-    for (auto& d : documents) d->close();
-    ns::Bundle::setMainBundle(nullptr);
-  }
-  VudeDocument& open() {
-    auto doc = ns::make<VudeDocument>();
-    EXPECT_TRUE(doc->initWithContentsOfFileOfType(example(), "Midi"));
-    ns::as<Distributor>(doc->distributor())->setPrediBase(doc.get());
-    documents.push_back(doc);
-    return *doc;
-  }
-  static OmbretteDriver* tonvelOf(VudeDocument& doc) {
-    return ns::as<OmbretteDriver>(ns::as<Distributor>(doc.distributor())->toolForKey("Tonvel_1"));
-  }
+  static OmbretteDriver* tonvelOf(VudeDocument& doc) { return driverOf(doc, "Tonvel_1"); }
   // The weight the run gave, checked as the calculation promises it.
   static void expectTheScoresWeight(OmbretteDriver& driver) {
     Weight* w = driver.weight();
@@ -75,11 +59,6 @@ class TonvelEndToEnd : public ::testing::Test {
     EXPECT_EQ(rows, QStringList({"Chord #", "Onset", "F#", "B", "E", "A", "D", "G", "C", "F", "A#",
                                  "D#", "G#", "C#"}));
   }
-
-  PrivateDefaults defaults;
-  ScriptedPanels panels;
-  ns::ScopedPanelService scope{panels};
-  std::vector<Ref<VudeDocument>> documents;
 };
 
 TEST_F(TonvelEndToEnd, TheExampleScoreGetsAHarmonicWeightThatTheDocumentKeeps) {

@@ -3,8 +3,6 @@
 // classes are found by name, and the log file it names holds its lines.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,27 +13,12 @@
 #include "Platform/Scripting/ScriptError.h"
 #include "Platform/Scripting/ScriptInterpreter.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
-
-namespace {
-
-// The first Lua block of the page.
-std::string documentedScript() {
-  std::ifstream in(std::string(TQ_SOURCE_DIR) + "/docs/motifs.md");
-  std::stringstream page;
-  page << in.rdbuf();
-  const std::string text = page.str();
-  const std::size_t start = text.find("```lua\n");
-  const std::size_t end = text.find("```", start + 7);
-  if (start == std::string::npos || end == std::string::npos) return "";
-  return text.substr(start + 7, end - start - 7);
-}
-
-}  // namespace
+#include "tests/Platform/Scripting/DocumentedScript.h"
 
 TEST(BatchScript, TheDocumentedScriptRunsABatchIntoItsLogFile) {
   // Linking the library registers the classes the script names.
   ASSERT_EQ(ns::Class::named("NewBatchAnalyse"), &NewBatchAnalyse::staticClass());
-  std::string script = documentedScript();
+  std::string script = documentedScript("motifs.md");
   const std::string documentedPath = "/tmp/three-melodies.log";
   const std::size_t at = script.find(documentedPath);
   ASSERT_NE(at, std::string::npos) << script;
