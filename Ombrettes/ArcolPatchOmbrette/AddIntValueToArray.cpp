@@ -1,6 +1,7 @@
 #include "Ombrettes/ArcolPatchOmbrette/AddIntValueToArray.h"
 
 #include "Figurel/Coordinates.h"
+#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Number.h"
@@ -31,3 +32,10 @@ void addDoubleValueToArray(const ns::Object& receiver, ns::Array& array) {
     return array.addObject(ns::Number::withDouble(number->doubleValue()).get());
   noValue(receiver, "double");
 }
+
+const bool registered = [] {
+  ns::Class& c = ns::Object::staticClass();
+  NS_OPERATION(c, "addIntValueToArray:", &addIntValueToArray);
+  NS_OPERATION(c, "addDoubleValueToArray:", &addDoubleValueToArray);
+  return true;
+}();

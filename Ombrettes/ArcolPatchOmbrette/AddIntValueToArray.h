@@ -2,7 +2,7 @@
 // NSObject(AddIntValueToArray): an object appends its integer or its double
 // value to a list as a number. Texts read as the platform's texts do (the
 // leading number, 0 without one; C locale), numbers as they are; anything
-// else has no value and raises.
+// else has no value and raises. Bound by name on every object.
 
 #include "Platform/Foundation/Array.h"
 

@@ -4,9 +4,8 @@
 #include "Platform/Foundation/Binding.h"
 
 NS_REGISTER_CLASS_WITH(ArcolPatchOmbrette, OmbretteObject, 0, [](ns::Class& c) {
-  c.addClassOperation("ombretteVersion", [](ns::Class&, ns::Args) { return ns::box("0.01"); });
-  c.addClassOperation("ombretteSpace",
-                      [](ns::Class&, ns::Args) { return ns::box(ArcolPatchOmbrette::space); });
+  NS_CLASS_OPERATION(c, "ombretteVersion", &ArcolPatchOmbrette::classOmbretteVersion);
+  NS_CLASS_OPERATION(c, "ombretteSpace", &ArcolPatchOmbrette::classOmbretteSpace);
   NS_OPERATION(c, "exportWeightFromTableData:", &ArcolPatchOmbrette::exportWeightFromTableData);
 })
 

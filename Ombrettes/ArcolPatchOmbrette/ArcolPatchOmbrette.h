@@ -9,6 +9,8 @@ class ArcolPatchOmbrette : public OmbretteObject {
   NS_CLASS(ArcolPatchOmbrette)
  public:
   static constexpr int space = 3;
+  static const char* classOmbretteVersion() { return "0.01"; }
+  static int classOmbretteSpace() { return space; }
 
   // A new current weight ("no name", space 3, the plug-in as creator) with
   // one event per row: its "E" and "H", valued by its "W"; rows whose "W"

@@ -53,6 +53,14 @@ TEST_F(ArcolPatchBundle, IsListedAmongTheBuiltInsAndLoadsAsOne) {
   EXPECT_EQ(driver->weightName(), control("weightNameTextField")->control());
   EXPECT_EQ(controller->perform("ombretteDriver").get(), driver);
   ASSERT_NE(driver->myInfoPanel(), nullptr);
+
+  // Every object appends its value to a list by name once the bundle is in.
+  const ns::Ref<ns::Array> values = ns::Array::mutableArray();
+  ns::String::with("12.7 bars")->perform("addIntValueToArray:", {values});
+  ns::String::with("12.7 bars")->perform("addDoubleValueToArray:", {values});
+  ASSERT_EQ(values->count(), 2u);
+  EXPECT_EQ(values->objectAtIndex(0)->description(), "12");
+  EXPECT_EQ(values->objectAtIndex(1)->description(), "12.7");
 }
 
 TEST_F(ArcolPatchBundle, ItsDocumentIsNeverSavedReadOrListed) {
