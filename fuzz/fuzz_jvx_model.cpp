@@ -16,21 +16,12 @@
 #include "Figurel/Melodie.h"
 #include "Ombrettes/ArcolPatchOmbrette/JVXFormatter.h"
 #include "Ombrettes/ArcolPatchOmbrette/WeightDistribution.h"
-#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Latin1.h"
 #include "Platform/Foundation/Log.h"
+#include "tests/Ombrettes/ArcolPatchOmbrette/MelodiesProvider.h"
 
 namespace {
-
-class Provider : public ns::Object {
-  NS_CLASS(Provider)
- public:
-  ns::Array* originalMelodies() const { return melodies.get(); }
-  bool jvxIncludeKeyboardVectorField() const { return keyboard; }
-  ns::Ref<ns::Array> melodies = ns::Array::mutableArray();
-  bool keyboard = false;
-};
 
 void expectModel(const std::string& model) {
   const std::string latin1 = ns::encodeLatin1(model);
@@ -67,11 +58,6 @@ ns::Ref<ns::Array> orbitsOf(std::string_view text) {
 
 }  // namespace
 
-NS_REGISTER_CLASS_WITH(Provider, ns::Object, 0, [](ns::Class& c) {
-  NS_OPERATION(c, "originalMelodies", &Provider::originalMelodies);
-  NS_OPERATION(c, "jvxIncludeKeyboardVectorField", &Provider::jvxIncludeKeyboardVectorField);
-})
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   if (size == 0) return 0;
   static const ns::log::ScopedSink quiet([](ns::log::Level, std::string_view) {});
@@ -82,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     lines.push_back(text.substr(std::min(start, text.size()), end - std::min(start, end)));
     start = end + 1;
   }
-  auto provider = ns::make<Provider>();
+  auto provider = ns::make<MelodiesProvider>();
   provider->keyboard = bytes[0] & 1;
   for (std::size_t i = 0; i < 2; ++i) {
     auto m = ns::make<Melodie>();

@@ -65,6 +65,11 @@ std::int32_t nextCodePoint(std::string_view t, std::size_t& i) {
 // beyond Latin 1 as references; what XML cannot hold (control characters,
 // broken UTF-8) becomes "?", as the Latin-1 encoding would write it.
 void appendEscaped(std::string& s, std::string_view text) {
+  // Most texts are plain numbers.
+  if (std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'';
+      }))
+    return s.append(text), void();
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
     const std::int32_t cp = nextCodePoint(text, i);
@@ -102,8 +107,9 @@ void appendEscaped(std::string& s, std::string_view text) {
 
 // The parameter texts of a tone's root, or null.
 const ns::Array* parametersOf(const EHTon& tone) {
+  static const ns::Ref<ns::String> key = ns::String::with("parameters");
   const auto* info = ns::as<ns::Dictionary>(tone.rootTone()->otherInfo());
-  return info ? ns::as<ns::Array>(info->objectForKey("parameters")) : nullptr;
+  return info ? ns::as<ns::Array>(info->objectForKey(key.get())) : nullptr;
 }
 
 // A motif entry as the tone positions of a melody of count tones, or false.
@@ -195,7 +201,10 @@ void JVXFormatter::appendParameter(std::string& s, const ns::Array* parameters,
   const ns::Object* p = parameters && parameters->count() > i
                             ? parameters->objectAtIndex(i)
                             : defaultParameters_->objectAtIndex(i);
-  appendEscaped(s, p ? p->description() : std::string("(null)"));
+  if (const auto* text = ns::as<ns::String>(p))
+    appendEscaped(s, text->str());
+  else
+    appendEscaped(s, p ? p->description() : std::string("(null)"));
   s += ' ';
 }
 
