@@ -72,9 +72,13 @@ Ref<ns::TableView> table(std::initializer_list<std::pair<const char*, const char
     view->addTableColumn(column.get());
   }
   view->widget()->setMinimumSize(width, height);
-  // Narrow tables share their width out; wide ones scroll.
-  view->widget()->horizontalHeader()->setSectionResizeMode(
-      columns.size() > 0 ? QHeaderView::Stretch : QHeaderView::Interactive);
+  view->widget()->setWordWrap(false);
+  // Tables of known columns share their width out; the polynomial table's
+  // last column (the polynomial) takes what the values leave.
+  if (columns.size() > 0)
+    view->widget()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  else
+    view->widget()->horizontalHeader()->setStretchLastSection(true);
   return view;
 }
 
