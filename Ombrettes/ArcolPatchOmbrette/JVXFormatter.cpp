@@ -334,19 +334,24 @@ Ref<ns::String> JVXFormatter::jvxStringForAlleMotivBahnen(ns::Array* orbits) con
           ++leftOut;
           continue;
         }
-        vectors += "          <v>";
         s += "          <f>";
         for (std::int64_t v : positions) {
-          const EHTon& tone = *m.tonAt(v);
-          appendInteger(vectors, tone.e());
-          vectors += ' ';
-          appendInteger(vectors, tone.h());
-          vectors += ' ';
           appendInt32(s, v);
           s += ' ';
         }
-        vectors += "</v>\n";
         s += "</f>\n";
+        // The keyboard text is only written when it is shown.
+        if (keyboard) {
+          vectors += "          <v>";
+          for (std::int64_t v : positions) {
+            const EHTon& tone = *m.tonAt(v);
+            appendInteger(vectors, tone.e());
+            vectors += ' ';
+            appendInteger(vectors, tone.h());
+            vectors += ' ';
+          }
+          vectors += "</v>\n";
+        }
         colours += colour;
         ++faces;
       }
