@@ -4,6 +4,7 @@
 // and matrices grow with their window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -38,6 +39,7 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/DocumentController.h"
+#include "Platform/AppKit/Matrix.h"
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/AppKit/TabView.h"
 #include "Platform/Foundation/Bundle.h"
@@ -341,6 +343,25 @@ TEST_F(LayoutSweep, EveryWindowFitsItsContent) {
     const char* selector = show;  // clang 14 cannot capture a structured binding
     step(selector, {section}, [&] { marks->perform(selector, {ns::Ref<ns::Object>()}); });
   }
+
+  // The motif-analysis plug-in: its window after its search, and its panels.
+  documentCoordinator().newToolsFromLoadingBuiltIn("ArcolPatch.ombrette");
+  auto* patch = ns::as<OmbretteDriver>(documentCoordinator().toolForKey("ArcolPatch_1"));
+  ASSERT_TRUE(patch);
+  step("the motif-analysis plug-in", {"ArcolPatchOmbrette", "ArcolPatchDocument"}, [&] {
+    bool ended = false;
+    patch->performStepsUntil(1);
+    patch->afterSteps([&](const StepsReport&) { ended = true; });
+    while (!ended) QApplication::processEvents();
+    patch->myWindow()->makeKeyAndOrderFront();
+  });
+  step("its panels", {}, [&] {
+    const ns::Ref<ns::Object> outlets = patch->perform("windowController")->perform("outlets");
+    for (const char* button : {"motifFilterPanelButton", "detailsButton"})
+      qobject_cast<QAbstractButton*>(
+          ns::as<ns::Cell>(ns::as<ns::Dictionary>(outlets.get())->objectForKey(button))->control())
+          ->click();
+  });
 
   // The inspector on each kind of object.
   auto* inspector = ns::as<ObjectInspectorDriver>(distributor->globalInspector());
