@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -172,7 +174,7 @@ TEST_F(ArcolPatchViewer, RefusalsNameWhatIsMissingAndStartNothing) {
        "The viewer's code base \"" + base + "/a:b\" holds \":\", which the class path cannot."},
       {[&] { ::setenv("TMPDIR", (other / "file").c_str(), 1); },
        "The folder " + other / "file" + "/ArcolPatch-" + std::to_string(::getuid()) +
-           " for the viewer's model cannot be made: Not a directory."},
+           " for the viewer's model cannot be made: " + std::strerror(ENOTDIR) + "."},
       {[&] {
          ::setenv("TMPDIR", other.path().c_str(), 1);
          std::filesystem::create_directory(ownFolder);
