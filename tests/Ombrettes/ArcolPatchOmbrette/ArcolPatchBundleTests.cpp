@@ -3,6 +3,7 @@
 // document's, rebuilt into the framework's tabs) and its panels, a document
 // that is never saved, read or listed, and closing.
 #include <QApplication>
+#include <QLabel>
 
 #include "Platform/AppKit/DocumentController.h"
 #include "tests/Ombrettes/ArcolPatchOmbrette/ArcolPatchFixture.h"
@@ -53,6 +54,11 @@ TEST_F(ArcolPatchBundle, IsListedAmongTheBuiltInsAndLoadsAsOne) {
   EXPECT_EQ(driver->weightName(), control("weightNameTextField")->control());
   EXPECT_EQ(controller->perform("ombretteDriver").get(), driver);
   ASSERT_NE(driver->myInfoPanel(), nullptr);
+  // Its information panel says what the bundle is for.
+  bool said = false;
+  for (const QLabel* label : driver->myInfoPanel()->widget()->findChildren<QLabel*>())
+    said |= label->text().startsWith("Motif analysis:");
+  EXPECT_TRUE(said);
 
   // Every object appends its value to a list by name once the bundle is in.
   const ns::Ref<ns::Array> values = ns::Array::mutableArray();
