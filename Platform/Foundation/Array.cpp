@@ -8,7 +8,7 @@
 namespace ns {
 
 Class& Array::staticClass() {
-  static Class& c = [] () -> Class& {
+  static Class& c = []() -> Class& {
     Class& k = Class::registerClass("NSArray", &Object::staticClass(), 0,
                                     [] { return Ref<Object>(make<Array>()); });
     k.addProtocol("RefCounting");
@@ -70,14 +70,17 @@ std::uint64_t Array::indexOfObjectIdenticalTo(const Object* o) const {
 
 void Array::addObject(Object* o) {
   requireMutable();
-  if (!o) Exception::raise(InvalidArgumentException, "-[NSMutableArray addObject:]: object cannot be nil");
+  if (!o)
+    Exception::raise(InvalidArgumentException,
+                     "-[NSMutableArray addObject:]: object cannot be nil");
   items_.emplace_back(o);
 }
 
 void Array::insertObjectAtIndex(Object* o, std::size_t i) {
   requireMutable();
   if (!o)
-    Exception::raise(InvalidArgumentException, "-[NSMutableArray insertObject:atIndex:]: object cannot be nil");
+    Exception::raise(InvalidArgumentException,
+                     "-[NSMutableArray insertObject:atIndex:]: object cannot be nil");
   if (i > items_.size()) raiseRange("insertObject:atIndex:", i, items_.size());
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), Ref<Object>(o));
 }
@@ -101,7 +104,9 @@ void Array::removeAllObjects() {
 
 void Array::replaceObjectAtIndexWithObject(std::size_t i, Object* o) {
   requireMutable();
-  if (!o) Exception::raise(InvalidArgumentException, "-[NSMutableArray replaceObjectAtIndex:withObject:]: object cannot be nil");
+  if (!o)
+    Exception::raise(InvalidArgumentException,
+                     "-[NSMutableArray replaceObjectAtIndex:withObject:]: object cannot be nil");
   if (i >= items_.size()) raiseRange("replaceObjectAtIndex:withObject:", i, items_.size());
   items_[i] = Ref<Object>(o);
 }
@@ -169,6 +174,8 @@ bool Array::isEqual(const Object* other) const {
 }
 
 std::string Array::description() const {
+  const ContainerDescription scope(*this);
+  if (scope.elided()) return "...";
   std::string out = "(";
   for (std::size_t i = 0; i < items_.size(); ++i) {
     if (i) out += ", ";
@@ -183,5 +190,7 @@ Ref<Object> Array::copy() const {
 }
 
 Ref<Object> Array::mutableCopy() const { return make<Array>(items_, true); }
+
+Array::~Array() { ReleaseQueue().addAll(items_); }
 
 }  // namespace ns

@@ -25,6 +25,7 @@ class Array : public Object {
   Array() = default;
   explicit Array(std::vector<Ref<Object>> items, bool isMutable = false)
       : mutable_(isMutable), items_(std::move(items)) {}
+  ~Array() override;
   static Ref<Array> mutableArray(std::size_t capacity = 0);
   static Ref<Array> with(std::initializer_list<Ref<Object>> items, bool isMutable = false);
 

@@ -38,12 +38,19 @@ void CountedSet::removeObject(const Object* o) {
 }
 
 std::string CountedSet::description() const {
+  const ContainerDescription scope(*this);
+  if (scope.elided()) return "...";
   std::string out = "(";
   for (std::size_t i = 0; i < members_.size(); ++i) {
     if (i) out += ", ";
     out += elementDescription(*members_[i]) + " [" + std::to_string(counts_[i]) + "]";
   }
   return out + ")";
+}
+
+CountedSet::~CountedSet() {
+  index_.clear();  // its members are members_' too
+  ReleaseQueue().addAll(members_);
 }
 
 }  // namespace ns

@@ -17,6 +17,7 @@ class CountedSet : public Object {
   NS_CLASS(CountedSet)
  public:
   CountedSet() = default;
+  ~CountedSet() override;
 
   std::size_t count() const { return members_.size(); }  // distinct members
   std::size_t countForObject(const Object* o) const;     // 0 when absent

@@ -20,9 +20,7 @@ Class& Dictionary::mutableStaticClass() {
 static const ClassRegistrar dictionaryRegistrar{&Dictionary::staticClass};
 static const ClassRegistrar mutableDictionaryRegistrar{&Dictionary::mutableStaticClass};
 
-Class& Dictionary::classObject() const {
-  return mutable_ ? mutableStaticClass() : staticClass();
-}
+Class& Dictionary::classObject() const { return mutable_ ? mutableStaticClass() : staticClass(); }
 
 Ref<Dictionary> Dictionary::with(std::initializer_list<Entry> entries, bool isMutable) {
   auto d = make<Dictionary>(true);
@@ -48,9 +46,12 @@ Object* Dictionary::objectForKey(std::string_view key) const {
 
 void Dictionary::setObjectForKey(Object* object, Object* key) {
   requireMutable();
-  if (!key) Exception::raise(InvalidArgumentException, "-[NSMutableDictionary setObject:forKey:]: key cannot be nil");
+  if (!key)
+    Exception::raise(InvalidArgumentException,
+                     "-[NSMutableDictionary setObject:forKey:]: key cannot be nil");
   if (!object)
-    Exception::raise(InvalidArgumentException, "-[NSMutableDictionary setObject:forKey:]: object cannot be nil");
+    Exception::raise(InvalidArgumentException,
+                     "-[NSMutableDictionary setObject:forKey:]: object cannot be nil");
   Ref<Object> k(key);
   if (auto it = index_.find(k); it != index_.end()) {
     entries_[it->second].second = Ref<Object>(object);
@@ -112,6 +113,8 @@ bool Dictionary::isEqual(const Object* other) const {
 }
 
 std::string Dictionary::description() const {
+  const ContainerDescription scope(*this);
+  if (scope.elided()) return "...";
   std::string out = "{";
   for (const auto& [k, v] : entries_)
     out += elementDescription(*k) + " = " + elementDescription(*v) + "; ";
@@ -131,6 +134,15 @@ Ref<Object> Dictionary::mutableCopy() const {
   d->entries_ = entries_;
   d->index_ = index_;
   return d;
+}
+
+Dictionary::~Dictionary() {
+  index_.clear();  // its keys are the entries' too
+  ReleaseQueue queue;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    queue.add(it->second);
+    queue.add(it->first);
+  }
 }
 
 }  // namespace ns

@@ -21,6 +21,7 @@ class Dictionary : public Object {
 
   Dictionary() = default;
   explicit Dictionary(bool isMutable) : mutable_(isMutable) {}
+  ~Dictionary() override;
   static Ref<Dictionary> mutableDictionary() { return make<Dictionary>(true); }
   static Ref<Dictionary> with(std::initializer_list<Entry> entries, bool isMutable = false);
 

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns {
 
@@ -104,10 +106,43 @@ WeakControl* Object::weakControl() {
   return control;
 }
 
+namespace {
+
+constexpr int maxEqualityDepth = 512;
+int equalityDepth = 0;
+
+// The objects queued for release; the outermost queue drains it.
+std::vector<Object*> releases;
+bool releasing = false;
+
+}  // namespace
+
 bool isEqual(const Object* a, const Object* b) {
   if (a == b) return true;
-  if (!a || !b) return false;
+  if (!a || !b || equalityDepth >= maxEqualityDepth) return false;
+  ++equalityDepth;
+  const auto back = scopeExit([] { --equalityDepth; });
   return a->isEqual(b);
+}
+
+ReleaseQueue::ReleaseQueue() : outermost_(!releasing) { releasing = true; }
+
+ReleaseQueue::~ReleaseQueue() {
+  if (!outermost_) return;
+  while (!releases.empty()) {
+    const Object* next = releases.back();
+    releases.pop_back();
+    next->release();
+  }
+  releasing = false;
+}
+
+void ReleaseQueue::add(Ref<Object>& element) {
+  if (Object* o = element.leak()) releases.push_back(o);
+}
+
+void ReleaseQueue::addAll(std::vector<Ref<Object>>& elements) {
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) add(*it);
 }
 
 }  // namespace ns

@@ -266,8 +266,28 @@ Ref<T> as(const Ref<U>& o) {
   return Ref<T>(as<T>(o.get()));
 }
 
-// Equality and hashing of possibly-null objects, for containers.
+// Equality and hashing of possibly-null objects, for containers. Containers
+// nested deeper than 512 levels within one comparison compare by identity,
+// so that deep or cyclic ones end (the property lists' own depth bound).
 bool isEqual(const Object* a, const Object* b);
+
+// Takes over the counts of a container's elements as its destructor goes:
+// the outermost queue releases them, and what their own destructors queue,
+// in a loop, so that freeing containers nested a million deep takes no
+// recursion as deep (everything runs on the main thread).
+class ReleaseQueue {
+ public:
+  ReleaseQueue();
+  ~ReleaseQueue();
+  ReleaseQueue(const ReleaseQueue&) = delete;
+  ReleaseQueue& operator=(const ReleaseQueue&) = delete;
+  void add(Ref<Object>& element);
+  // Adds them last to first, so that they go first to last.
+  void addAll(std::vector<Ref<Object>>& elements);
+
+ private:
+  bool outermost_;
+};
 // Transparent, so that a borrowed key is looked up without being retained.
 struct ObjectHash {
   using is_transparent = void;

@@ -37,7 +37,8 @@ bool Set::containsObject(const Object* o) const { return member(o) != nullptr; }
 
 void Set::addObject(Object* o) {
   requireMutable();
-  if (!o) Exception::raise(InvalidArgumentException, "-[NSMutableSet addObject:]: object cannot be nil");
+  if (!o)
+    Exception::raise(InvalidArgumentException, "-[NSMutableSet addObject:]: object cannot be nil");
   Ref<Object> r(o);
   if (index_.count(r)) return;
   index_.emplace(r, members_.size());
@@ -68,6 +69,8 @@ bool Set::isEqual(const Object* other) const {
 }
 
 std::string Set::description() const {
+  const ContainerDescription scope(*this);
+  if (scope.elided()) return "...";
   std::string out = "{(";
   for (std::size_t i = 0; i < members_.size(); ++i) {
     if (i) out += ", ";
@@ -89,6 +92,11 @@ Ref<Object> Set::mutableCopy() const {
   s->members_ = members_;
   s->index_ = index_;
   return s;
+}
+
+Set::~Set() {
+  index_.clear();  // its members are members_' too
+  ReleaseQueue().addAll(members_);
 }
 
 }  // namespace ns

@@ -17,6 +17,7 @@ class Set : public Object {
 
   Set() = default;
   explicit Set(bool isMutable) : mutable_(isMutable) {}
+  ~Set() override;
   static Ref<Set> mutableSet() { return make<Set>(true); }
 
   bool isMutable() const { return mutable_; }

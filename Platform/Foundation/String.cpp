@@ -1,5 +1,7 @@
 #include "Platform/Foundation/String.h"
 
+#include <unordered_set>
+
 #include "Platform/Foundation/Exception.h"
 
 namespace ns {
@@ -121,6 +123,33 @@ std::string quotedPlistString(std::string_view text) {
 std::string elementDescription(const Object& element) {
   const auto* s = as<String>(&element);
   return s ? quotedPlistString(s->str()) : element.description();
+}
+
+namespace {
+
+constexpr int maxDescriptionDepth = 512;
+constexpr std::size_t maxRepeats = std::size_t(1) << 16;
+// The description under way: how deep it is, the containers it is within,
+// those it wrote, and how many it wrote again.
+int descriptionDepth = 0;
+std::unordered_set<const Object*> within, described;
+std::size_t repeats = 0;
+
+}  // namespace
+
+ContainerDescription::ContainerDescription(const Object& container) : container_(&container) {
+  const bool again = !described.insert(&container).second;
+  elided_ = descriptionDepth >= maxDescriptionDepth || within.count(&container) ||
+            (again && ++repeats > maxRepeats);
+  if (!elided_) within.insert(&container);
+  ++descriptionDepth;
+}
+
+ContainerDescription::~ContainerDescription() {
+  if (!elided_) within.erase(container_);
+  if (--descriptionDepth > 0) return;
+  described.clear();
+  repeats = 0;
 }
 
 std::size_t invalidUtf8Offset(std::string_view bytes) {

@@ -63,6 +63,24 @@ std::string quotedPlistString(std::string_view text);
 // The description of an element of a collection: a text in its old-style
 // form (quoted where needed), anything else its own description.
 std::string elementDescription(const Object& element);
+// Held by a container's description while it writes its elements, so that
+// every description ends and stays as long as its parts: a container met
+// again within itself (a cycle), one nested deeper than 512 levels, and,
+// once 65536 containers were written a second time in one description, any
+// written before are "..." instead.
+class ContainerDescription {
+ public:
+  explicit ContainerDescription(const Object& container);
+  ~ContainerDescription();
+  ContainerDescription(const ContainerDescription&) = delete;
+  ContainerDescription& operator=(const ContainerDescription&) = delete;
+  // Whether the container is to be written "...".
+  bool elided() const { return elided_; }
+
+ private:
+  const Object* container_;
+  bool elided_;
+};
 // Whether a character may stand in a bare (unquoted) old-style text.
 bool isBarePlistCharacter(unsigned char ch);
 
