@@ -1,5 +1,6 @@
 // The driver's script interpreter, reached by class name and named
 // operations only: this library links no scripting library.
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,4 +169,7 @@ void OmbretteDriver::dropInterpreterView() {
   if (tabView_)
     if (ns::TabViewItem* item = tabView_->tabViewItemWithIdentifier(interpreterTab))
       tabView_->removeTabViewItem(item);
+  // Out of the window, which may go at once: a line typed in the console may
+  // be closing the driver, and the console's widget must outlive its key.
+  if (QWidget* widget = view->widget()) widget->setParent(nullptr);
 }

@@ -32,16 +32,15 @@ NS_REGISTER_CLASS_WITH(LuaBlock, ScriptBlock, 0, [](Class& c) {
   NS_OPERATION(c, "guardedValue:", &LuaBlock::guardedValue);
 })
 
-LuaBlock::LuaBlock(ScriptInterpreter& interpreter, int numArgs)
+LuaBlock::LuaBlock(ScriptInterpreter& interpreter, lua_State* L, int numArgs)
     : link_(interpreter.link()), numArgs_(numArgs) {
-  lua_State* L = interpreter.state();
-  const auto uncapped = LuaState::uncapped(L);
+  const auto bridge = LuaState::inBridge(L);
   reference_ = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 LuaBlock::~LuaBlock() {
   if (ScriptInterpreter* interpreter = link_ ? link_->interpreter : nullptr)
-    luaL_unref(interpreter->state(), LUA_REGISTRYINDEX, reference_);
+    luaL_unref(interpreter->running(), LUA_REGISTRYINDEX, reference_);
 }
 
 bool LuaBlock::pushFunction(lua_State* L) const {
@@ -57,16 +56,17 @@ Ref<Object> LuaBlock::evaluate(Args args) {
     log::error("A script block was called after its interpreter had gone; it answers nothing.");
     return nullptr;
   }
-  lua_State* L = interpreter->state();
+  const auto keep = interpreter->keepAlive();
+  lua_State* L = interpreter->running();
   {
-    const auto uncapped = LuaState::uncapped(L);
+    const auto bridge = LuaState::inBridge(L);
     if (!lua_checkstack(L, int(args.size()) + 2))
       Exception::raise("ScriptError", "too many arguments for a script block");
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference_);
     for (const Ref<Object>& a : args) push(L, a.get());
   }
   interpreter->call(int(args.size()));
-  const auto uncapped = LuaState::uncapped(L);
+  const auto bridge = LuaState::inBridge(L);
   const auto pop = scopeExit([L] { lua_pop(L, 1); });
   return toObject(L, -1);
 }

@@ -21,8 +21,8 @@ class LuaBlock : public ScriptBlock {
   NS_CLASS(LuaBlock)
  public:
   LuaBlock() = default;
-  // Takes the function on top of the interpreter's stack.
-  LuaBlock(ScriptInterpreter& interpreter, int numArgs);
+  // Takes the function on top of the stack of L, a thread of the interpreter.
+  LuaBlock(ScriptInterpreter& interpreter, lua_State* L, int numArgs);
   ~LuaBlock() override;
 
   int numArgs() const override { return numArgs_; }

@@ -1,7 +1,11 @@
 #include "Platform/Scripting/LuaState.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+
+#include "Platform/Foundation/Exception.h"
+#include "Platform/Scripting/LuaPatterns.h"
 
 namespace ns::script {
 namespace {
@@ -24,6 +28,37 @@ int loadTextOnly(lua_State* L) {
   return 1;
 }
 
+// setmetatable without finalisers: a __gc metamethod would run with the
+// hook off and the cap lifted, where no stop or limit reaches it.
+int setMetatableWithoutFinaliser(lua_State* L) {
+  // The library's own checks, here so that their errors name this function.
+  luaL_checktype(L, 1, LUA_TTABLE);
+  const int type = lua_type(L, 2);
+  luaL_argexpected(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table");
+  if (type == LUA_TTABLE) {
+    lua_pushliteral(L, "__gc");
+    const bool finaliser = lua_rawget(L, 2) != LUA_TNIL;
+    lua_pop(L, 1);
+    if (finaliser) return luaL_error(L, "setmetatable: scripts cannot set finalisers (__gc)");
+  }
+  lua_pushvalue(L, lua_upvalueindex(1));  // the library's own
+  lua_insert(L, 1);
+  lua_call(L, lua_gettop(L) - 1, 1);
+  return 1;
+}
+
+// Replaces table[name] by the C closure f over the function it replaces.
+void wrap(lua_State* L, const char* table, const char* name, lua_CFunction f) {
+  if (table)
+    lua_getglobal(L, table);
+  else
+    lua_pushglobaltable(L);
+  lua_getfield(L, -1, name);
+  lua_pushcclosure(L, f, 1);
+  lua_setfield(L, -2, name);
+  lua_pop(L, 1);
+}
+
 }  // namespace
 
 LuaState::LuaState(std::size_t memoryCap) : cap_(memoryCap) {
@@ -32,9 +67,11 @@ LuaState::LuaState(std::size_t memoryCap) : cap_(memoryCap) {
   openSandbox();
 }
 
-LuaState::~LuaState() {
+void LuaState::close() {
+  if (!L_) return;
   capped_ = false;  // finalisers may allocate while the state closes
   lua_close(L_);
+  L_ = nullptr;
 }
 
 LuaState& LuaState::of(lua_State* L) {
@@ -51,10 +88,55 @@ void* LuaState::allocate(void* ud, void* block, std::size_t oldSize, std::size_t
     self->used_ -= old;
     return nullptr;
   }
-  if (self->capped_ && newSize > old && self->used_ - old + newSize > self->cap_) return nullptr;
+  if (self->capped_ && newSize > old && self->used_ - old + newSize + self->charged_ > self->cap_) {
+    self->prune();  // takes no memory
+    if (self->used_ - old + newSize + self->charged_ > self->cap_) return nullptr;
+  }
   void* grown = std::realloc(block, newSize);
   if (grown) self->used_ = self->used_ - old + newSize;
   return grown;
+}
+
+void LuaState::prune() {
+  std::erase_if(charges_, [this](const Charge& c) {
+    if (c.copy) return false;
+    charged_ -= c.bytes;
+    return true;
+  });
+  prunedAt_ = charges_.size();
+}
+
+bool LuaState::withinCap() {
+  const auto within = [this] { return used_ + charged_ <= cap_; };
+  if (within()) return true;
+  // What went is forgotten, and what the script no longer holds collected,
+  // before anything is refused.
+  prune();
+  if (within()) return true;
+  lua_gc(running(), LUA_GCCOLLECT);
+  prune();
+  return within();
+}
+
+void LuaState::charge(Object& copy, std::size_t bytes) {
+  // Copies that went are forgotten as often as charges double.
+  if (charges_.size() >= 2 * prunedAt_ + 64) prune();
+  charges_.push_back({Weak<Object>(&copy), bytes});
+  charged_ += bytes;
+}
+
+int LuaState::closeCoroutine(lua_State* L) {
+  luaL_argexpected(L, lua_type(L, 1) == LUA_TTHREAD, 1, "coroutine");
+  LuaState& state = of(L);
+  if (state.closing_ >= maxNestedCloses)
+    return luaL_error(L, "coroutine.close nested deeper than %d", maxNestedCloses);
+  ++state.closing_;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  const int status = lua_pcall(L, lua_gettop(L) - 1, LUA_MULTRET, 0);
+  --state.closing_;
+  if (status != LUA_OK) return lua_error(L);
+  return lua_gettop(L);
 }
 
 void LuaState::openSandbox() {
@@ -78,6 +160,9 @@ void LuaState::openSandbox() {
   lua_pushnil(L_);
   lua_setfield(L_, -2, "dump");
   lua_pop(L_, 1);
+  wrap(L_, nullptr, "setmetatable", setMetatableWithoutFinaliser);
+  wrap(L_, LUA_COLIBNAME, "close", closeCoroutine);
+  installPatternFunctions(L_);
 }
 
 int raiseAsLuaError(lua_State* L) {

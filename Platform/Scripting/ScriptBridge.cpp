@@ -25,6 +25,12 @@ namespace {
 constexpr const char* objectMeta = "ns.Object";
 constexpr const char* classMeta = "ns.Class";
 constexpr int maxTableNesting = 200;
+// What a copy out of the state takes, charged to the script's memory: per
+// text its bytes and the object, per array element a reference and a
+// number, per dictionary entry two references, a number and its index.
+constexpr std::size_t objectBytes = 48;
+constexpr std::size_t elementBytes = 48;
+constexpr std::size_t entryBytes = 112;
 
 struct ObjectHandle {
   Object* object;  // one retain, released by __gc
@@ -81,6 +87,7 @@ class TableReader {
         array->addObject(element(-1, depth).get());
         lua_pop(L_, 1);
       }
+      LuaState::of(L_).charge(*array, array->count() * elementBytes);
       return array;
     }
     auto dictionary = Dictionary::mutableDictionary();
@@ -92,6 +99,7 @@ class TableReader {
       dictionary->setObjectForKey(value.get(), key.get());
       lua_pop(L_, 1);
     }
+    LuaState::of(L_).charge(*dictionary, dictionary->count() * entryBytes);
     return dictionary;
   }
 
@@ -125,6 +133,8 @@ class TableReader {
 // --- handles ---------------------------------------------------------------
 
 int collectObject(lua_State* L) {
+  // What the object's going releases may reach the state, on this thread.
+  const auto bridge = LuaState::inBridge(L);
   if (auto* h = static_cast<ObjectHandle*>(luaL_testudata(L, 1, objectMeta)))
     if (Object* o = std::exchange(h->object, nullptr)) o->release();
   return 0;
@@ -436,7 +446,9 @@ Ref<Object> toObject(lua_State* L, int index) {
     case LUA_TSTRING: {
       std::size_t length = 0;
       const char* text = lua_tolstring(L, index, &length);
-      return String::with(std::string_view(text, length));
+      Ref<String> copy = String::with(std::string_view(text, length));
+      LuaState::of(L).charge(*copy, length + objectBytes);
+      return copy;
     }
     case LUA_TTABLE:
       return TableReader(L).read(index, 0);
@@ -445,7 +457,7 @@ Ref<Object> toObject(lua_State* L, int index) {
       lua_Debug info;
       lua_pushvalue(L, -1);
       lua_getinfo(L, ">u", &info);
-      return make<LuaBlock>(ScriptInterpreter::of(L), int(info.nparams));
+      return make<LuaBlock>(ScriptInterpreter::of(L), L, int(info.nparams));
     }
     case LUA_TUSERDATA:
       if (Object* o = objectAt(L, index)) return Ref<Object>(o);

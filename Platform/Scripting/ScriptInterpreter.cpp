@@ -45,18 +45,20 @@ int addTraceback(lua_State* L) {
   return 1;
 }
 
+void pauseOrStop(lua_State* L, lua_Debug*);
+
+// The hook at every instruction: a pcall that caught the stop is left at
+// once, and so on outwards.
+void armStop(lua_State* L) { lua_sethook(L, pauseOrStop, LUA_MASKCOUNT, 1); }
+
 void pauseOrStop(lua_State* L, lua_Debug*) {
-  bool stop = false;
-  {
-    ScriptInterpreter& interpreter = ScriptInterpreter::of(L);
-    try {
-      interpreter.pause();
-    } catch (...) {
-      // Repainting must not end the script.
-    }
-    stop = interpreter.stopRequested();
+  if (!ScriptInterpreter::of(L).shouldStop(L)) {
+    // Back to the usual interval on a thread that ran when a stop was requested.
+    if (lua_gethookcount(L) != hookInterval)
+      lua_sethook(L, pauseOrStop, LUA_MASKCOUNT, hookInterval);
+    return;
   }
-  if (!stop) return;
+  armStop(L);  // this thread may not be the one that ran at the request
   lua_pushstring(L, "interrupted");
   luaL_where(L, 0);
   lua_insert(L, -2);
@@ -76,8 +78,10 @@ ScriptInterpreter::ScriptInterpreter(std::size_t memoryCap)
 
 ScriptInterpreter::~ScriptInterpreter() {
   // Blocks and system objects that outlive the interpreter must not reach
-  // the state, which closes with the members.
+  // the state, which closes first: what its finalisers release may still
+  // reach the members.
   link_->interpreter = nullptr;
+  lua_.close();
 }
 
 ScriptInterpreter& ScriptInterpreter::of(lua_State* L) {
@@ -90,8 +94,8 @@ void ScriptInterpreter::setObjectForIdentifier(Object* object, const std::string
     identifiers_->setObjectForKey(object, identifier);
   else
     identifiers_->removeObjectForKey(String::with(identifier).get());
-  lua_State* L = state();
-  const auto uncapped = LuaState::uncapped(L);
+  lua_State* L = running();
+  const auto bridge = LuaState::inBridge(L);
   push(L, object);
   lua_setglobal(L, identifier.c_str());
 }
@@ -110,6 +114,21 @@ void ScriptInterpreter::write(std::string_view text) const {
     log::info(std::string(text));
 }
 
+void ScriptInterpreter::requestStop() {
+  stopRequested_ = true;
+  if (isRunning()) armStop(running());
+}
+
+bool ScriptInterpreter::shouldStop(lua_State* L) noexcept {
+  const auto bridge = LuaState::inBridge(L);
+  try {
+    pause();
+  } catch (...) {
+    // Repainting must not end the script.
+  }
+  return stopRequested_;
+}
+
 void ScriptInterpreter::pause() {
   if (!pause_) return;
   const std::int64_t now = nowMs();
@@ -119,10 +138,10 @@ void ScriptInterpreter::pause() {
 }
 
 bool ScriptInterpreter::protectedCall(int nargs, Failure& failure) {
-  lua_State* L = state();
+  lua_State* L = running();
   const int base = lua_gettop(L) - nargs;  // the function's place
   {
-    const auto uncapped = LuaState::uncapped(L);
+    const auto bridge = LuaState::inBridge(L);
     lua_pushcfunction(L, addTraceback);
     lua_insert(L, base);
   }
@@ -142,12 +161,12 @@ bool ScriptInterpreter::protectedCall(int nargs, Failure& failure) {
     const CLocaleScope locale;
     return lua_pcall(L, nargs, 1, base);
   }();
-  const auto uncapped = LuaState::uncapped(L);
+  const auto bridge = LuaState::inBridge(L);
   lua_remove(L, base);  // the handler
   if (status == LUA_OK) return true;
   // A memory error skips the handler: its value is Lua's bare text.
   if (status == LUA_ERRMEM) {
-    failure.message = "not enough memory for the script";
+    failure.message = outOfMemory;
   } else {
     const char* text = lua_tostring(L, -1);
     failure.traceback = text ? text : "";
@@ -163,8 +182,8 @@ void ScriptInterpreter::call(int nargs) {
 }
 
 void ScriptInterpreter::load(std::string_view text, const char* name) {
-  lua_State* L = state();
-  const auto uncapped = LuaState::uncapped(L);
+  lua_State* L = running();
+  const auto bridge = LuaState::inBridge(L);
   if (luaL_loadbufferx(L, text.data(), text.size(), name, "t") == LUA_OK) return;
   std::string message = lua_tostring(L, -1);
   lua_pop(L, 1);
@@ -172,7 +191,8 @@ void ScriptInterpreter::load(std::string_view text, const char* name) {
 }
 
 Ref<Object> ScriptInterpreter::execute(std::string_view text) {
-  lua_State* L = state();
+  const KeepAlive keep = keepAlive();
+  lua_State* L = running();
   const int top = lua_gettop(L);
   Failure failure;
   try {
@@ -181,9 +201,13 @@ Ref<Object> ScriptInterpreter::execute(std::string_view text) {
     failure.message = e.reason();
   }
   if (failure.message.empty() && protectedCall(0, failure)) {
-    const auto uncapped = LuaState::uncapped(L);
+    const auto bridge = LuaState::inBridge(L);
     const auto pop = scopeExit([L, top] { lua_settop(L, top); });
-    return toObject(L, -1);
+    try {
+      return toObject(L, -1);
+    } catch (const Exception& e) {  // a result that has no object, or no room
+      failure.message = e.reason();
+    }
   }
   write(failure.traceback.empty() ? failure.message + "\n" : failure.traceback + "\n");
   return make<ScriptError>(failure.message, failure.traceback);

@@ -9,7 +9,12 @@
 // the output, which is the console when a view installed one, else the log.
 // A run can be stopped: a count hook asks the pause hook (the view lets the
 // interface repaint there) and then fails the script with "interrupted" at
-// its line when a stop was requested.
+// its line when a stop was requested. After a stop request the hook fires
+// at every instruction and raises again each time, so no pcall can swallow
+// it, until the outermost run returns.
+//
+// A script may close what owns the interpreter (its driver, its console):
+// the interpreter and its owner live until the outermost run returns.
 
 #include <functional>
 #include <memory>
@@ -56,18 +61,36 @@ class ScriptInterpreter : public Object {
 
   // Interruption.
   void setPauseHook(std::function<void()> pause) { pause_ = std::move(pause); }
-  void requestStop() { stopRequested_ = true; }
+  // Arms the hook at once on the running thread when a run is under way.
+  void requestStop();
   bool stopRequested() const { return stopRequested_; }
   bool isRunning() const { return runDepth_ > 0; }
+  // For C code that runs long on the thread L (pattern matching): lets the
+  // pause hook run and answers whether a stop was requested.
+  bool shouldStop(lua_State* L) noexcept;
 
-  // Runs the function below nargs arguments on the stack in protected mode
-  // with the hook armed; answers its one result (left on the stack) or
-  // raises ns::Exception "ScriptError" with the message and its line.
+  // The object that owns the interpreter (the console), kept alive with the
+  // interpreter while a run is under way; it clears itself as it goes.
+  void setOwner(Object* owner) { owner_ = owner; }
+  // Held by every entry into a run (execute, a block's evaluation).
+  struct KeepAlive {
+    Ref<Object> owner;
+    Ref<ScriptInterpreter> self;
+  };
+  KeepAlive keepAlive() { return {Ref<Object>(owner_), Ref<ScriptInterpreter>(this)}; }
+
+  // Runs the function below nargs arguments on the running thread's stack
+  // in protected mode with the hook armed; answers its one result (left on
+  // the stack) or raises ns::Exception "ScriptError" with the message and
+  // its line.
   void call(int nargs);
-  // Compiles text as a chunk named name; raises "ScriptError" when it does not compile.
+  // Compiles text as a chunk named name onto the running thread's stack;
+  // raises "ScriptError" when it does not compile.
   void load(std::string_view text, const char* name);
 
   lua_State* state() const { return lua_.get(); }
+  // The thread that runs (LuaState::running): what C++ pushes onto and calls.
+  lua_State* running() const { return lua_.running(); }
   const std::shared_ptr<InterpreterLink>& link() const { return link_; }
   static ScriptInterpreter& of(lua_State* L);
   // Called by the count hook while a script runs.
@@ -87,6 +110,7 @@ class ScriptInterpreter : public Object {
   Ref<Dictionary> identifiers_ = Dictionary::mutableDictionary();
   std::function<void(std::string_view)> output_;
   std::function<void()> pause_;
+  Object* owner_ = nullptr;
   bool shouldJournal_ = true;
   bool stopRequested_ = false;
   int runDepth_ = 0;

@@ -14,7 +14,7 @@ Ref<LuaBlock> ScriptSystem::blockFromString(const std::string& text) {
   if (!interpreter)
     Exception::raise("ScriptError", "the interpreter of this system object has gone");
   interpreter->load(text, "=block");
-  return make<LuaBlock>(*interpreter, 1);
+  return make<LuaBlock>(*interpreter, interpreter->running(), 1);
 }
 
 }  // namespace ns::script

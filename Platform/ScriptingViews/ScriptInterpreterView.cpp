@@ -11,6 +11,7 @@
 
 #include "Platform/AppKit/KeyDownPoll.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Scripting/ScriptError.h"
 
 namespace ns::script {
@@ -57,12 +58,14 @@ ScriptInterpreterView::ScriptInterpreterView(const QRect& frame) : widget_(new Q
 
   input_->installEventFilter(new HistoryKeys([this](int step) { recall(step); }, input_));
   QObject::connect(input_, &QLineEdit::returnPressed, [this] {
+    if (interpreter_->isRunning()) return;  // one line at a time; Stop ends it
     const std::string text = input_->text().toStdString();
     input_->clear();
     runLine(text);
   });
   QObject::connect(stop_, &QPushButton::clicked, [this] { interpreter_->requestStop(); });
 
+  interpreter_->setOwner(this);
   interpreter_->setOutput([this](std::string_view text) { append(text); });
   // While a script runs: repaint, let only this console take input, and
   // turn Stop, Ctrl+period and Esc into a stop request.
@@ -74,13 +77,21 @@ ScriptInterpreterView::ScriptInterpreterView(const QRect& frame) : widget_(new Q
 }
 
 ScriptInterpreterView::~ScriptInterpreterView() {
+  interpreter_->setOwner(nullptr);
   interpreter_->setOutput(nullptr);
   interpreter_->setPauseHook(nullptr);
-  delete widget_.data();
+  if (deferWidgetDeletion_ && widget_)
+    widget_->deleteLater();
+  else
+    delete widget_.data();
 }
 
 void ScriptInterpreterView::runLine(const std::string& line) {
-  if (line.empty()) return;
+  if (line.empty() || interpreter_->isRunning()) return;
+  // The line may close what holds this console: the console goes when the
+  // line is done, and its widget once the key that entered the line is.
+  const Ref<ScriptInterpreterView> keep(this);
+  const auto last = scopeExit([this] { deferWidgetDeletion_ = retainCount() == 1; });
   history_.push_back(line);
   recalled_ = history_.size();
   append("> " + line + "\n");

@@ -3,8 +3,10 @@
 // an input line with its history (Up and Down), and Stop. Return runs the
 // line in the view's own interpreter and shows its result or error. While
 // a script runs the interface repaints and only this console takes input;
-// Stop, Ctrl+period and Esc end the script at its next hook. It is an
-// AppKit view, so code that finds it by name can place its widget.
+// Stop, Ctrl+period and Esc end the script at its next hook; Return starts
+// no second line while one runs. A line may close what holds the console:
+// the console is its interpreter's owner and lives until the line is done.
+// It is an AppKit view, so code that finds it by name can place its widget.
 
 #include <QPointer>
 #include <QRect>
@@ -50,6 +52,7 @@ class ScriptInterpreterView : public View {
   QPushButton* stop_ = nullptr;
   std::vector<std::string> history_;
   std::size_t recalled_ = 0;
+  bool deferWidgetDeletion_ = false;
 };
 
 }  // namespace ns::script

@@ -156,6 +156,88 @@ TEST(ScriptInterpreter, RunawayMemoryIsAScriptError) {
   EXPECT_EQ(describe(interpreter->execute("return 'still here'")), "still here");
 }
 
+TEST(ScriptInterpreter, HostileScriptsNeitherCrashNorHangNorTakeUnboundedMemory) {
+  const std::string chain =
+      "local a = class('NSMutableArray'):new()\n"
+      "for i = 1, @N do local b = class('NSMutableArray'):new() b:addObject_(a) a = b end\n";
+  const auto withN = [&](const char* n, const std::string& rest) {
+    std::string text = chain;
+    text.replace(text.find("@N"), 2, n);
+    return text + rest;
+  };
+  const struct {
+    const char* name;
+    std::string script;
+    const char* answer;  // the result's description, else a part of the error
+    bool stop = false;   // the pause hook requests a stop at its second call
+  } cases[] = {
+      {"a function handed over inside a coroutine",
+       "local co = coroutine.create(function() box:addObject_(function() return 'in' end) "
+       "coroutine.yield() end)\ncoroutine.resume(co)\nlocal a, b, c = 1, 2, 3\n"
+       "return box[1]() .. a .. b .. c .. coroutine.status(co)",
+       "in123suspended"},
+      {"a container that holds itself",
+       "local a = class('NSMutableArray'):new() a:addObject_(a) a:addObject_(1)\n"
+       "local d = tostring(a) a:removeAllObjects() return d",
+       "(..., 1)"},
+      {"two cycles compared",
+       "local a, b = class('NSMutableArray'):new(), class('NSMutableArray'):new()\n"
+       "a:addObject_(a) b:addObject_(b) local same = a == b\n"
+       "a:removeAllObjects() b:removeAllObjects() return same",
+       "0"},
+      {"a chain of 3*10^5 nested arrays released",
+       withN("3e5", "a = nil collectgarbage() return 'released'"), "released"},
+      {"tostring of a chain of 5*10^4", withN("5e4", "return #tostring(a)"), "1027"},
+      {"coroutines closing each other from __close",
+       "local co = false\nfor i = 1, 1000 do\n  local previous = co\n"
+       "  co = coroutine.create(function()\n"
+       "    local c <close> = setmetatable({}, {__close = function()\n"
+       "      if previous then assert(coroutine.close(previous)) end end})\n"
+       "    coroutine.yield()\n  end)\n  coroutine.resume(co)\nend\n"
+       "return select(2, coroutine.close(co))",
+       "coroutine.close nested deeper than 100"},
+      {"a finaliser", "setmetatable({}, {__gc = function() end})",
+       "script:1: setmetatable: scripts cannot set finalisers (__gc)"},
+      {"a metatable without one", "return getmetatable(setmetatable({}, {__index = {}})) ~= nil",
+       "1"},
+      {"pcall around a runaway loop", "while true do pcall(function() while true do end end) end",
+       "script:1: interrupted", true},
+      {"xpcall with a handler",
+       "while true do xpcall(function() while true do end end, function(m) return m end) end",
+       "script:1: interrupted", true},
+      {"a stopped coroutine resumed for ever",
+       "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+       "script:1: interrupted", true},
+      {"a pattern that backtracks for ages",
+       "return string.find(string.rep('a', 5000), string.rep('a*', 8) .. 'b')",
+       "script:1: interrupted", true},
+      {"20 sends of a 5 MB text",
+       "local s = string.rep('x', 5e6) for i = 1, 20 do box:addObject_(s) end",
+       "not enough memory for the script"},
+      {"answers past the cap", "local t = {} for i = 1, 20 do t[i] = box[1] end",
+       "not enough memory for the script"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto interpreter = make<ScriptInterpreter>(std::size_t(64) << 20);
+    auto box = Array::mutableArray();
+    interpreter->setObjectForIdentifier(box.get(), "box");
+    if (std::string_view(c.name) == "answers past the cap")
+      box->addObject(String::with(std::string(5 << 20, 'y')));
+    int pauses = 0;
+    interpreter->setPauseHook([&] {
+      if (c.stop && ++pauses == 2) interpreter->requestStop();
+    });
+    const Ref<Object> r = interpreter->execute(c.script);
+    const std::string got = as<ScriptError>(r.get()) ? errorOf(r) : describe(r);
+    EXPECT_NE(got.find(c.answer), std::string::npos) << got;
+    EXPECT_FALSE(interpreter->isRunning());
+    // Whatever the script did, the interpreter goes on.
+    box->removeAllObjects();
+    EXPECT_EQ(describe(interpreter->execute("return 'goes on'")), "goes on");
+  }
+}
+
 TEST(ScriptInterpreter, IdentifiersAndTheSystemObject) {
   auto interpreter = make<ScriptInterpreter>();
   interpreter->setShouldJournal(false);

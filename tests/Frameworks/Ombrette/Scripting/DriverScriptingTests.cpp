@@ -1,9 +1,11 @@
 // A driver's script interpreter with the scripting libraries loaded: one
 // console tab, the bound identifiers, script files run with their path, and
-// the remembered script file.
+// the remembered script file, and lines that close their own driver.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/Distributor.h"
@@ -49,6 +51,24 @@ class DriverScripting : public ::testing::Test {
   ns::Ref<ns::Object> run(const std::string& line) {
     return driver->scriptInterpreterCreateIfNecessary(true)->perform("execute:",
                                                                      {ns::String::with(line)});
+  }
+
+  // Types the line into the console and enters it with Return: the window
+  // that holds the console goes under the line's run, the console once the
+  // line is done and its widget after the key, and the interpreter goes on.
+  void enterInTheConsole(const char* line) {
+    driver->myWindow()->makeKeyAndOrderFront(nullptr);
+    ns::Weak<ns::script::ScriptInterpreterView> console(ns::as<ns::script::ScriptInterpreterView>(
+        driver->scriptInterpreterViewCreateIfNecessary(true)));
+    ASSERT_TRUE(console.get());
+    const QPointer<QWidget> widget = console->widget();
+    const ns::Ref<ns::script::ScriptInterpreter> interpreter(console->interpreter());
+    QTest::keyClicks(console->input(), line);
+    QTest::keyClick(console->input(), Qt::Key_Return);
+    EXPECT_FALSE(console.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(widget);
+    EXPECT_EQ(interpreter->execute("return 'goes on'")->description(), "goes on");
   }
 
   PrivateDefaults defaults;
@@ -121,6 +141,16 @@ TEST_F(DriverScripting, ACancelledPanelForgetsTheRememberedScript) {
   EXPECT_EQ(ns::UserDefaults::standardUserDefaults()->objectForKey("Scripted/LastScript"), nullptr);
   driver->loadMostRecentScriptAction(nullptr);
   EXPECT_FALSE(driver->dataChanged());
+}
+
+TEST_F(DriverScripting, AConsoleLineMayCloseTheDriversWindows) {
+  enterInTheConsole("ombretteDriver:closeOmbretteWindows() return 'windows closed'");
+  EXPECT_TRUE(driver.get());
+}
+
+TEST_F(DriverScripting, AConsoleLineMayCloseItsOwnDriver) {
+  enterInTheConsole("ombretteDriver:closeOmbrette() return 'driver closed'");
+  EXPECT_FALSE(driver.get());
 }
 
 TEST_F(DriverScripting, ClosingLetsTheDriverGoThoughItsInterpreterKnewIt) {
