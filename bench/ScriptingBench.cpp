@@ -1,9 +1,11 @@
 // The cost of crossing between Lua and the runtime: a script calling a bound
 // named operation, C++ calling a Lua block, and the interruption hook's
-// share of a pure Lua loop.
+// share of a pure Lua loop; and the interpreter's pattern functions beside
+// Lua's own on the same calls.
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "Platform/Foundation/Dictionary.h"
@@ -65,5 +67,34 @@ void PureLuaLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(PureLuaLoop)->Arg(0)->Arg(1);
+
+// Splitting, trimming, finding and replacing in lines of a score's texts,
+// each line different: 0 runs it with Lua's own string library, 1 in the
+// interpreter, both without the hook.
+void PatternFunctions(benchmark::State& state) {
+  const char* chunk = R"lua(
+    local n, words = 0, 0
+    for i = 1, 2000 do
+      local line = "  part" .. i .. " = violin " .. (i * 7919 % 1000) / 10 .. ", bar " .. i % 97 .. "  "
+      local key, value = line:match("^%s*(%w+)%s*=%s*(.-)%s*$")
+      for w in value:gmatch("[^,%s]+") do words = words + 1 end
+      n = n + #line:gsub("%d+", "<%0>") + (line:find("bar", 1, true) or 0)
+      n = n + (line:find("%f[%a]%a+%s+%d") or 0)
+    end
+    return n + words)lua";
+  const bool ours = state.range(0) == 1;
+  std::unique_ptr<lua_State, decltype(&lua_close)> theirs(luaL_newstate(), lua_close);
+  luaL_openlibs(theirs.get());
+  auto lua = ns::make<ScriptInterpreter>();
+  lua_State* L = ours ? lua->state() : theirs.get();
+  for (auto _ : state) {
+    luaL_loadstring(L, chunk);
+    lua_pcall(L, 0, 1, 0);
+    benchmark::DoNotOptimize(lua_tointeger(L, -1));
+    lua_pop(L, 1);
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(PatternFunctions)->Arg(0)->Arg(1);
 
 }  // namespace
