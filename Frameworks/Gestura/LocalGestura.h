@@ -163,6 +163,8 @@ class LocalGestura : public TqRefCountObject {
   // The leaves k levels down (all for a negative k), in daughter order.
   ns::Ref<ns::Array> collectLeavesAt(std::int32_t k);
   ns::Ref<ns::Array> collectLeaves() { return collectLeavesAt(myPerformanceDepth); }
+  // Performs the leaves in order; a leaf left not calculated (its run was
+  // stopped) ends the list there.
   ns::Ref<ns::Array> makePerformedLGList();
 
   void encodeWithCoder(ns::Coder& coder) const override;
@@ -172,6 +174,8 @@ class LocalGestura : public TqRefCountObject {
   using PerformanceTable = std::unordered_map<ns::Ref<MatrixEvent>, ns::Ref<MatrixEvent>,
                                               ns::ObjectHash, ns::ObjectEqual>;
   PerformanceTable& performanceTable() { return table_; }
+  const PerformanceTable& performanceTable() const { return table_; }
+  void setCalculated(bool calculated) { isCalculated_ = calculated; }
   // Copies the fields of source into the fresh copy; subclasses extend it.
   virtual void assignCopyOf(const LocalGestura& source);
   // Replaces the kernel by the events of list that keep passes, the first

@@ -135,6 +135,10 @@ Ref<ns::Array> LocalGestura::collectLeavesAt(std::int32_t k) {
 
 Ref<ns::Array> LocalGestura::makePerformedLGList() {
   Ref<ns::Array> leaves = collectLeaves();
-  for (const auto& leaf : leaves->items()) static_cast<LocalGestura&>(*leaf).doPerform();
+  for (const auto& leaf : leaves->items()) {
+    auto& score = static_cast<LocalGestura&>(*leaf);
+    score.doPerform();
+    if (!score.isCalculated()) break;
+  }
   return leaves;
 }
