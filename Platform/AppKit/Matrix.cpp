@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/Foundation/CLocale.h"
 
 namespace ns {
@@ -64,6 +65,12 @@ void Cell::setDoubleValue(double value) {
   }
 }
 
+bool Cell::isEnabled() const { return control_ && control_->isEnabled(); }
+
+void Cell::setEnabled(bool enabled) {
+  if (control_) control_->setEnabled(enabled);
+}
+
 Matrix::Matrix(std::int64_t rows, std::int64_t columns, CellKind kind)
     : kind_(kind),
       rows_(std::max<std::int64_t>(rows, 0)),
@@ -73,7 +80,7 @@ Matrix::Matrix(std::int64_t rows, std::int64_t columns, CellKind kind)
   relayout();
 }
 
-Ref<Cell> Matrix::makeCell() const {
+Ref<Cell> Matrix::makeCell() {
   QWidget* control = nullptr;
   switch (kind_) {
     case CellKind::CheckBox:
@@ -86,7 +93,19 @@ Ref<Cell> Matrix::makeCell() const {
       control = new QSlider(Qt::Horizontal);
       break;
   }
-  return make<Cell>(control);
+  Ref<Cell> cell = make<Cell>(control);
+  // The matrix goes before its controls' signals may come.
+  auto edited = [self = Weak<Matrix>(this), sender = Weak<Cell>(cell.get())] {
+    Matrix* m = self.get();
+    if (!m || !sender) return;
+    m->selectCell(sender.get());
+    if (m->target_ && !m->action_.empty()) sendAction(m->target_.get(), m->action_, m);
+  };
+  if (auto* box = qobject_cast<QCheckBox*>(control))
+    QObject::connect(box, &QCheckBox::clicked, box, edited);
+  else if (auto* edit = qobject_cast<QLineEdit*>(control))
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, edited);
+  return cell;
 }
 
 void Matrix::relayout() {

@@ -6,7 +6,9 @@
 // value is its text read in the C locale, or the slider's position.
 // Rows and columns are added and removed with new cells of the matrix's
 // kind; the grid keeps its size until the matrix sizes itself to its cells.
-// The selected cell is the one its user last acted on, as the layout tells.
+// The selected cell is the one its user last acted on, as the layout tells;
+// a text finished or a button clicked selects its cell and sends the
+// matrix's action to its target.
 
 #include <QPointer>
 #include <QSize>
@@ -41,6 +43,8 @@ class Cell : public Object {
   void setDoubleValue(double value);
   std::int64_t tag() const { return tag_; }
   void setTag(std::int64_t tag) { tag_ = tag; }
+  bool isEnabled() const;
+  void setEnabled(bool enabled);
 
  private:
   QPointer<QWidget> control_;
@@ -68,6 +72,11 @@ class Matrix : public View {
   // Null until a cell of the matrix is selected, and when it leaves.
   Cell* selectedCell() const;
   void selectCell(Cell* cell);
+  // The target is not retained.
+  void setTarget(Object* target) { target_ = target; }
+  Object* target() const { return target_.get(); }
+  void setAction(std::string selector) { action_ = std::move(selector); }
+  const std::string& action() const { return action_; }
 
   // Every cell, those added later too, takes the size, the cells standing
   // cellSpacing apart from the top-left corner; with the empty size (the
@@ -88,7 +97,7 @@ class Matrix : public View {
   void sizeToCells();
 
  private:
-  Ref<Cell> makeCell() const;
+  Ref<Cell> makeCell();
   // Lays the cells out again after a change of shape.
   void relayout();
 
@@ -96,6 +105,8 @@ class Matrix : public View {
   std::int64_t rows_, columns_;
   std::vector<Ref<Cell>> cells_;
   Weak<Cell> selected_;
+  Weak<Object> target_;
+  std::string action_;
   QPointer<QWidget> widget_;
   QSize cellSize_;
   bool editable_ = true;
