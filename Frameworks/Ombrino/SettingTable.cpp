@@ -81,14 +81,9 @@ TQTitledScrollView* titledView(ns::Matrix& matrix) {
 
 // A titled matrix laid out in the form under its label.
 ns::Ref<ns::Matrix> titledMatrix(const SettingRow& row, QFormLayout& form, ns::NibLoading& nib) {
-  auto* area = new QWidget;
-  auto matrix = addTitledMatrix(
-      *area, nib, row.rowTitles.size(), row.columnTitles.size(),
+  return addTitledMatrixRow(
+      form, row.label, nib, *titleTexts(row.rowTitles), *titleTexts(row.columnTitles),
       isSwitch(row.control) ? ns::Matrix::CellKind::CheckBox : ns::Matrix::CellKind::TextField);
-  tqTitledScrollView(*matrix)->setHorizontalTitlesVerticalTitles(titleTexts(row.columnTitles).get(),
-                                                                 titleTexts(row.rowTitles).get());
-  form.addRow(row.label, area);
-  return matrix;
 }
 
 ns::Ref<ns::Object> makeControl(const SettingRow& row, QFormLayout& form, ns::NibLoading& nib,

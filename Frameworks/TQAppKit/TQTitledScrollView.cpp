@@ -1,6 +1,7 @@
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 
 #include <QEvent>
+#include <QFormLayout>
 #include <QLayout>
 #include <QStyle>
 #include <QWidget>
@@ -199,5 +200,16 @@ ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int
   nib.addTopLevelObject(view.get());
   nib.addTopLevelObject(columnTitles.get());
   nib.addTopLevelObject(rowTitles.get());
+  return matrix;
+}
+
+ns::Ref<ns::Matrix> addTitledMatrixRow(QFormLayout& form, const QString& label, ns::NibLoading& nib,
+                                       const ns::Array& rowTitles, const ns::Array& columnTitles,
+                                       ns::Matrix::CellKind kind, const TitledMatrixShape& shape) {
+  auto* area = new QWidget;
+  ns::Ref<ns::Matrix> matrix = addTitledMatrix(*area, nib, std::int64_t(rowTitles.count()),
+                                               std::int64_t(columnTitles.count()), kind, shape);
+  tqTitledScrollView(*matrix)->setHorizontalTitlesVerticalTitles(&columnTitles, &rowTitles);
+  form.addRow(label, area);
   return matrix;
 }

@@ -7,10 +7,13 @@
 // the content n columns (or rows); content cells keep their values.
 
 #include <QSize>
+#include <QString>
 
 #include "Platform/AppKit/Matrix.h"
 #include "Platform/AppKit/ScrollView.h"
 #include "Platform/Foundation/Array.h"
+
+class QFormLayout;
 
 namespace ns {
 class NibLoading;
@@ -71,3 +74,9 @@ ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int
                                     std::int64_t columns,
                                     ns::Matrix::CellKind kind = ns::Matrix::CellKind::TextField,
                                     const TitledMatrixShape& shape = {});
+// A titled matrix of as many rows and columns as titles, in an area of its
+// own that the form shows under the label.
+ns::Ref<ns::Matrix> addTitledMatrixRow(QFormLayout& form, const QString& label, ns::NibLoading& nib,
+                                       const ns::Array& rowTitles, const ns::Array& columnTitles,
+                                       ns::Matrix::CellKind kind = ns::Matrix::CellKind::TextField,
+                                       const TitledMatrixShape& shape = {});
