@@ -20,7 +20,9 @@ class OperatorDialog {
 };
 
 // A performance operator's values: direction, translations, dilatations.
-class PerformanceOperatorDialog : public OperatorDialog {
+// The bases are virtual: a dialog class may extend another one and adopt
+// the wider interface.
+class PerformanceOperatorDialog : public virtual OperatorDialog {
  public:
   virtual std::uint8_t space() const = 0;
   virtual double fieldTranslationAt(std::int32_t i) const = 0;
@@ -29,7 +31,7 @@ class PerformanceOperatorDialog : public OperatorDialog {
 
 // A splitter's values besides: the split box, each edge used only when its
 // switch is on.
-class SplitterDialog : public PerformanceOperatorDialog {
+class SplitterDialog : public virtual PerformanceOperatorDialog {
  public:
   virtual bool initialActivationAt(std::int32_t i) const = 0;
   virtual bool finalActivationAt(std::int32_t i) const = 0;
