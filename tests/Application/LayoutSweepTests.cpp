@@ -29,6 +29,8 @@
 
 #include "Application/ProgramWindow.h"
 #include "Application/VudeDocument.h"
+#include "Frameworks/Gestura/GenericFieldOperator.h"
+#include "Frameworks/Gestura/OperatorApplicators.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
@@ -36,6 +38,7 @@
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/PredicateManager.h"
 #include "Frameworks/TQAppKit/TQTableDataViewController.h"
+#include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Browser.h"
 #include "Platform/AppKit/DocumentController.h"
@@ -382,6 +385,44 @@ TEST_F(LayoutSweep, EveryWindowFitsItsContent) {
       inspector->perform("setSelectedObject:", {ns::Ref<ns::Object>(patient)});
       inspector->showInspectorPanel(nullptr);
     });
+  // A performance score, an operator and a field operator, each in its
+  // inspector; the operator dialogs are checked while they run.
+  auto root = ns::make<LocalGestura>();
+  const double notes[2][2] = {{0, 60}, {2, 64}};
+  auto kernel = ns::Array::mutableArray();
+  for (const auto& n : notes) kernel->addObject(MatrixEvent::newFromPointerWithSpace(n, 3).get());
+  root->setKernel(kernel.get());
+  auto* op = ns::as<PerformanceOperator>(
+      root->makeDaughterWithOperator(&PerformanceOperator::staticClass()));
+  GenericFieldOperator::applyTo(GenericFieldOperator::staticClass(), nullptr, op);
+  // A new score is named after its class; a person names the ones shown.
+  root->setNameString("Minuet");
+  op->setNameString("Tempo");
+  const std::tuple<const char*, const char*, ns::Object*> scores[] = {
+      {"a performance score", "LGInspector", root.get()},
+      {"an operator", "PerformanceOperatorInspector", op},
+      {"a field operator", "GenericFieldOperatorInspector", op->daughterAt(0)},
+  };
+  for (auto [what, layout, patient] : scores)
+    step("the inspector on " + std::string(what), {layout}, [&] {
+      inspector->perform("setSelectedObject:", {ns::Ref<ns::Object>(patient)});
+      inspector->showInspectorPanel(nullptr);
+    });
+  for (const ns::Ref<GenericOperatorApplicator>& dialog :
+       {ns::make<GenericOperatorApplicator>(),
+        ns::Ref<GenericOperatorApplicator>(ns::make<PerformanceOperatorApplicator>()),
+        ns::Ref<GenericOperatorApplicator>(ns::make<GenericSplitterApplicator>())}) {
+    const std::string layout = dialog->className();
+    step("the dialog " + layout, {}, [&] {
+      ns::ScopedModalAnswer answer([&](ns::Window& window) {
+        check(*window.widget(), "the dialog " + layout);
+        ns::sendAction(dialog.get(), "cancel:", nullptr);
+      });
+      dialog->initFromLG(op);
+      EXPECT_EQ(dialog->runDialog(), 0) << layout;
+    });
+    made.insert(layout);
+  }
   step("the inspector on a chord", {"ChordInspector"}, [&] {
     auto* browser = ns::as<ns::Browser>(driver->perform("browser").get());
     browser->userSelectsRowInColumn(0, 0);
