@@ -252,14 +252,20 @@ function(tq_write_layer_map)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${text}\n" @ONLY)
 endfunction()
 
-# tq_bundle(NAME EXT ext DIR dir INFO info.plist LINKS lib... [OUTPUT_DIR dir]):
-# a loadable bundle Name.ext/Contents/{Info.plist,Linux/Name.so,Resources/}.
-# A bundle built from a folder is a layer of its own; one of listed sources
-# is a leaf.
+# tq_bundle(NAME EXT ext DIR dir INFO info.plist LINKS lib... [OUTPUT_DIR dir]
+# [COMPANION]): a loadable bundle Name.ext/Contents/{Info.plist,Linux/Name.so,
+# Resources/}. A bundle built from a folder is a layer of its own; one of
+# listed sources is a leaf. The program's companion is named after the
+# program's bundle (<stage>.patch) in its built-in plug-ins folder.
 function(tq_bundle name)
-  cmake_parse_arguments(A "" "EXT;DIR;INFO;OUTPUT_DIR;RESOURCES" "LINKS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "COMPANION" "EXT;DIR;INFO;OUTPUT_DIR;RESOURCES" "LINKS;SOURCES" ${ARGN})
   if(NOT A_OUTPUT_DIR)
     set(A_OUTPUT_DIR ${TQ_PLUGINS_DIR})
+  endif()
+  set(folder ${name}.${A_EXT})
+  if(A_COMPANION)
+    get_filename_component(stage ${TQ_STAGE} NAME)
+    set(folder ${stage}.${A_EXT})
   endif()
   set(srcs ${A_SOURCES})
   set(kind leaf)
@@ -270,7 +276,7 @@ function(tq_bundle name)
     set(kind plugin)
     set(read ${CMAKE_SOURCE_DIR}/${A_DIR})
   endif()
-  set(contents ${A_OUTPUT_DIR}/${name}.${A_EXT}/Contents)
+  set(contents ${A_OUTPUT_DIR}/${folder}/Contents)
   add_library(${name}_bundle MODULE ${srcs})
   target_compile_options(${name}_bundle PRIVATE ${TQ_WARNINGS})
   tq_strict(${name}_bundle)
@@ -285,8 +291,11 @@ function(tq_bundle name)
   if(A_RESOURCES)
     file(COPY ${A_RESOURCES}/ DESTINATION ${contents}/Resources)
   endif()
-  # The program's own plug-ins are installed with it (TqInstall.cmake).
-  if(A_OUTPUT_DIR STREQUAL TQ_PLUGINS_DIR)
+  # The program's own plug-ins and companion are installed with it
+  # (TqInstall.cmake).
+  if(A_COMPANION)
+    set_property(GLOBAL PROPERTY TQ_PROGRAM_COMPANION ${name})
+  elseif(A_OUTPUT_DIR STREQUAL TQ_PLUGINS_DIR)
     set_property(GLOBAL APPEND PROPERTY TQ_PROGRAM_PLUGINS ${name}.${A_EXT})
   endif()
 endfunction()

@@ -47,6 +47,15 @@ class RunningProgram {
   bool started() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   bool stillRuns() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  // Whether the file appears while the program runs. A start on a loaded
+  // machine may take long; the scripts here write at once.
+  bool writes(const std::string& path) const {
+    for (int tries = 0; tries < 1200 && !std::filesystem::exists(path); ++tries) {
+      if (!stillRuns()) break;
+      ::usleep(100000);
+    }
+    return std::filesystem::exists(path);
+  }
 
  private:
   pid_t pid_ = 0;
@@ -60,15 +69,6 @@ std::string writing(const std::string& path) {
 // The program's default that runs the script after each import.
 std::string postLoading(const std::string& script) {
   return "{\"Tonvel.ombrette\" = \"" + script + "\"; }";
-}
-
-// Waits until the file exists or the program ended; a start on a loaded
-// machine may take long, and the scripts write at once.
-void waitFor(const std::string& path, const RunningProgram& program) {
-  for (int tries = 0; tries < 1200 && !std::filesystem::exists(path); ++tries) {
-    if (!program.stillRuns()) break;
-    ::usleep(100000);
-  }
 }
 
 // A MIDI file of one note whose track name and texts are the texts.
@@ -92,18 +92,22 @@ void writeMidi(const std::string& path, const std::vector<std::string>& texts) {
       << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) << "MTrk" << be32(track.size()) << track;
 }
 
+// The program on the example, the script the harmonic plug-in's load action.
+std::vector<std::string> exampleWithScript(const std::string& script) {
+  return {std::string(TQ_STAGE) + "/bin/OmbrinoApp",
+          std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g.mid",
+          "-VudeDocument/ombretteLoadActions", postLoading(script)};
+}
+
 }  // namespace
 
 TEST(Program, RunsThePostLoadScriptOfAnImport) {
   TemporaryFolder folder;
   const std::string written = folder / "written by the script";
-  RunningProgram program({std::string(TQ_STAGE) + "/bin/OmbrinoApp",
-                          std::string(TQ_SOURCE_DIR) + "/examples/minuet-in-g.mid",
-                          "-VudeDocument/ombretteLoadActions", postLoading(writing(written))},
+  RunningProgram program(exampleWithScript(writing(written)),
                          {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder / "config"});
   ASSERT_TRUE(program.started());
-  waitFor(written, program);
-  EXPECT_TRUE(std::filesystem::exists(written));
+  EXPECT_TRUE(program.writes(written));
   std::ifstream status("/proc/" + std::to_string(program.pid()) + "/status");
   std::string line;
   while (std::getline(status, line) && line.rfind("SigIgn:", 0) != 0) {
@@ -132,7 +136,17 @@ TEST(Program, RunsNoScriptADocumentCarries) {
                           "-VudeDocument/ombretteLoadActions", postLoading(writing(done))},
                          {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder / "config"});
   ASSERT_TRUE(program.started());
-  waitFor(done, program);
-  ASSERT_TRUE(std::filesystem::exists(done));
+  ASSERT_TRUE(program.writes(done));
   EXPECT_FALSE(std::filesystem::exists(carried));
+}
+
+TEST(Program, ItsCompanionBringsThePerformanceScoresIn) {
+  TemporaryFolder folder;
+  const std::string written = folder / "written when the field operator is there";
+  const std::string script =
+      "if class('GenericFieldOperator') and class('LGInspector') then " + writing(written) + " end";
+  RunningProgram program(exampleWithScript(script),
+                         {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + folder / "config"});
+  ASSERT_TRUE(program.started());
+  EXPECT_TRUE(program.writes(written));
 }

@@ -10,6 +10,7 @@ using ns::Ref;
 
 NS_REGISTER_CLASS_WITH(MatrixEvent, MathMatrix, 0, [](ns::Class& c) {
   c.addProtocol("SpaceProtocol");
+  NS_OPERATION(c, "initWithSpace:andValue:", &MatrixEvent::initWithSpaceAndValue);
   NS_OPERATION(c, "space", &MatrixEvent::space);
   NS_OPERATION(c, "doubleValueAtIndex:", &MatrixEvent::doubleValueAtIndex);
   NS_OPERATION(c, "setDoubleValue:atIndex:", &MatrixEvent::setDoubleValueAtIndex);

@@ -1,0 +1,3 @@
+#include "Application/Patch/OmbrinoPatch.h"
+
+NS_REGISTER_CLASS(OmbrinoPatch, ns::Object, 0)
