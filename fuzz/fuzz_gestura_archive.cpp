@@ -1,12 +1,14 @@
 // Stemma archives of arbitrary bytes. A stemma that reads is walked: the
 // hierarchy queries of every score, its leaves, the field and the performed
 // event at its kernel events, the closest points of its initial set's
-// simplices; then it is archived again. Work per input stays bounded.
+// simplices, and a field operator's performance of its events on small
+// budgets; then it is archived again. Work per input stays bounded.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
 
+#include "Frameworks/Gestura/GenericFieldOperator.h"
 #include "Frameworks/Gestura/StemmaArchive.h"
 #include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Exception.h"
@@ -44,6 +46,13 @@ void walk(LocalGestura& score) {
     score.performanceFieldPointerAt(e);
     score.performedEventAt(e);
     walkSimplices(score.initialSet(), e);
+  }
+  // The progress panel needs a window system: events are performed one by one.
+  if (auto* field = ns::as<GenericFieldOperator>(&score)) {
+    field->setCmax(50)->setLimit(5);
+    for (std::uint64_t i = 0; i < field->kernel()->count() && i < MaxEvents; ++i)
+      field->performanceOfEventAndInitialSet(
+          static_cast<MatrixEvent*>(field->kernel()->objectAt(i)), field->initialSet());
   }
 }
 
