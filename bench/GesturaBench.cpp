@@ -7,16 +7,29 @@
 // point-segment and point-triangle distances), and walls of 4, 8 and 32
 // corners. Field and performing should cost the same per event at both
 // sizes; a weight change should cost what its subtree performs.
+//
+// The field operator: the same notes through two weighted operators and a
+// field operator below them (the walls of onset and pitch in its default
+// set), beside a sibling branch of its own, performed and re-performed after
+// a weight change; and its integration beside Boost.Odeint's controlled
+// Cash-Karp 5(4) and GSL's rkf45 with the same tolerances, on a plain field
+// and on the score's own field.
 
 #include <benchmark/benchmark.h>
 #include <ccd/vec3.h>
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_odeiv2.h>
 
+#include <QApplication>
 #include <array>
+#include <boost/numeric/odeint.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
 
+#include "Frameworks/Gestura/GenericFieldOperator.h"
 #include "Frameworks/Gestura/PerformanceOperator.h"
 #include "Frameworks/Gestura/SimplexGeometry.h"
 
@@ -25,6 +38,7 @@ namespace {
 using ns::Ref;
 
 constexpr std::uint8_t E = 1, H = 2, L = 4, D = 8;
+constexpr std::int32_t OnsetFlag = 0, PitchFlag = 1;
 
 Ref<MatrixEvent> eventOf(std::uint8_t space, std::vector<double> coords) {
   return MatrixEvent::newFromPointerWithSpace(coords.data(), space);
@@ -83,12 +97,15 @@ struct Stemma {
   PerformanceOperator* sibling = nullptr;
 };
 
-Stemma& stemmaOf(std::int64_t n) {
-  static std::map<std::int64_t, std::unique_ptr<Stemma>> made;
+// One stemma of each kind and size, made when first asked for.
+template <class S>
+S& madeOf(std::int64_t n) {
+  static std::map<std::int64_t, std::unique_ptr<S>> made;
   auto& s = made[n];
-  if (!s) s = std::make_unique<Stemma>(n);
+  if (!s) s = std::make_unique<S>(n);
   return *s;
 }
+Stemma& stemmaOf(std::int64_t n) { return madeOf<Stemma>(n); }
 
 void perEvent(benchmark::State& state, std::int64_t n) {
   state.counters["per_event"] =
@@ -107,15 +124,36 @@ void BM_LeafField(benchmark::State& state) {
 }
 BENCHMARK(BM_LeafField)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_PerformLeaves(benchmark::State& state) {
-  Stemma& s = stemmaOf(state.range(0));
+// Each iteration performs the leaves of the invalidated stemma.
+void performLeaves(benchmark::State& state, LocalGestura& root) {
   for (auto _ : state) {
     state.PauseTiming();
-    s.root->invalidate();
+    root.invalidate();
     state.ResumeTiming();
-    benchmark::DoNotOptimize(s.root->makePerformedLGList());
+    benchmark::DoNotOptimize(root.makePerformedLGList());
   }
   perEvent(state, state.range(0));
+}
+
+// Each iteration changes the watcher's first weight and performs the
+// stemma again; answers in how many the sibling was touched.
+std::int64_t changeAndReperform(benchmark::State& state, LocalGestura& root, WeightWatcher& w,
+                                const std::function<bool()>& siblingTouched) {
+  root.makePerformedLGList();
+  double factor = 1;
+  std::int64_t touched = 0;
+  for (auto _ : state) {
+    factor = factor == 1 ? 1.25 : 1;
+    w.setBaryWeightAt(factor, 0);
+    root.makePerformedLGList();
+    touched += siblingTouched();
+  }
+  perEvent(state, state.range(0));
+  return touched;
+}
+
+void BM_PerformLeaves(benchmark::State& state) {
+  performLeaves(state, *stemmaOf(state.range(0)).root);
 }
 BENCHMARK(BM_PerformLeaves)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -123,19 +161,314 @@ BENCHMARK(BM_PerformLeaves)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 // performed again, the sibling stays calculated.
 void BM_WeightChangeAndReperform(benchmark::State& state) {
   Stemma& s = stemmaOf(state.range(0));
-  s.root->makePerformedLGList();
-  double factor = 1;
-  std::int64_t siblingRecomputed = 0;
-  for (auto _ : state) {
-    factor = factor == 1 ? 1.25 : 1;
-    s.chain[1]->weightWatcher()->setBaryWeightAt(factor, 0);
-    s.root->makePerformedLGList();
-    siblingRecomputed += !s.sibling->isCalculated();
-  }
-  state.counters["sibling_recomputed"] = static_cast<double>(siblingRecomputed);
-  perEvent(state, state.range(0));
+  state.counters["sibling_recomputed"] = static_cast<double>(changeAndReperform(
+      state, *s.root, *s.chain[1]->weightWatcher(), [&] { return !s.sibling->isCalculated(); }));
 }
 BENCHMARK(BM_WeightChangeAndReperform)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---- the field operator
+
+}  // namespace
+
+// A field operator that counts its field evaluations (the cached ones not).
+class CountingFieldOperator : public GenericFieldOperator {
+  NS_CLASS(CountingFieldOperator)
+ public:
+  PerformanceField calcPerformanceFieldAt(PerformanceField v, MatrixEvent* e) override {
+    ++evaluations;
+    return GenericFieldOperator::calcPerformanceFieldAt(v, e);
+  }
+  std::uint64_t evaluations = 0;
+};
+
+NS_REGISTER_CLASS(CountingFieldOperator, GenericFieldOperator, 0)
+
+namespace {
+
+// Root, two weighted operators and a field operator; beside them a weighted
+// operator with a field operator of its own. The operators above the field
+// operators leave onset and pitch out of their hierarchies, so the walls of
+// E and H enter the default sets: E' = w(E), H' = 1 is followed back to the
+// first of them.
+// Performing shows the progress panel.
+void ensureApplication() {
+  static int argc = 1;
+  static char name[] = "bench_Gestura";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return new QApplication(argc, argv);
+  }();
+  (void)app;
+}
+
+struct FieldStemma {
+  explicit FieldStemma(std::int64_t n) {
+    ensureApplication();
+    root->setKernel(notes(n).get());
+    const double last = root->frameEndAt(0);
+    auto weighted = [&](LocalGestura* mother, int seed) {
+      auto* op = ns::as<PerformanceOperator>(
+          mother->makeDaughterWithOperator(&PerformanceOperator::staticClass()));
+      op->setSpaceTo(E);
+      op->weightWatcher()->addWeightObject(onsetWeight(last, seed).get());
+      return op;
+    };
+    auto fieldBelow = [](PerformanceOperator* op) {
+      op->setHierarchyAtTo(OnsetFlag, false);
+      op->setHierarchyAtTo(PitchFlag, false);
+      GenericFieldOperator::applyTo(CountingFieldOperator::staticClass(), nullptr, op);
+      return ns::as<CountingFieldOperator>(op->daughterAt(0));
+    };
+    chain.push_back(weighted(root.get(), 1));
+    chain.push_back(weighted(chain[0], 2));
+    field = fieldBelow(chain[1]);
+    field->setCmax(100000);
+    sibling = fieldBelow(weighted(root.get(), 3));
+    sibling->setCmax(100000);
+    root->setPerformanceDepth(-1);
+  }
+  Ref<LocalGestura> root = ns::make<LocalGestura>();
+  std::vector<PerformanceOperator*> chain;
+  CountingFieldOperator* field = nullptr;
+  CountingFieldOperator* sibling = nullptr;
+};
+
+FieldStemma& fieldStemmaOf(std::int64_t n) { return madeOf<FieldStemma>(n); }
+
+// The field operator's statistics after the last run, and its field
+// evaluations over all runs: per evaluation, and per Fehlberg step taken as
+// six evaluations (a rejected trial makes five).
+void fieldCounters(benchmark::State& state, CountingFieldOperator& op, std::uint64_t from) {
+  using C = benchmark::Counter;
+  const auto evaluations = static_cast<double>(op.evaluations - from);
+  state.counters["hashHits"] = op.hashHits();
+  state.counters["calcCount"] = op.calcCount();
+  state.counters["aborted"] = static_cast<double>(op.abortedKernel()->count());
+  state.counters["evaluations_per_event"] =
+      evaluations / double(state.iterations()) / double(op.kernel()->count());
+  state.counters["per_evaluation"] = C(evaluations, C::kIsRate | C::kInvert);
+  state.counters["per_step"] = C(evaluations / 6, C::kIsRate | C::kInvert);
+}
+
+void BM_FieldPerform(benchmark::State& state) {
+  FieldStemma& s = fieldStemmaOf(state.range(0));
+  const std::uint64_t from = s.field->evaluations;
+  performLeaves(state, *s.root);
+  fieldCounters(state, *s.field, from);
+}
+// Each event takes some 40 integrations: a run of 10^4 events takes
+// minutes, so each size runs once.
+BENCHMARK(BM_FieldPerform)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The second operator's weight changes: the field operator below it is
+// invalidated and performed again; the sibling keeps its counters.
+void BM_FieldWeightChangeAndReperform(benchmark::State& state) {
+  FieldStemma& s = fieldStemmaOf(state.range(0));
+  s.root->makePerformedLGList();
+  const std::uint64_t from = s.field->evaluations;
+  const std::uint32_t siblingCalcs = s.sibling->calcCount(), siblingHits = s.sibling->hashHits();
+  state.counters["sibling_changed"] =
+      static_cast<double>(changeAndReperform(state, *s.root, *s.chain[1]->weightWatcher(), [&] {
+        return s.sibling->calcCount() != siblingCalcs || s.sibling->hashHits() != siblingHits;
+      }));
+  fieldCounters(state, *s.field, from);
+}
+BENCHMARK(BM_FieldWeightChangeAndReperform)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// ---- the integration beside Boost.Odeint and GSL
+
+constexpr int Starts = 256;
+constexpr double AbsError = 1e-5, RelError = 1e-9;
+
+// Start points and spans that vary as the field operator's do: onsets and
+// pitches of the notes, backwards over a few units to some tens.
+struct Starts4 {
+  std::vector<std::array<double, 4>> x;
+  std::vector<double> span;
+  Starts4() {
+    std::mt19937 random(6);
+    std::uniform_real_distribution<double> onset(0, 500), pitch(40, 90), velocity(30, 110),
+        length(0.1, 2.0), time(-40, -2);
+    for (int i = 0; i < Starts; ++i) {
+      x.push_back({onset(random), pitch(random), velocity(random), length(random)});
+      span.push_back(time(random));
+    }
+  }
+};
+
+const Starts4& starts() {
+  static const Starts4 s;
+  return s;
+}
+
+// A smooth field of four coordinates: the onset's speed bends with the
+// onset and the pitch, the pitch rises at 1, velocity and duration drift.
+struct PlainField {
+  void operator()(const double* y, double* dy) const {
+    dy[0] = 1 + 0.4 * std::sin(0.7 * y[0]) * std::cos(0.05 * y[1]);
+    dy[1] = 1;
+    dy[2] = 0.01 * (64 - y[2]);
+    dy[3] = 0.02 * std::cos(y[0]);
+  }
+};
+
+// The score's own field at the point, as the field operator integrates it.
+struct ScoreField {
+  GenericFieldOperator* op;
+  void operator()(const double* y, double* dy) const {
+    PerformanceField p;
+    p.count = 4;
+    for (std::size_t i = 0; i < 4; ++i) p[i] = y[i];
+    const PerformanceField f = op->performanceFieldPointerAtOn(p, E | H | L | D);
+    for (std::size_t i = 0; i < 4; ++i) dy[i] = f[i];
+  }
+};
+
+// Counts what a peer's field is asked.
+template <class F>
+struct Counted {
+  F f;
+  std::uint64_t* evaluations;
+  void operator()(const double* y, double* dy) const {
+    ++*evaluations;
+    f(y, dy);
+  }
+};
+
+void perStep(benchmark::State& state, std::uint64_t steps, std::uint64_t evaluations) {
+  using C = benchmark::Counter;
+  state.counters["steps"] = C(static_cast<double>(steps) / double(state.iterations()));
+  state.counters["per_step"] = C(static_cast<double>(steps), C::kIsRate | C::kInvert);
+  state.counters["per_evaluation"] = C(static_cast<double>(evaluations), C::kIsRate | C::kInvert);
+}
+
+template <class F>
+void ours(benchmark::State& state, F f) {
+  const Starts4& s = starts();
+  field_integration::Settings settings;
+  settings.absError = AbsError;
+  settings.relError = RelError;
+  settings.budget = 1000000;
+  std::uint64_t steps = 0, evaluations = 0;
+  for (auto _ : state)
+    for (int i = 0; i < Starts; ++i) {
+      const field_integration::Result r =
+          field_integration::integrate(4, s.x[i].data(), s.span[i], settings, f);
+      steps += r.steps;
+      evaluations += r.evaluations;
+    }
+  perStep(state, steps, evaluations);
+}
+
+// Boost.Odeint: the controlled Cash-Karp 5(4) stepper, adaptive to the end.
+template <class F>
+void odeint(benchmark::State& state, F f) {
+  namespace o = boost::numeric::odeint;
+  using State = std::array<double, 4>;
+  const Starts4& s = starts();
+  std::uint64_t steps = 0, evaluations = 0;
+  const Counted<F> counted{f, &evaluations};
+  auto system = [&](const State& y, State& dy, double) { counted(y.data(), dy.data()); };
+  for (auto _ : state)
+    for (int i = 0; i < Starts; ++i) {
+      State y = s.x[i];
+      auto stepper = o::make_controlled(AbsError, RelError, o::runge_kutta_cash_karp54<State>());
+      const double dt = -std::pow(AbsError, 0.2);
+      steps += o::integrate_adaptive(stepper, system, y, 0.0, s.span[i], dt);
+      benchmark::DoNotOptimize(y);
+    }
+  perStep(state, steps, evaluations);
+}
+
+// GSL: rkf45 under the standard control of y, evolved to the end.
+template <class F>
+void gsl(benchmark::State& state, F f) {
+  const Starts4& s = starts();
+  std::uint64_t steps = 0, evaluations = 0;
+  Counted<F> counted{f, &evaluations};
+  auto function = [](double, const double y[], double dydt[], void* params) -> int {
+    (*static_cast<Counted<F>*>(params))(y, dydt);
+    return GSL_SUCCESS;
+  };
+  gsl_odeiv2_system system{function, nullptr, 4, &counted};
+  gsl_odeiv2_step* step = gsl_odeiv2_step_alloc(gsl_odeiv2_step_rkf45, 4);
+  gsl_odeiv2_control* control = gsl_odeiv2_control_y_new(AbsError, RelError);
+  gsl_odeiv2_evolve* evolve = gsl_odeiv2_evolve_alloc(4);
+  for (auto _ : state)
+    for (int i = 0; i < Starts; ++i) {
+      std::array<double, 4> y = s.x[i];
+      double t = 0, h = -std::pow(AbsError, 0.2);
+      gsl_odeiv2_evolve_reset(evolve);
+      gsl_odeiv2_step_reset(step);
+      while (t > s.span[i])
+        if (gsl_odeiv2_evolve_apply(evolve, control, step, &system, &t, s.span[i], &h, y.data()) !=
+            GSL_SUCCESS)
+          break;
+      steps += evolve->count;
+      benchmark::DoNotOptimize(y);
+    }
+  gsl_odeiv2_evolve_free(evolve);
+  gsl_odeiv2_control_free(control);
+  gsl_odeiv2_step_free(step);
+  perStep(state, steps, evaluations);
+}
+
+GenericFieldOperator& scoreFieldOperator() { return *fieldStemmaOf(1000).field; }
+
+void BM_IntegratePlainOurs(benchmark::State& state) { ours(state, PlainField{}); }
+void BM_IntegratePlainOdeint(benchmark::State& state) { odeint(state, PlainField{}); }
+void BM_IntegratePlainGsl(benchmark::State& state) { gsl(state, PlainField{}); }
+BENCHMARK(BM_IntegratePlainOurs);
+BENCHMARK(BM_IntegratePlainOdeint);
+BENCHMARK(BM_IntegratePlainGsl);
+
+// integrateFieldFrom:at: itself, through the score's events and field.
+void BM_IntegrateScoreOurs(benchmark::State& state) {
+  GenericFieldOperator& op = scoreFieldOperator();
+  op.setAbsIntegrationError(AbsError)->setRelIntegrationError(RelError)->setCmax(1000000);
+  const Starts4& s = starts();
+  std::vector<Ref<MatrixEvent>> events;
+  for (const auto& x : s.x) events.push_back(eventOf(E | H | L | D, {x[0], x[1], x[2], x[3]}));
+  std::uint64_t steps = 0, evaluations = 0;
+  for (auto _ : state)
+    for (int i = 0; i < Starts; ++i)
+      benchmark::DoNotOptimize(op.integrateFieldFromAt(events[i].get(), s.span[i]));
+  // The same integrations counted through the driver, which the operator calls.
+  ScoreField f{&op};
+  field_integration::Settings settings;
+  settings.absError = AbsError;
+  settings.relError = RelError;
+  settings.budget = 1000000;
+  for (int i = 0; i < Starts; ++i) {
+    const field_integration::Result r =
+        field_integration::integrate(4, s.x[i].data(), s.span[i], settings, f);
+    steps += r.steps;
+    evaluations += r.evaluations;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  perStep(state, static_cast<std::uint64_t>(double(steps) * runs),
+          static_cast<std::uint64_t>(double(evaluations) * runs));
+}
+void BM_IntegrateScoreOdeint(benchmark::State& state) {
+  odeint(state, ScoreField{&scoreFieldOperator()});
+}
+void BM_IntegrateScoreGsl(benchmark::State& state) {
+  gsl(state, ScoreField{&scoreFieldOperator()});
+}
+BENCHMARK(BM_IntegrateScoreOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntegrateScoreOdeint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntegrateScoreGsl)->Unit(benchmark::kMillisecond);
 
 // ---- closest points
 

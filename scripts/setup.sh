@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-dev clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev libsmf-dev libboost-dev libccd-dev
-  libnanoflann-dev
+  libnanoflann-dev libgsl-dev
   liblua5.4-dev libsexp-dev libpugixml-dev
   ecl python3 python3-numpy locales-all
   desktop-file-utils
