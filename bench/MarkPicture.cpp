@@ -19,11 +19,9 @@
 #include "Frameworks/Ombrette/WeightViews/WeightView.h"
 #include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
 #include "Frameworks/Ombrino/Distributor.h"
-#include "Platform/AppKit/QtApplication.h"
 #include "bench/PlotControlSettings.h"
-#include "bench/Unattended.h"
+#include "bench/StagedRun.h"
 #include "tests/Frameworks/Predicates/PredicateTrees.h"
-#include "tests/Platform/Foundation/PrivateDefaults.h"
 
 namespace {
 
@@ -59,12 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s score.mid picture.png\n", argv[0]);
     return 2;
   }
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  ns::QtApplication app(argc, argv);
-  PrivateDefaults defaults;
-  Unattended answers;
-  ns::ScopedPanelService answering(answers);
-  ns::Bundle::setMainBundle(ns::Bundle::bundleWithPath(TQ_STAGE));
+  StagedRun run(argc, argv);
 
   auto document = ns::make<VudeDocument>();
   if (!document->initWithContentsOfFileOfType(argv[1], "Midi"))
