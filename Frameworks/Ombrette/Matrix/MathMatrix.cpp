@@ -46,8 +46,11 @@ NS_REGISTER_CLASS_WITH(MathMatrix, TqRefCountObject, 2, [](ns::Class& c) {
 
 MathMatrix* MathMatrix::initRowsColsAndValueWithCoefficients(std::int32_t rows, std::int32_t cols,
                                                              double value, bool withCoefficients) {
-  myRows = rows > 0 ? static_cast<std::uint32_t>(rows) : 1;
-  myCols = cols > 0 ? static_cast<std::uint32_t>(cols) : 1;
+  const std::uint32_t r = rows > 0 ? static_cast<std::uint32_t>(rows) : 1;
+  const std::uint32_t c = cols > 0 ? static_cast<std::uint32_t>(cols) : 1;
+  if (withCoefficients) entryCountOf(r, c);
+  myRows = r;
+  myCols = c;
   myValue = value;
   if (withCoefficients) convertToRealMatrix();
   return this;
@@ -190,6 +193,7 @@ void MathMatrix::convertToRealMatrix() {
 
 void MathMatrix::convertToIdentityMatrixOfWidth(std::int32_t n) {
   const auto w = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
+  entryCountOf(w, w);
   myCoefficients.clear();
   myHasArray = false;
   myRows = myCols = w;
@@ -202,6 +206,7 @@ void MathMatrix::convertToIdentityMatrixOfWidth(std::int32_t n) {
 }
 
 void MathMatrix::convertToElementaryMatrixWithValueAt(double x, std::int32_t i, std::int32_t j) {
+  entryCountOf(myRows, myCols);
   myCoefficients.clear();
   myHasArray = false;
   myValue = 0;

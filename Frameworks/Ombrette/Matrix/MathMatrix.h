@@ -14,7 +14,16 @@
 // operator matrices (calculated at once, keeping their operands); the X
 // operations answer plain, independent results or nothing.
 //
-// No operation raises for bad input: refusals answer false, nothing, 0 or -1.
+// A product's value is left value x right value x the inner size, with or
+// without entries: without them it is the value of each entry of the
+// explicit product.
+//
+// Bad input is refused without raising (false, nothing, 0 or -1), with two
+// exceptions, both NSInvalidArgumentException: entries that are not
+// matrices, and making the explicit entries of a shape of more than
+// MaxEntryCount (a with-entries initialiser, an identity or elementary
+// matrix, convertToRealMatrix, undressing, a product with entries). Those
+// raise before anything changes, so the matrix stays as it was and usable.
 
 #include <cstdint>
 #include <optional>

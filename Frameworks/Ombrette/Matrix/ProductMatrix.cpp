@@ -10,6 +10,13 @@ BinaryMatrixOperator* ProductMatrix::doCustomCalculation() {
   if (settledWithoutBothOperands()) return this;
   const Ref<MathMatrix> p = myLeftOperand;
   const Ref<MathMatrix> q = myRightOperand;
+  const bool withEntries = p->hasCoefficients() || q->hasCoefficients();
+  // A product too large to hold is refused before the receiver changes.
+  if (withEntries && p->columns() == q->rows()) {
+    entryCountOf(p->rows(), q->columns());
+    for (const MathMatrix* m : {p.get(), q.get()})
+      if (!m->hasCoefficients()) entryCountOf(m->rows(), m->columns());
+  }
   const bool transposed = myTransposed;
   myTransposed = false;
   discardEntries();
@@ -17,12 +24,11 @@ BinaryMatrixOperator* ProductMatrix::doCustomCalculation() {
   if (p->columns() == q->rows()) {
     myRows = p->rows();
     myCols = q->columns();
-    // Without entries the value stands for every entry: a sum over the
-    // inner size. With entries it is carried beside them (an event's weight).
-    const bool plain = !p->hasCoefficients() && !q->hasCoefficients();
-    myValue = q->doubleValue() * ((plain ? p->columns() : p->rows()) * p->doubleValue());
+    // The value is the product's own, a sum over the inner size, so that a
+    // product without entries has the value of each explicit entry.
+    myValue = q->doubleValue() * (p->columns() * p->doubleValue());
     setCalculated(true);
-    if (p->hasCoefficients() || q->hasCoefficients()) {
+    if (withEntries) {
       const Ref<MathMatrix> pp = p->hasCoefficients() ? p : p->undress();
       const Ref<MathMatrix> qq = q->hasCoefficients() ? q : q->undress();
       Entries products;

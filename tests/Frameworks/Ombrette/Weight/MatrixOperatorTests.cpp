@@ -53,6 +53,12 @@ TEST(MatrixOperators, Products) {
   auto tall = ns::make<MathMatrix>();
   tall->initRowsColsAndValueWithCoefficients(3, 1, 3.0, false);
   EXPECT_EQ(wide->productWith(tall)->doubleValue(), 18);
+  // One rule with entries: the value is the product's own, that of its entry.
+  wide->convertToRealMatrix();
+  tall->convertToRealMatrix();
+  auto inner = wide->productWith(tall);
+  EXPECT_EQ(values(*inner), (Rows{{18}}));
+  EXPECT_EQ(inner->doubleValue(), 18);
 }
 
 TEST(MatrixOperators, ScalingCopiesDeeply) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
 #include "Frameworks/Ombrette/Weight/WeightWatcher.h"
@@ -92,18 +94,59 @@ TEST(UndefinedInput, AnswersInsteadOfCrashing) {
   }
 }
 
-TEST(UndefinedInput, HugeMatricesRaise) {
-  const std::function<void()> cases[] = {
-      [] {
-        ns::make<MathMatrix>()->initRowsColsAndValueWithCoefficients(1 << 30, 1 << 30, 0.0, true);
-      },
-      [] {
-        auto m = ns::make<MathMatrix>();
-        m->initRowsColsAndValueWithCoefficients(1 << 20, 1 << 20, 1.0, false);
-        m->convertToRealMatrix();
-      },
+TEST(UndefinedInput, HugeMatricesRaiseAndLeaveTheMatrixAsItWas) {
+  auto plain = [](std::int32_t side) {
+    return [side] {
+      auto m = ns::make<MathMatrix>();
+      m->initRowsColsAndValueWithCoefficients(side, side, 1.0, false);
+      return m;
+    };
   };
-  for (const auto& c : cases) EXPECT_THROW(c(), ns::Exception);
+  auto explicitOf = [](std::int32_t rows, std::int32_t columns) {
+    auto m = ns::make<MathMatrix>();
+    m->initRowsColsAndValueWithCoefficients(rows, columns, 2.0, true);
+    return m;
+  };
+  const struct {
+    const char* what;
+    std::function<ns::Ref<MathMatrix>()> make;
+    std::function<void(MathMatrix&)> act;
+  } cases[] = {
+      {"the initialiser with entries",
+       [] {
+         return numeric({{1, 2}, {3, 4}});
+       },
+       [](MathMatrix& m) { m.initRowsColsAndValueWithCoefficients(INT_MAX, INT_MAX, 0.0, true); }},
+      {"entries made", plain(1 << 20), [](MathMatrix& m) { m.convertToRealMatrix(); }},
+      {"an identity matrix",
+       [] {
+         return numeric({{1, 2}, {3, 4}});
+       },
+       [](MathMatrix& m) { m.convertToIdentityMatrixOfWidth(INT_MAX); }},
+      {"an elementary matrix", plain(1 << 20),
+       [](MathMatrix& m) { m.convertToElementaryMatrixWithValueAt(5, 1, 1); }},
+      {"a product with entries", [&] { return explicitOf(1 << 14, 1); },
+       [&](MathMatrix& m) { m.productWith(explicitOf(1, 1 << 14)); }},
+      {"an operand undressed for a product", plain(1 << 14),
+       [&](MathMatrix& m) { m.productWith(explicitOf(1 << 14, 1)); }},
+  };
+  auto state = [](const MathMatrix& m) {
+    return std::make_tuple(m.rows(), m.columns(), m.hasCoefficients(), m.entries().size(),
+                           m.doubleValue());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ns::Ref<MathMatrix> m = c.make();
+    const auto before = state(*m);
+    try {
+      c.act(*m);
+      ADD_FAILURE() << "nothing raised";
+    } catch (const ns::Exception& e) {
+      EXPECT_EQ(e.name(), ns::InvalidArgumentException);
+    }
+    EXPECT_EQ(state(*m), before);
+    EXPECT_TRUE(m->sumWith(m)->isCalculated());  // still usable
+  }
   // The limit leaves ordinary matrices alone.
   EXPECT_EQ(numeric({{1, 2}, {3, 4}})->determinant(), -2);
 }
