@@ -167,8 +167,6 @@ TEST(StreckungsSuche, AgreesWithABruteForceSearch) {
 
 TEST(Rand, KeepsItsFields) {
   auto r = Rand::randWithRSUVVal1Val2JK(1, 2, 3, 4, (std::int64_t{1} << 32) + 5, -6, 7, 8);
-  EXPECT_EQ(r->r + r->s + r->u + r->v, 10);
-  EXPECT_EQ(r->val1, 5);
-  EXPECT_EQ(r->val2, -6);
-  EXPECT_EQ(r->j * 10 + r->k, 78);
+  EXPECT_EQ(std::vector<std::int64_t>({r->r, r->s, r->u, r->v, r->val1, r->val2, r->j, r->k}),
+            (std::vector<std::int64_t>{1, 2, 3, 4, 5, -6, 7, 8}));  // the values narrowed
 }

@@ -173,6 +173,14 @@ TEST(OmbretteDriverData, ABaseOfAnotherKindBindsNothing) {
   f.driver->setPrediBase(other.get());
   EXPECT_EQ(f.driver->prediBase(), other.get());
   EXPECT_EQ(f.driver->ombretteObject(), model);
+  // Reading and writing reach no document: neither hook runs, the panel and
+  // the old document's data stay as they were.
+  f.driver->events.clear();
+  f.panel().setFindString("Chord");
+  f.driver->setDataChanged(true);
   f.driver->readOmbretteData();
   f.driver->writeOmbretteData();
+  EXPECT_TRUE(f.driver->events.empty());
+  EXPECT_EQ(f.panel().findString(), "Chord");
+  EXPECT_EQ(text(dataOf(*a), "FindText"), "Note");
 }

@@ -10,6 +10,7 @@
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrette/OmbretteStepRun.h"
 #include "Frameworks/Ombrino/Distributor.h"
+#include "Frameworks/Predicates/PrediBaseDocument.h"
 #include "Frameworks/TQAppKit/ProgressPanel.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/AppKit/Event.h"
@@ -402,21 +403,36 @@ TEST_F(DriverTest, WithoutTheScriptingLibrariesEveryScriptOperationAnswersNothin
 }
 
 TEST_F(DriverTest, TheFindPanelsSwitchesReadOnBecomingKeyAndWriteOnResigning) {
+  auto document = ns::make<PrediBaseDocument>();
+  coordinator->setPrediBase(document.get());  // the drivers bind to it at sign-in
   Recorder* a = load(Recorder::staticClass());
   Recorder* b = load(Both::staticClass());
+  a->setWriteOmbretteDataOnToolChange(false);  // only the switches write
+  FindPredicatesWindowController& panel = *a->findPredicatesWindowController();
   a->calls.clear();
   a->windowDidResignKey(nullptr);
   EXPECT_TRUE(a->calls.empty());
-  a->findPredicatesWindowController()->setWriteOmbretteDataIfResignKey(true);
+  panel.setWriteOmbretteDataIfResignKey(true);
   a->windowDidResignKey(nullptr);
   EXPECT_EQ(a->calls, std::vector<std::string>{"writeOmbretteData"});
+  panel.setWriteOmbretteDataIfResignKey(false);
+
+  // Reading takes the document's find text ("Note") back into the panel.
   b->windowDidBecomeKey(nullptr);
-  a->findPredicatesWindowController()->setReadOmbretteDataIfBecomeKey(true);
+  panel.setFindString("Chord");
   a->windowDidBecomeKey(nullptr);
-  EXPECT_TRUE(a->readOmbretteDataIfBecomeKey());
   EXPECT_EQ(coordinator->activeOmbrette(), a);
+  EXPECT_EQ(panel.findString(), "Chord");  // the switch is off
+  b->windowDidBecomeKey(nullptr);
+  panel.setReadOmbretteDataIfBecomeKey(true);
+  a->windowDidBecomeKey(nullptr);
+  EXPECT_EQ(panel.findString(), "Note");
+  panel.setFindString("Chord");
+  a->windowDidBecomeKey(nullptr);  // already active: reads nothing
+  EXPECT_EQ(panel.findString(), "Chord");
   a->closeOmbrette();
   b->closeOmbrette();
+  coordinator->setPrediBase(nullptr);
 }
 
 }  // namespace

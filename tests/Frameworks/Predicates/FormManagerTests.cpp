@@ -162,9 +162,15 @@ TEST(FormManager, SaveEditRevertAndLoadsThatFailKeepWhatWasThere) {
   f.manager->revertToSaved(nullptr);  // no file: nothing asked
   EXPECT_TRUE(f.panels.alerts.empty());
 
-  f.panels.saveAnswers.push_back(std::nullopt);  // cancelled
+  // A cancelled save writes nothing and keeps the name, the title and the mark.
+  const std::string untitled = f.panel->title();
+  f.manager->setDocumentEdited(true);
+  f.panels.saveAnswers.push_back(std::nullopt);
   EXPECT_EQ(f.manager->saveAs(nullptr), nullptr);
   EXPECT_EQ(f.manager->filename(), "");
+  EXPECT_EQ(f.panel->title(), untitled);
+  EXPECT_TRUE(f.manager->isDocumentEdited());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
   ASSERT_EQ(f.panels.saves.size(), 1u);
   EXPECT_EQ(f.panels.saves[0].requiredFileType, "form");
 
@@ -175,8 +181,17 @@ TEST(FormManager, SaveEditRevertAndLoadsThatFailKeepWhatWasThere) {
   EXPECT_EQ(f.manager->filename(), path);
   EXPECT_FALSE(f.manager->isDocumentEdited());
   EXPECT_EQ(f.panel->title(), path);
+  const std::string saved = folder.read("mine.form");
 
   f.manager->addPredicate(simpleForm("Edit").get());
+  f.manager->setDocumentEdited(true);
+  f.panels.saveAnswers.push_back(std::nullopt);  // "Save As" cancelled: the file stays
+  EXPECT_EQ(f.manager->saveAs(nullptr), nullptr);
+  EXPECT_EQ(f.manager->filename(), path);
+  EXPECT_EQ(f.panel->title(), path);
+  EXPECT_TRUE(f.manager->isDocumentEdited());
+  EXPECT_EQ(folder.read("mine.form"), saved);
+
   f.manager->setDocumentEdited(true);
   f.panels.alertAnswers.push_back(0);  // "Revert"
   f.manager->revertToSaved(nullptr);
