@@ -200,8 +200,8 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
         ns::Ref<SimplePredicate>(static_cast<SimplePredicate*>(myValueForm->makePredicate().get()));
     value->setName0(ns::String::with(text.name));
     value->setTag(meta->metaEventType);
-    // As a C text, as the platform hands it on: a text stops at a zero byte.
-    value->setValueAtTo(0, ns::String::with(text.text.c_str()));
+    // Every data byte, zero bytes too: the text is the bytes decoded.
+    value->setValueAtTo(0, ns::String::with(text.text));
     pred->addValue(value);
   }
   return pred;

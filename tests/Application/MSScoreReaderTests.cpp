@@ -127,6 +127,29 @@ TEST(MSScoreReader, TracksTempoAndMetaEventsKeepTheirOrderNamesAndTags) {
             (std::vector<Child>{{"E", 261, "r:0.5"}, {"Key Signature", 0x59, "t:eb"}}));
 }
 
+TEST(MSScoreReader, MetaTextsKeepTheirZeroBytes) {
+  const struct {
+    std::uint8_t type;
+    std::vector<std::uint8_t> bytes;
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {0x06, {0x00}, "Marker", std::string("\0", 1)},
+      {0x01, {'a', 0x00, 'b'}, "Text", std::string("a\0b", 3)},
+      {0x03, {0x00, 'M'}, "Name", std::string("\0M", 2)},
+      {0x05, {'l', 'a', 0x00}, "Lyric", std::string("la\0", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    smf::Track track;
+    track.meta(0, c.type, c.bytes).end();
+    const Ref<CompoundPredicate> score = import(smf::file(1, 480, {track}));
+    ASSERT_TRUE(score);
+    EXPECT_EQ(childrenOf(child(child(*score, 1), 0)),
+              (std::vector<Child>{{"E", 261, "r:0"}, {c.name, c.type, "t:" + c.text}}));
+  }
+}
+
 TEST(MSScoreReader, EventsOfEveryKind) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
