@@ -1,6 +1,8 @@
 #include "Platform/MusicSequence/SmfTrackParser.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "Platform/Foundation/CLocale.h"
 
@@ -23,20 +25,39 @@ bool hasTwoDataBytes(std::uint8_t status) {
 // status): the event arrays are reserved by it, never past the event limit.
 constexpr std::size_t bytesPerNoteTypically = 6;
 
+// The fewest bytes an event takes: a one-byte delta time and one data byte
+// in running status.
+constexpr std::size_t minimumEventBytes = 2;
+
 }  // namespace
 
+// What a counting walk finds: the track's events and notes.
+struct SmfTrackCounts {
+  std::size_t events = 0;
+  std::size_t notes = 0;
+};
+
+// One walk over a track's body. A counting walk (Counting) parses as the
+// storing one does, refusing the same faults at the same offsets, but keeps
+// nothing: it counts the events against the limit, and the notes.
+template <bool Counting>
 class SmfTrackWalk {
  public:
-  SmfTrackWalk(SmfTrackParser& parser, SmfCursor body) : p_(parser), in_(body) {
-    const std::size_t left = p_.eventLimit_ - p_.events_;
-    const std::size_t expected = body.remaining() / bytesPerNoteTypically + 4;
-    const std::size_t reserve = std::min(expected, left);
-    out_.events.reserve(reserve);
-    out_.ticks.reserve(reserve);
-    out_.noteEnds.reserve(reserve);
+  SmfTrackWalk(SmfTrackParser& parser, SmfCursor body, std::optional<SmfTrackCounts> counts = {})
+      : p_(parser), in_(body), events_(parser.events_) {
+    if constexpr (Counting) {
+      pending_.assign(SmfTrackParser::keys, 0);
+    } else {
+      const std::size_t left = p_.eventLimit_ - p_.events_;
+      const std::size_t expected = body.remaining() / bytesPerNoteTypically + 4;
+      const std::size_t events = counts ? counts->events : std::min(expected, left);
+      out_.events.reserve(events);
+      out_.ticks.reserve(events);
+      out_.noteEnds.reserve(counts ? counts->notes : events);
+    }
   }
 
-  SmfParsedTrack run() {
+  auto run() {
     while (!in_.atEnd()) {
       eventStart_ = in_.offset();
       tick_ += in_.varLen("delta time");
@@ -51,24 +72,34 @@ class SmfTrackWalk {
         in_.fail(format("unexpected status byte 0x%02x", b));
       }
     }
-    for (std::uint16_t key : p_.touched_) {
-      SmfTrackParser::Sounding& s = p_.sounding_[key];
-      for (std::size_t i = s.head; i < s.notes.size(); ++i) out_.noteEnds[s.notes[i]].tick = tick_;
-      s.notes.clear();
-      s.head = 0;
-      s.touched = false;
+    if constexpr (Counting) {
+      return SmfTrackCounts{events_ - p_.events_, notes_};
+    } else {
+      for (std::uint16_t key : p_.touched_) {
+        SmfTrackParser::Sounding& s = p_.sounding_[key];
+        for (std::size_t i = s.head; i < s.notes.size(); ++i)
+          out_.noteEnds[s.notes[i]].tick = tick_;
+        s.notes.clear();
+        s.head = 0;
+        s.touched = false;
+      }
+      p_.touched_.clear();
+      p_.events_ = events_;
+      return std::move(out_);
     }
-    p_.touched_.clear();
-    return std::move(out_);
   }
 
  private:
-  void add(MusicEvent::Data&& data) {
-    if (++p_.events_ > p_.eventLimit_)
+  // Counts the event against the limit; a storing walk keeps what make gives.
+  template <class Make>
+  void add(Make make) {
+    if (++events_ > p_.eventLimit_)
       SmfCursor::failAt(eventStart_, format("more than %zu events: the file passes the event limit",
                                             p_.eventLimit_));
-    out_.events.push_back(MusicEvent{0, std::move(data)});
-    out_.ticks.push_back(tick_);
+    if constexpr (!Counting) {
+      out_.events.push_back(MusicEvent{0, make()});
+      out_.ticks.push_back(tick_);
+    }
   }
 
   // Answers false at the end of the track.
@@ -77,11 +108,11 @@ class SmfTrackWalk {
     const std::uint8_t type = in_.byte("meta event type");
     const std::uint32_t length = in_.varLen("meta event length");
     const auto bytes = in_.take(length, "meta event data");
-    if (type == setTempo && length >= 3) {
+    if (!Counting && type == setTempo && length >= 3) {
       const std::uint32_t us = std::uint32_t{bytes[0]} << 16 | bytes[1] << 8 | bytes[2];
       if (us != 0) out_.tempoChanges.push_back({tick_, us});
     }
-    add(MIDIMetaEvent{type, {bytes.begin(), bytes.end()}});
+    add([&] { return MIDIMetaEvent{type, {bytes.begin(), bytes.end()}}; });
     return type != endOfTrack;
   }
 
@@ -89,11 +120,13 @@ class SmfTrackWalk {
     const std::uint8_t status = in_.byte("system-exclusive event");
     const std::uint32_t length = in_.varLen("system-exclusive length");
     const auto bytes = in_.take(length, "system-exclusive data");
-    MIDIRawData raw;
-    raw.data.reserve(length + 1);
-    if (status == 0xF0) raw.data.push_back(status);
-    raw.data.insert(raw.data.end(), bytes.begin(), bytes.end());
-    add(std::move(raw));
+    add([&] {
+      MIDIRawData raw;
+      raw.data.reserve(length + 1);
+      if (status == 0xF0) raw.data.push_back(status);
+      raw.data.insert(raw.data.end(), bytes.begin(), bytes.end());
+      return raw;
+    });
     running_ = 0;
   }
 
@@ -116,14 +149,19 @@ class SmfTrackWalk {
     const std::uint8_t channel = status & 0x0F;
     if (kind == 0x90 && d2 != 0) {
       startNote(channel, d1);
-      add(MIDINoteMessage{channel, d1, d2, 0, 0});
+      add([&] { return MIDINoteMessage{channel, d1, d2, 0, 0}; });
       return;
     }
     if ((kind == 0x80 || kind == 0x90) && endNote(channel, d1, kind == 0x80 ? d2 : 0)) return;
-    add(MIDIChannelMessage{status, d1, d2});
+    add([&] { return MIDIChannelMessage{status, d1, d2}; });
   }
 
   void startNote(std::uint8_t channel, std::uint8_t note) {
+    if constexpr (Counting) {
+      ++pending_[key(channel, note)];
+      ++notes_;
+      return;
+    }
     SmfTrackParser::Sounding& s = p_.sounding_[key(channel, note)];
     if (!s.touched) {
       s.touched = true;
@@ -136,6 +174,12 @@ class SmfTrackWalk {
   }
 
   bool endNote(std::uint8_t channel, std::uint8_t note, std::uint8_t releaseVelocity) {
+    if constexpr (Counting) {
+      std::uint32_t& pending = pending_[key(channel, note)];
+      if (pending == 0) return false;
+      --pending;
+      return true;
+    }
     SmfTrackParser::Sounding& s = p_.sounding_[key(channel, note)];
     if (s.head == s.notes.size()) return false;
     SmfParsedTrack::NoteEnd& end = out_.noteEnds[s.notes[s.head++]];
@@ -156,11 +200,22 @@ class SmfTrackWalk {
   SmfTrackParser& p_;
   SmfCursor in_;
   SmfParsedTrack out_;
+  std::size_t events_;  // of all tracks, this one's so far included
+  std::size_t notes_ = 0;
+  std::vector<std::uint32_t> pending_;  // counting: the notes sounding per key
   std::uint64_t tick_ = 0;
   std::size_t eventStart_ = 0;
   std::uint8_t running_ = 0;
 };
 
-SmfParsedTrack SmfTrackParser::parse(SmfCursor body) { return SmfTrackWalk(*this, body).run(); }
+SmfParsedTrack SmfTrackParser::parse(SmfCursor body) {
+  // A track that could pass the event limit is counted first, so that it is
+  // refused before memory is taken for its events, and else gets its arrays
+  // at their size.
+  std::optional<SmfTrackCounts> counts;
+  if (body.remaining() / minimumEventBytes > eventLimit_ - events_)
+    counts = SmfTrackWalk<true>(*this, body).run();
+  return SmfTrackWalk<false>(*this, body, counts).run();
+}
 
 }  // namespace ns

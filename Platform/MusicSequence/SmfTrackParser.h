@@ -10,7 +10,8 @@
 //
 // One parser serves every track of a file: it keeps its table of sounding
 // notes between tracks, and it counts the events of all of them against the
-// file's event limit, refusing the track that passes it.
+// file's event limit, refusing the track that passes it. A track long enough
+// to pass the limit is counted before memory is taken for its events.
 
 #include <array>
 #include <cstddef>
@@ -44,6 +45,7 @@ class SmfTrackParser {
   SmfParsedTrack parse(SmfCursor body);
 
  private:
+  template <bool Counting>
   friend class SmfTrackWalk;
 
   // The notes sounding on one channel and key, oldest first: indices into

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "Platform/Foundation/Exception.h"
@@ -137,4 +138,42 @@ TEST(SmfErrors, AFileOfMoreEventsThanTheLimitIsRefusedAtTheEventThatPassesIt) {
     smf::append(two, track.chunk());
   }
   EXPECT_NE(refusalOf(s, two).reason().find("passes the event limit"), std::string::npos);
+}
+
+// The peak of the process's resident memory since the last reset, in kB.
+long peakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  return -1;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST(SmfErrors, AFileOnePastTheLimitIsRefusedBeforeMemoryIsTakenForItsEvents) {
+  constexpr int limit = 1'000'000;
+  const smf::Bytes bytes = programChanges(limit + 1);  // 2 MB
+  MusicSequence s;
+  s.setEventLimit(limit);
+  resetPeak();
+  const long before = peakKilobytes();
+  ASSERT_GT(before, 0);
+  EXPECT_NE(refusalOf(s, bytes).reason().find("passes the event limit"), std::string::npos);
+  // Its events, stored, would take over 50 MB.
+  EXPECT_LT(peakKilobytes() - before, 16 * 1024);
+}
+
+TEST(SmfErrors, TheLimitCountsANoteAsOneEvent) {
+  MusicSequence s;
+  s.setEventLimit(1000);
+  // 999 notes of a note-on and a note-off each, other events, the end.
+  auto notes = [](int others) {
+    smf::Track t;
+    for (int i = 0; i < 999; ++i) t.event(0, {0x90, 60, 64}).event(1, {0x80, 60, 0});
+    for (int i = 0; i < others; ++i) t.event(0, {0xC0, 1});
+    return smf::file(0, 96, {t.end(0)});
+  };
+  ASSERT_NO_THROW(s.loadSMFData(notes(0)));
+  EXPECT_EQ(s.track(0)->size(), 1000u);
+  EXPECT_NE(refusalOf(s, notes(1)).reason().find("passes the event limit"), std::string::npos);
 }
