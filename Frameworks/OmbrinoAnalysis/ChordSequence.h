@@ -187,12 +187,18 @@ class ChordSequence : public TqRefCountObject {
   // local search under a progress panel (stopped by Ctrl+period), then
   // computes the chord weights and the start and end weights.
   void calcBestPath();
+  // The local search for one chord: the combination of the window of the
+  // highest value, each value summed afresh (combinationValue); of equal
+  // values the first in the enumeration, so with depth 0 the first of the
+  // loci of the highest level.
   void calcBestPathAt(int index);
   void setWorkPathToSupportStartAround(int index);
   void resetWorkPathToSupportStart();
   // The next combination of the window around a chord: the index of the
   // chord that moved, or -1 when none can.
   int increaseIndexAround(int index);
+  // The value of the new combination (slot 2) less that of the retained one
+  // (slot 1), from the moved chord on.
   double pathWeightDifferenceAround(int index, int moved) const;
   int workLocusAt(int index) const;
   // The first and last supported chord: count and -1 when there is none.
@@ -258,6 +264,9 @@ class ChordSequence : public TqRefCountObject {
   // The nearest chord before `index`, not before `start`, with a nonzero
   // level at its locus of the slot; -1 when none.
   int previousLevelledChord(int index, int start, int slot) const;
+  // The value of the loci of a slot over the chords from..end: for each
+  // chord of a nonzero level, in order, + weight profile x ln(level) and
+  // then - the distance from the previous such chord (not before start).
   double combinationValue(int from, int end, int start, int slot) const;
   void runLocalSearch();
   void decodeBody(ns::Coder& coder, std::int64_t version);

@@ -74,13 +74,18 @@ void ChordSequence::calcBestPathAt(int index) {
   Chord& chord = *chordAt(index);
   if (!supported(chord)) return;
   setWorkPathToSupportStartAround(index);
+  // Each combination's value is summed afresh over the window, so that equal
+  // combinations have equal values and the first of them stays the best; a
+  // running sum of differences drifts by rounding.
+  const int end = std::min(windowEnd(index), lastIndex());
+  const int start = std::max(windowStart(index), firstIndex());
   int best = chord.workLocus();
-  double bestSum = 0, sum = 0;
-  for (int k; (k = increaseIndexAround(index)) >= 0;) {
-    sum += pathWeightDifferenceAround(index, k);
-    if (sum > bestSum) {
+  double bestValue = combinationValue(start, end, start, 2);
+  while (increaseIndexAround(index) >= 0) {
+    const double value = combinationValue(start, end, start, 2);
+    if (value > bestValue) {
       best = chord.workLocus();
-      bestSum = sum;
+      bestValue = value;
     }
   }
   chord.setRiemannLocusOfTo(0, best);

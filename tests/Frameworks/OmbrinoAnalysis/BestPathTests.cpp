@@ -104,6 +104,42 @@ TEST(BestPath, LocalSearchFindsTheBestPairOfItsWindow) {
       }());
 }
 
+TEST(BestPath, OfEqualCombinationsTheFirstStays) {
+  // {42, 55} rates two loci alike (7 and 26 at 5.495737569).
+  const std::vector<ChordNotes> ties = {{0, {42, 55}}, {1, {42, 55}}, {2, {60, 64, 67}},
+                                        {3, {42, 55}}, {4, {43, 56}}, {5, {42, 55}}};
+  auto alone = analysed({{0, {42, 55}}}, 0, 0);
+  const Chord& c = *alone->chordAt(0);
+  ASSERT_EQ(c.levelAtLocus(7), c.levelAtLocus(26));
+  ASSERT_EQ(bestLevelLocus(c), 7);
+  alone->calcBestPathAt(0);
+  EXPECT_EQ(c.locusOfPath(0), 7);
+  // Depth 1: the combinations in the odometer's order (the chord fastest),
+  // each valued left to right; the first of the highest value wins.
+  auto seq = analysed(ties, 1, 0);
+  for (double wp : {1.0, 0.5}) {
+    seq->setWeightProfile(wp);
+    for (int a = 1; a < seq->count(); ++a) {
+      const Chord& p = *seq->chordAt(a - 1);
+      const Chord& c = *seq->chordAt(a);
+      int expected = c.locusCount();
+      double best = -INFINITY;
+      for (int lp = p.supportStart(); lp < 72; lp = p.nextSupportIndexTo(lp))
+        for (int lc = c.supportStart(); lc < 72; lc = c.nextSupportIndexTo(lc)) {
+          double value = wp * std::log(p.levelAtLocus(lp));
+          value += wp * std::log(c.levelAtLocus(lc));
+          value -= seq->distanceFromTo(lp, lc);
+          if (value > best) {
+            best = value;
+            expected = lc;
+          }
+        }
+      seq->calcBestPathAt(a);
+      EXPECT_EQ(c.locusOfPath(0), expected) << "chord " << a << " profile " << wp;
+    }
+  }
+}
+
 TEST(BestPath, EdgeCasesOfBothSearches) {
   struct Case {
     const char* name;
