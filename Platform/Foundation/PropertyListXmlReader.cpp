@@ -11,6 +11,7 @@
 #include "Platform/Foundation/Date.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/PropertyListEncoding.h"
+#include "Platform/Foundation/PropertyListXmlWriter.h"
 
 namespace ns {
 namespace {
@@ -24,13 +25,27 @@ class XmlReader {
   }
 
   Ref<Object> read(std::string_view bytes) {
+    // The parser lets through characters that XML refuses.
+    if (const std::size_t bad = offsetXmlCannotCarry(bytes); bad != std::string_view::npos)
+      builder_.fail(bad, bytes[bad] == '\xEF' ? "a noncharacter, which XML does not allow"
+                                              : format("the control character 0x%02X, which XML "
+                                                       "does not allow",
+                                                       static_cast<unsigned char>(bytes[bad])));
     pugi::xml_document doc;
     // Whitespace-only text is kept so that a string of blanks survives;
     // containers skip it below. References are decoded here, not by the
-    // parser, whose NUL-terminated texts would end at a "&#0;".
+    // parser, so that each is checked.
     const unsigned options = (pugi::parse_default & ~pugi::parse_escapes) | pugi::parse_ws_pcdata;
     const auto result = doc.load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
-    if (!result) builder_.fail(static_cast<std::size_t>(result.offset), result.description());
+    if (!result) {
+      const auto at = static_cast<std::size_t>(result.offset);
+      // A fault after which no markup ends: the text stops inside a tag or
+      // before its elements close.
+      if (result.status != pugi::status_no_document_element &&
+          (at >= bytes.size() || bytes.find('>', at + 1) == std::string_view::npos))
+        builder_.fail(bytes.size(), "the XML text ends early");
+      builder_.fail(at, result.description());
+    }
     pugi::xml_node root = onlyElement(doc);
     if (!root) builder_.fail(0, "no property list element");
     if (std::strcmp(root.name(), "plist") == 0) {
@@ -52,8 +67,9 @@ class XmlReader {
   }
 
   // The character a reference's name (between '&' and ';') stands for;
-  // false for a name that is none, which then stays as written.
-  static bool appendReference(std::string& out, std::string_view name) {
+  // false for a name that is none, which then stays as written. A character
+  // reference to a character XML does not allow is refused.
+  bool appendReference(std::string& out, std::string_view name, pugi::xml_node at) {
     static const std::pair<std::string_view, char> named[] = {
         {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
     for (const auto& [n, ch] : named) {
@@ -66,15 +82,17 @@ class XmlReader {
     const std::string_view digits = name.substr(hex ? 2 : 1);
     std::uint32_t cp = 0;
     const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
-    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() ||
-        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size())
       return false;
+    if (!isXmlCharacter(cp))
+      builder_.fail(offsetOf(at), "the reference &" + std::string(name) +
+                                      "; stands for a character XML does not allow");
     PropertyListBuilder::appendUtf8(out, cp);
     return true;
   }
 
   // A text piece as it reads: references decoded in text, CDATA as it stands.
-  static std::string decoded(pugi::xml_node c) {
+  std::string decoded(pugi::xml_node c) {
     const std::string_view raw = c.value();
     if (c.type() == pugi::node_cdata) return std::string(raw);
     std::string out;
@@ -84,7 +102,7 @@ class XmlReader {
       if (amp == std::string_view::npos) break;
       const std::size_t semicolon = raw.find(';', amp);
       if (semicolon == std::string_view::npos ||
-          !appendReference(out, raw.substr(amp + 1, semicolon - amp - 1))) {
+          !appendReference(out, raw.substr(amp + 1, semicolon - amp - 1), c)) {
         out += '&';
         at = amp + 1;
       } else {

@@ -57,20 +57,24 @@ void appendXmlEscaped(std::string& out, std::string_view text, XmlEscaping escap
   }
 }
 
-namespace {
+bool isXmlCharacter(std::uint32_t cp) {
+  if (cp < 0x20) return cp == '\t' || cp == '\n' || cp == '\r';
+  return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF;
+}
 
-// The offset of the first character XML 1.0 cannot carry, or npos.
-std::size_t unwritableInXml(std::string_view text) {
+std::size_t offsetXmlCannotCarry(std::string_view text) {
   if (const std::size_t bad = invalidUtf8Offset(text); bad != std::string_view::npos) return bad;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto ch = static_cast<unsigned char>(text[i]);
-    if (ch < 0x20 && ch != '\t' && ch != '\n' && ch != '\r') return i;
+    if (ch < 0x20 && !isXmlCharacter(ch)) return i;
     if (ch == 0xEF && text.substr(i + 1, 1) == "\xBF" &&
         (text.substr(i + 2, 1) == "\xBE" || text.substr(i + 2, 1) == "\xBF"))
       return i;  // U+FFFE, U+FFFF
   }
   return std::string_view::npos;
 }
+
+namespace {
 
 class XmlWriter {
  public:
@@ -108,7 +112,7 @@ class XmlWriter {
 
   // A text leaf, refused when XML cannot carry it.
   void text(const char* tag, std::string_view text) {
-    if (const std::size_t bad = unwritableInXml(text); bad != std::string_view::npos) {
+    if (const std::size_t bad = offsetXmlCannotCarry(text); bad != std::string_view::npos) {
       std::string where = "the top level";
       if (!path_.empty()) {
         where = "\"";

@@ -6,6 +6,7 @@
 // character other than tab, line feed and carriage return, or U+FFFE,
 // U+FFFF) raises NSInvalidArgumentException; the reason names the key.
 
+#include <cstdint>
 #include <string>
 
 #include "Platform/Foundation/Object.h"
@@ -22,5 +23,12 @@ class PropertyListXmlWriter {
 enum class XmlEscaping { CharacterData, Attribute };
 void appendXmlEscaped(std::string& out, std::string_view text,
                       XmlEscaping escaping = XmlEscaping::CharacterData);
+
+// Whether XML 1.0 allows the character: tab, line feed, carriage return,
+// and U+0020 to U+10FFFF but the surrogates, U+FFFE and U+FFFF.
+bool isXmlCharacter(std::uint32_t codePoint);
+// The offset of the first byte of a text that XML 1.0 cannot carry (not
+// UTF-8, or a character it does not allow), or npos.
+std::size_t offsetXmlCannotCarry(std::string_view text);
 
 }  // namespace ns

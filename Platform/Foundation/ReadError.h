@@ -3,7 +3,9 @@
 // from the start of the input, at which the fault lies. Every reader of
 // outside bytes reports this one shape, raised as an ns::Exception (whose
 // offset() answers it) or answered as a value. Readers of text also give
-// the line and column of the fault, both counted from 1.
+// the line and column of the fault, both counted from 1. The message carries
+// no raw bytes of the input: control characters and bytes outside UTF-8 that
+// a reason quotes are written 0xNN.
 
 #include <cstddef>
 #include <string>
@@ -18,7 +20,8 @@ struct ReadError {
   std::size_t column = 0;
 
   // "<reason> at byte offset <offset>", or for text
-  // "<reason> at line <line>, column <column> (byte offset <offset>)"
+  // "<reason> at line <line>, column <column> (byte offset <offset>)"; the
+  // reason printable (printableText)
   std::string message() const;
 };
 

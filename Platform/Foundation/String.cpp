@@ -187,4 +187,29 @@ std::size_t invalidUtf8Offset(std::string_view bytes) {
   return std::string_view::npos;
 }
 
+std::string printableText(std::string_view bytes) {
+  auto hex = [](std::string& out, char c) {
+    static const char digits[] = "0123456789ABCDEF";
+    const auto b = static_cast<unsigned char>(c);
+    out += "0x";
+    out += digits[b >> 4];
+    out += digits[b & 15];
+  };
+  std::string out;
+  while (!bytes.empty()) {
+    const std::size_t bad = invalidUtf8Offset(bytes);
+    for (char c : bytes.substr(0, bad)) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 0x20 || b == 0x7F)
+        hex(out, c);
+      else
+        out += c;
+    }
+    if (bad == std::string_view::npos) break;
+    hex(out, bytes[bad]);
+    bytes.remove_prefix(bad + 1);
+  }
+  return out;
+}
+
 }  // namespace ns

@@ -90,5 +90,8 @@ std::size_t invalidUtf8Offset(std::string_view bytes);
 inline bool isValidUtf8(std::string_view bytes) {
   return invalidUtf8Offset(bytes) == std::string_view::npos;
 }
+// The bytes as a text that carries none of them raw: each control character
+// (below 0x20, and 0x7F) and each byte outside valid UTF-8 is written 0xNN.
+std::string printableText(std::string_view bytes);
 
 }  // namespace ns

@@ -142,10 +142,10 @@ TEST(PropertyListXml, CharacterReferencesAreDecodedOnce) {
     const char* xml;
     std::string_view text;
   } cases[] = {
-      {"a&#0;b", std::string_view("a\0b", 3)},
       {"&#x1F600;&#233;", "\xF0\x9F\x98\x80\xC3\xA9"},
       {"&amp;lt; &lt;&gt;&quot;&apos;", "&lt; <>\"'"},
-      {"&unknown; &#xD800; & a", "&unknown; &#xD800; & a"},
+      {"&unknown; & a", "&unknown; & a"},
+      {"&#x9;&#xA;&#xD;&#x7F;", "\t\n\r\x7F"},  // what the writer writes as references
       {"x<![CDATA[&amp;]]>y", "x&amp;y"},
   };
   for (const auto& c : cases) {
@@ -156,6 +156,52 @@ TEST(PropertyListXml, CharacterReferencesAreDecodedOnce) {
     const auto* d = as<Dictionary>(back.get());
     ASSERT_TRUE(d);
     EXPECT_EQ(as<String>(d->objectForKey(c.text))->str(), c.text);
+  }
+}
+
+// What XML 1.0 refuses, the reader refuses, as the writer refuses to write
+// it; the reason quotes no raw byte.
+TEST(PropertyListXml, CharactersXmlDoesNotAllowAreRefused) {
+  const struct {
+    std::string_view xml;
+    const char* fragment;
+  } cases[] = {
+      {"<plist><string>a\x01"
+       "b</string></plist>",
+       "control character 0x01"},
+      {std::string_view("<plist><string>a\0b</string></plist>", 36), "control character 0x00"},
+      {"<plist><dict><key>\x1F</key><string/></dict></plist>", "control character 0x1F"},
+      {"<plist><!-- \x0B --><string/></plist>", "control character 0x0B"},
+      {"<plist><string>\xEF\xBF\xBF</string></plist>", "a noncharacter"},
+      {"<plist><string>a&#0;b</string></plist>", "&#0; stands for a character"},
+      {"<plist><string>&#x1;</string></plist>", "&#x1; stands for a character"},
+      {"<plist><string>&#xD800;</string></plist>", "&#xD800; stands for a character"},
+      {"<plist><dict><key>&#xFFFE;</key><string/></dict></plist>", "&#xFFFE; stands for a"},
+      {"<?xml version=\"1.0\" encoding=\"\x90TF-8\"?><plist/>", "\"0x90tf-8\" is not read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fragment);
+    expectParseError(c.xml, c.fragment);
+    try {
+      PropertyList::read(c.xml);
+    } catch (const Exception& e) {
+      EXPECT_TRUE(isValidUtf8(e.reason()));
+      EXPECT_EQ(e.reason().find_first_of(std::string_view("\0\x01\x0B\x1F", 4)), std::string::npos);
+    }
+  }
+}
+
+// A document cut anywhere after its root element begins says that it ends
+// early, wherever the parser stopped.
+TEST(PropertyListXml, ATruncatedDocumentEndsEarly) {
+  const std::string whole = PropertyList::write(
+      PropertyList::read("{ a = (1, \"two\", <0001ff>); b = { c = \"3\"; }; }").get(),
+      PropertyListFormat::Xml);
+  const std::size_t root = whole.find("<plist"), end = whole.rfind("</plist>") + 8;
+  ASSERT_NE(root, std::string::npos);
+  for (std::size_t cut = root + 1; cut < end; ++cut) {
+    SCOPED_TRACE(cut);
+    expectParseError(std::string_view(whole).substr(0, cut), "the XML text ends early");
   }
 }
 
