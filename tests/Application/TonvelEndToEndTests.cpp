@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "Application/PostLoadChain.h"
 #include "Application/VudeDocument.h"
@@ -27,9 +29,35 @@ namespace {
 
 using ns::Ref;
 
+// Onset, pitch and value of every event, in the weight's order.
+using ValuedEvents = std::vector<std::tuple<double, double, double>>;
+ValuedEvents valuedEventsOf(const Weight& w) {
+  ValuedEvents events;
+  for (std::uint32_t i = 0; i < w.count(); ++i)
+    events.emplace_back(w.eventAt(i)->doubleValueAtIndex(0), w.eventAt(i)->doubleValueAtIndex(1),
+                        w.weightAt(i));
+  return events;
+}
+
 class TonvelEndToEnd : public ExampleScoreFixture {
  protected:
   static OmbretteDriver* tonvelOf(VudeDocument& doc) { return driverOf(doc, "Tonvel_1"); }
+  // The harmonic plug-in loaded from the document's menu of built-ins and
+  // run to its weight; null when the run did not end well.
+  static OmbretteDriver* calculatedFromTheMenu(VudeDocument& doc) {
+    ns::as<Distributor>(doc.distributor())->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
+    OmbretteDriver* driver = tonvelOf(doc);
+    if (!driver) return nullptr;
+    bool ended = false;
+    StepsReport report;
+    driver->performStepsUntil(2);
+    driver->afterSteps([&](const StepsReport& r) {
+      report = r;
+      ended = true;
+    });
+    const bool done = waitFor([&] { return ended; });
+    return done && report.done == 2 && !report.failed ? driver : nullptr;
+  }
   // The weight the run gave, checked as the calculation promises it.
   static void expectTheScoresWeight(OmbretteDriver& driver) {
     Weight* w = driver.weight();
@@ -63,20 +91,8 @@ class TonvelEndToEnd : public ExampleScoreFixture {
 
 TEST_F(TonvelEndToEnd, TheExampleScoreGetsAHarmonicWeightThatTheDocumentKeeps) {
   VudeDocument& doc = open();
-  auto* coordinator = ns::as<Distributor>(doc.distributor());
-  coordinator->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
-  OmbretteDriver* driver = tonvelOf(doc);
+  OmbretteDriver* driver = calculatedFromTheMenu(doc);
   ASSERT_NE(driver, nullptr);
-  bool ended = false;
-  StepsReport report;
-  driver->performStepsUntil(2);
-  driver->afterSteps([&](const StepsReport& r) {
-    report = r;
-    ended = true;
-  });
-  ASSERT_TRUE(waitFor([&] { return ended; }));
-  EXPECT_EQ(report.done, 2);
-  EXPECT_FALSE(report.failed);
   expectTheScoresWeight(*driver);
   EXPECT_TRUE(panels.alerts.empty());
 
@@ -130,6 +146,14 @@ TEST_F(TonvelEndToEnd, ThePostLoadEntryGivesTheSameWeight) {
            std::string(d->weight()->nameString()) == "New Weight 2";
   }));
   expectTheScoresWeight(*tonvelOf(doc));
+  // The same events and values as the plug-in menu's calculation.
+  ns::UserDefaults::standardUserDefaults()->removeObjectForKey(PostLoadChain::kDefaultsKey);
+  OmbretteDriver* byMenu = calculatedFromTheMenu(open());
+  ASSERT_NE(byMenu, nullptr);
+  const ValuedEvents menu = valuedEventsOf(*byMenu->weight());
+  const ValuedEvents postLoad = valuedEventsOf(*tonvelOf(doc)->weight());
+  ASSERT_EQ(postLoad.size(), menu.size());
+  for (std::size_t i = 0; i < menu.size(); ++i) EXPECT_EQ(postLoad[i], menu[i]) << i;
 }
 
 }  // namespace

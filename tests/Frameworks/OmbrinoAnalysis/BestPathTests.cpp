@@ -222,6 +222,52 @@ TEST(BestPath, ChordWeightsAreARunningMeanAlongThePath) {
   }
 }
 
+TEST(BestPath, HarmonicWeightsOfASmallScoreArePinned) {
+  // Computed from the definitions alone by harmonic_weights.py (beside this
+  // file): method 1, the local search, the default settings, slope 0.25.
+  const struct {
+    double onset, pitch, weight;
+  } notes[] = {
+      {0, 60, 1.2},
+      {0, 64, 1.09090909090909},
+      {0, 67, 1.2},
+      {1, 60, 1.20938085304236},
+      {1, 65, 1.20938085304236},
+      {1, 69, 1.09943713912942},
+      {2.5, 59, 1.32380219642027},
+      {2.5, 62, 1.241064559144},
+      {2.5, 65, 1.41835949616457},
+      {2.5, 67, 1.41835949616457},
+      {3, 48, 1.35618741323964},
+      {3, 60, 1.35618741323964},
+      {3, 64, 1.47947717807961},
+      {3, 67, 1.62742489588757},
+      {4.5, 57, 1.90647917844718},
+      {4.5, 60, 1.73316288949744},
+      {4.5, 64, 1.90647917844718},
+      {6, 62, 1.28402541668774},
+  };
+  auto seq = analysed({{0, {60, 64, 67}},
+                       {1, {60, 65, 69}},
+                       {2.5, {59, 62, 65, 67}},
+                       {3, {48, 60, 64, 67}},
+                       {4.5, {57, 60, 64}},
+                       {6, {62}}});
+  seq->setCalcBestPathSelector("");
+  seq->setGlobalSlope(0.25);
+  seq->calcBestPath();
+  auto weight = ns::make<Weight>();
+  weight->setSpaceTo(1 | 2);
+  seq->addTonvelWeightsToWeight(weight.get());
+  ASSERT_EQ(weight->count(), std::size(notes));
+  for (std::uint32_t e = 0; e < weight->count(); ++e) {
+    const MatrixEvent* event = weight->eventAt(e);
+    EXPECT_EQ(event->doubleValueAtIndex(0), notes[e].onset) << e;
+    EXPECT_EQ(event->doubleValueAtIndex(1), notes[e].pitch) << e;
+    EXPECT_NEAR(weight->weightAt(e), notes[e].weight, 1e-9) << e;
+  }
+}
+
 TEST(BestPath, HarmonicWeightsGoToEveryStoredEvent) {
   for (bool store : {true, false}) {
     Chord::setChordDoesStoreEvents(store);
