@@ -309,18 +309,18 @@ std::int64_t PMA::nOverK(std::int32_t n, std::int32_t k) {
   return k % 2 ? -*magnitude : *magnitude;
 }
 
+double PMA::nOverKAsReal(std::int32_t n, std::int32_t k) {
+  const std::int64_t exact = nOverK(n, k);
+  if (exact != kSaturated) return static_cast<double>(exact);
+  return std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0));
+}
+
 double PMA::motivicClassRateForToneCount(std::int32_t count) const {
   const Melodie* original = originalMelodie();
   const std::int32_t n = original ? static_cast<std::int32_t>(original->count()) : 0;
   const double classes =
       static_cast<double>(sumOfBahnLengthsForToneCount(count)) - numberOfBahnenForToneCount(count);
-  const std::int64_t exact = nOverK(n, count);
-  // Past 64 bits the binomial is only needed as a real.
-  const double all = exact != kSaturated
-                         ? static_cast<double>(exact)
-                         : std::exp(std::lgamma(n + 1.0) - std::lgamma(count + 1.0) -
-                                    std::lgamma(n - count + 1.0));
-  return 1.0 - classes / all;
+  return 1.0 - classes / nOverKAsReal(n, count);
 }
 
 Ref<ns::Array> PMA::motivicClassRatesForMinimalToneCountMaximalToneCount(

@@ -54,6 +54,8 @@ class PMA : public TovanAnalyse {
   // The binomial coefficient, exact in 128-bit steps; INT64_MAX when it
   // leaves 64 bits.
   static std::int64_t nOverK(std::int32_t n, std::int32_t k);
+  // The same as a real, also past 64 bits (there by lgamma).
+  static double nOverKAsReal(std::int32_t n, std::int32_t k);
   double motivicClassRateForToneCount(std::int32_t count) const;
   ns::Ref<ns::Array> motivicClassRatesForMinimalToneCountMaximalToneCount(
       std::int32_t minimal, std::int32_t maximal) const;

@@ -30,6 +30,7 @@ TEST(LaunchCheck, ArgumentsAndDisplays) {
       {"no display", {"a.mid"}, {}, "OmbrinoApp: no display", 1},
       {"empty display", {}, {{"DISPLAY", ""}}, "no display", 1},
       {"desktop platform without display", {}, {{"QT_QPA_PLATFORM", "xcb"}}, "no display", 1},
+      {"wayland platform without display", {}, {{"QT_QPA_PLATFORM", "wayland"}}, "no display", 1},
       {"x11", {"a.mid"}, x11, nullptr, 0},
       {"wayland", {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, nullptr, 0},
       {"offscreen", {"-Key", "value"}, {{"QT_QPA_PLATFORM", "offscreen"}}, nullptr, 0},

@@ -199,6 +199,18 @@ TEST(PMA, Binomials) {
                         {68, 34, saturated},
                         {2147483647, 2147483646, 2147483647}};
   for (const Case& c : cases) EXPECT_EQ(PMA::nOverK(c.n, c.k), c.value) << c.n << " " << c.k;
+  // As a real, exact within 64 bits and near beyond (the class rates of
+  // long melodies divide by it).
+  const struct {
+    std::int32_t n, k;
+    double value;
+  } reals[] = {{62, 31, 465428353255261088.0},
+               {67, 33, 1.4226520737620287e+19},
+               {100, 50, 1.008913445455642e+29},
+               {1000, 500, 2.7028824094543655e+299},
+               {3, 5, 0}};
+  for (const auto& c : reals)
+    EXPECT_NEAR(PMA::nOverKAsReal(c.n, c.k), c.value, 1e-11 * c.value) << c.n << " " << c.k;
 }
 
 TEST(PMA, OrbitProgressIsLoggedInPacksOfTwenty) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Frameworks/Predicates/TqFract.h"
 #include "Frameworks/Predicates/ValueExtensions.h"
 #include "Platform/Foundation/Array.h"
 #include "Platform/Foundation/Binding.h"
+#include "tests/Frameworks/TQFoundation/FractCases.h"
 
 TEST(TqFract, TextAndValueOfRecords) {
   struct Case {
@@ -36,18 +39,20 @@ TEST(TqFract, TextAndValueOfRecords) {
 }
 
 TEST(ValueExtensions, TextsParseIntoFractionRecords) {
-  struct Case {
-    const char* text;
-    const char* record;
-  };
-  for (const Case& c :
-       {Case{"2.5", "2.5"}, Case{"x = 12", "12"}, Case{".5", "5"}, Case{"3/4", "3/4"},
-        Case{"1 1/2", "3/2"}, Case{"-1 1/2", "-3/2"}, Case{"1/-2", "-1/2"}, Case{"/4", "0/4"},
-        Case{"3/", "3/0"}, Case{"inf", "0"}, Case{"Inf", "inf"}}) {
+  for (const FractCase& c : fractCases) {
     SCOPED_TRACE(c.text);
     const _Fract f = ValueExtensions::fractValue(*ns::String::with(c.text));
-    EXPECT_EQ(TqFract::withFract(f)->stringValue()->str(), c.record);
+    EXPECT_DOUBLE_EQ(f.numerator, c.numerator);
+    EXPECT_EQ(f.denominator, c.denominator);
+    EXPECT_EQ(f.isFraction, c.isFraction);
   }
+  // Written back as the fraction value writes itself.
+  for (const auto& [text, record] :
+       {std::pair{"1 1/2", "3/2"}, {"1/-2", "-1/2"}, {"/4", "0/4"}, {"3/", "3/0"}, {"Inf", "inf"}})
+    EXPECT_EQ(TqFract::withFract(ValueExtensions::fractValue(*ns::String::with(text)))
+                  ->stringValue()
+                  ->str(),
+              record);
 }
 
 TEST(ValueExtensions, TextsReadAsBooleansByTheirLeadingNumber) {

@@ -4,40 +4,27 @@
 #include <limits>
 
 #include "Frameworks/TQFoundation/Fract.h"
+#include "Frameworks/TQFoundation/StringConverter.h"
+#include "tests/Frameworks/TQFoundation/FractCases.h"
 
 namespace {
 
-struct ParseCase {
-  const char* text;
-  double numerator;
-  std::uint64_t denominator;
-  bool isFraction;
-  double value;
-};
-
-const ParseCase kParseCases[] = {
-    {"3/4", 3, 4, true, 0.75},     {"-3/4", -3, 4, true, -0.75},   {"3/-4", -3, 4, true, -0.75},
-    {"1 3/4", 7, 4, true, 1.75},   {"-1 3/4", -7, 4, true, -1.75}, {"1 1/2", 3, 2, true, 1.5},
-    {"-1 1/2", -3, 2, true, -1.5}, {"1/-2", -1, 2, true, -0.5},    {"/4", 0, 4, true, 0},
-    {"3/", 3, 0, true, 0},         {"3/0", 3, 0, true, 0},         {"2.5", 2.5, 0, false, 2.5},
-    {"12abc", 12, 0, false, 12},   {"abc", 0, 0, false, 0},        {"x = 12", 12, 0, false, 12},
-    {".5", 5, 0, false, 5},   // the point does not start a number
-    {"inf", 0, 0, false, 0},  // only the upper-case I starts one
-    {"", 0, 0, false, 0},
-};
-
-class FractParse : public testing::TestWithParam<ParseCase> {};
+class FractParse : public testing::TestWithParam<FractCase> {};
 
 TEST_P(FractParse, ReadsTheRecordAndItsValue) {
-  const ParseCase& c = GetParam();
-  const _Fract f = parseFract(c.text);
-  EXPECT_DOUBLE_EQ(f.numerator, c.numerator) << c.text;
-  EXPECT_EQ(f.denominator, c.denominator) << c.text;
-  EXPECT_EQ(f.isFraction, c.isFraction) << c.text;
-  EXPECT_DOUBLE_EQ(fractDoubleValue(f), c.value) << c.text;
+  const FractCase& c = GetParam();
+  auto converter = ns::make<StringConverter>();
+  converter->setCStringValue(c.text);
+  for (const _Fract& f : {parseFract(c.text), converter->fractValue()}) {
+    EXPECT_DOUBLE_EQ(f.numerator, c.numerator) << c.text;
+    EXPECT_EQ(f.denominator, c.denominator) << c.text;
+    EXPECT_EQ(f.isFraction, c.isFraction) << c.text;
+    EXPECT_DOUBLE_EQ(fractDoubleValue(f), c.value) << c.text;
+  }
+  EXPECT_DOUBLE_EQ(converter->doubleValue(), c.value) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, FractParse, testing::ValuesIn(kParseCases));
+INSTANTIATE_TEST_SUITE_P(Examples, FractParse, testing::ValuesIn(fractCases));
 
 TEST(Fract, ANullTextIsZero) {
   const _Fract f = parseFract(nullptr);

@@ -144,6 +144,11 @@ TEST(ProcessRunner, StatusAndFailuresAreReported) {
   EXPECT_EQ(raisedBy(talker, std::string(5000, 'x')),
             "NSGenericException: /bin/cat wrote more than 1000 bytes");
   EXPECT_TRUE(noChildLeft());
+  // The limit itself is output enough; one byte more is not.
+  EXPECT_EQ(talker.run(std::string(1000, 'x')).output, std::string(1000, 'x'));
+  EXPECT_EQ(raisedBy(talker, std::string(1001, 'x')),
+            "NSGenericException: /bin/cat wrote more than 1000 bytes");
+  EXPECT_TRUE(noChildLeft());
 }
 
 TEST(Latin1, TextsConvertBothWays) {

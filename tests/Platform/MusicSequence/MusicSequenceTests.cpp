@@ -129,17 +129,18 @@ TEST(MusicSequence, KeepsMetaAndSystemExclusiveBytes) {
 
 TEST(MusicSequence, TempoTrackHoldsTheTempoMapOfEveryTrack) {
   smf::Track conductor, music;
-  conductor.tempo(0, 500000).tempo(960, 1000000).meta(0, 0x51, {0x07, 0xA1}).end();
+  conductor.tempo(0, 500000).tempo(960, 1000000).meta(0, 0x51, {0x07, 0xA1}).tempo(0, 0).end();
   music.event(0, {0x90, 60, 64}).tempo(240, 400000).event(0, {0x80, 60, 0}).end();
   const MusicSequence s = load(smf::file(1, 480, {conductor, music}));
   ASSERT_EQ(s.trackCount(), 2u);  // the conductor track stays an ordinary track
   std::vector<std::pair<double, double>> tempi;
   for (const MusicEvent& e : s.tempoTrack().events())
     tempi.emplace_back(e.timeStamp, e.as<ExtendedTempoEvent>()->bpm);
-  // The short tempo meta event is no tempo change, but stays in its track.
+  // The short tempo meta event and the one of 0 microseconds are no tempo
+  // changes, but stay in their track.
   EXPECT_EQ(tempi,
             (std::vector<std::pair<double, double>>{{0.0, 120.0}, {0.5, 150.0}, {2.0, 60.0}}));
-  EXPECT_EQ(s.track(0)->size(), 4u);
+  EXPECT_EQ(s.track(0)->size(), 5u);
 }
 
 TEST(MusicSequence, SmpteTicksBecomeBeatsThroughTheTempoMap) {
