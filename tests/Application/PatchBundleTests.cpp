@@ -44,7 +44,19 @@ TEST(PatchBundle, LoadsTheCompanionBesideTheBundleElseAmongItsPlugIns) {
   EXPECT_FALSE(loaded("TestAppPatchBothBuiltIn"));
 }
 
-TEST(PatchBundle, NoCompanionIsSilent) { EXPECT_TRUE(loadWithMainBundle("Bare").empty()); }
+TEST(PatchBundle, NoCompanionIsSilent) {
+  auto classCount = [] {
+    std::size_t n = 0;
+    ns::Class::forEach([&](ns::Class&) { ++n; });
+    return n;
+  };
+  const std::size_t before = classCount();
+  ScriptedPanels panels;
+  ns::ScopedPanelService use(panels);
+  EXPECT_TRUE(loadWithMainBundle("Bare").empty());
+  EXPECT_EQ(classCount(), before);  // nothing was loaded
+  EXPECT_TRUE(panels.alerts.empty());
+}
 
 TEST(PatchBundle, ACompanionOthersCouldSwapIsNotLoadedAndSaysSo) {
   const fs::path linux = fs::path(TQ_APP_BUNDLES) / "Exposed/Ombrino.patch/Contents/Linux";

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "Application/VudeDocument.h"
+#include "Frameworks/Predicates/CompoundForm.h"
+#include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/GenericPredicate.h"
+#include "Platform/Foundation/Archiver.h"
 #include "Platform/Foundation/Foundation.h"
 #include "Platform/MusicNotation/MusicScore.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
@@ -27,6 +30,13 @@ void expectOneImportedScore(VudeDocument& doc, std::size_t before) {
   EXPECT_EQ(doc.fileType(), "PrediBase");
 }
 
+// A score's name in a document's list of scores, or "" when there is none.
+std::string lastScoreName(VudeDocument& doc) {
+  const std::uint32_t n = doc.scorePredicate()->count();
+  auto* score = n ? ns::as<GenericPredicate>(doc.scorePredicate()->getValueAt(n - 1)) : nullptr;
+  return score ? score->name()->str() : "";
+}
+
 TEST(VudeDocument, ReadsAndWritesItsTypes) {
   auto doc = ns::make<VudeDocument>();
   EXPECT_EQ(doc->readableTypes(), (std::vector<std::string>{"PrediBase", "PrediBasePlist", "Midi",
@@ -35,6 +45,39 @@ TEST(VudeDocument, ReadsAndWritesItsTypes) {
   for (const auto& type : doc->readableTypes())
     EXPECT_EQ(doc->isNativeType(type), type == "PrediBase") << type;
   EXPECT_TRUE(doc->useMSScoreReader);
+
+  // One sample of each type opens (score files are read elsewhere).
+  TemporaryFolder folder;
+  ASSERT_TRUE(doc->initWithContentsOfFileOfType(example(), "Midi"));
+  EXPECT_EQ(lastScoreName(*doc), "Score");
+  ASSERT_TRUE(doc->saveToFileOfType(folder / "saved", "PrediBase"));
+  for (const char* type : {"PrediBase", "PrediBasePlist"}) {
+    SCOPED_TRACE(type);
+    auto again = ns::make<VudeDocument>();
+    ASSERT_TRUE(again->initWithContentsOfFileOfType(folder / "saved", type));
+    EXPECT_EQ(again->scorePredicate()->count(), doc->scorePredicate()->count());
+    EXPECT_EQ(lastScoreName(*again), "Score");
+  }
+  folder.write("plain", "not a predicate base");  // a plain file reads as nothing
+  EXPECT_FALSE(
+      ns::make<VudeDocument>()->initWithContentsOfFileOfType(folder / "plain", "PrediBasePlist"));
+  // The older system's archive: score, forms, predicate list, weights.
+  auto list = [](const char* name) {
+    auto l = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
+    l->setNameString(name);
+    return l;
+  };
+  auto archiver = ns::make<ns::Archiver>();
+  for (const ns::Ref<ns::Object>& root :
+       {ns::Ref<ns::Object>(list("Score")), ns::Ref<ns::Object>(ns::String::with("forms")),
+        ns::Ref<ns::Object>(list("List")), ns::Ref<ns::Object>(ns::Array::mutableArray())})
+    archiver->encodeRootObject(root.get());
+  folder.write("old.nxpb", std::string(archiver->archiverData()->view()));
+  auto old = ns::make<VudeDocument>();
+  const std::uint32_t scores = old->scorePredicate()->count();
+  ASSERT_TRUE(old->initWithContentsOfFileOfType(folder / "old.nxpb", "NextStepPrediBase"));
+  EXPECT_EQ(old->scorePredicate()->count(), scores + 1);
+  EXPECT_EQ(lastScoreName(*old), "Score");
 }
 
 TEST(VudeDocument, AMidiFileBecomesOneEditedScoreOfAPrediBase) {

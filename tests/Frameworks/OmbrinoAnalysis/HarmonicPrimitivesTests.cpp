@@ -9,6 +9,7 @@
 
 #include "Frameworks/OmbrinoAnalysis/ChordSequence.h"
 #include "Frameworks/OmbrinoAnalysis/HarmonicPrimitives.h"
+#include "tests/Frameworks/OmbrinoAnalysis/HarmonicTestSupport.h"
 
 namespace {
 
@@ -230,18 +231,31 @@ TEST(NollMaps, NollSumOfTheCMajorTriad) {
 }
 
 TEST(HarmonicTables, DefaultTables) {
-  const std::vector<std::vector<int>> ones = {{0, 4, 7, 11}, {2, 5, 7, 11},     {0, 4, 5, 9},
-                                              {0, 3, 7, 11}, {2, 5, 7, 10, 11}, {0, 3, 5, 8}};
-  for (int f = 0; f < 6; ++f)
-    for (int p = 0; p < 12; ++p) {
-      bool one = std::find(ones[f].begin(), ones[f].end(), p) != ones[f].end();
-      EXPECT_EQ(funScale[f][p], one ? 1.0 : 0.0) << f << " " << p;
-    }
-  EXPECT_EQ(funDist[1][0], -0.2);
-  EXPECT_EQ(funDist[2][1], 0.2);
-  EXPECT_EQ(modeDist[1][0], 1.5);
-  EXPECT_EQ(tonalityDist[1][6], 12);
-  EXPECT_EQ(nollProfile[6][4], 0.7);
-  EXPECT_EQ(nollProfile[7][4], 0.5);
-  EXPECT_EQ(nollProfile[3][5], 0.7);
+  // What the default tables make of C-E-G and G-B-D-F in C: by the third
+  // chains (method 1) exp(0.5) per tone in the function's scale.
+  auto seq = sequenceOf({{0, {60, 64, 67}}, {1, {67, 71, 74, 77}}});
+  seq->generateRiemannLogic();
+  const Chord& triad = *seq->chordAt(0);
+  const Chord& seventh = *seq->chordAt(1);
+  const double e = std::exp(0.5);
+  enum { T, D, S, t, d, s };
+  EXPECT_DOUBLE_EQ(triad.levelAtFunctionAndTonality(T, 0), 3 * e);
+  EXPECT_DOUBLE_EQ(triad.levelAtFunctionAndTonality(S, 0), 2 * e);  // F-A-C holds C and E
+  EXPECT_DOUBLE_EQ(triad.levelAtFunctionAndTonality(t, 0), 2 * e);  // c minor: C and G
+  EXPECT_DOUBLE_EQ(seventh.levelAtFunctionAndTonality(D, 0), 4 * e);
+  EXPECT_DOUBLE_EQ(seventh.levelAtFunctionAndTonality(T, 0), 2 * e);  // G and B
+  EXPECT_DOUBLE_EQ(seventh.levelAtFunctionAndTonality(d, 0), 4 * e);
+  // Distances: function, mode and tonality terms.
+  auto locus = [](int function, int tonic) { return function * 12 + tonic; };
+  EXPECT_DOUBLE_EQ(seq->distanceFromTo(locus(T, 0), locus(D, 0)), 1.0);
+  EXPECT_DOUBLE_EQ(seq->distanceFromTo(locus(D, 0), locus(T, 0)), -0.2);
+  EXPECT_DOUBLE_EQ(seq->distanceFromTo(locus(S, 0), locus(D, 0)), 0.2);
+  EXPECT_DOUBLE_EQ(seq->distanceFromTo(locus(t, 0), locus(T, 0)), 1.5);
+  EXPECT_DOUBLE_EQ(seq->distanceFromTo(locus(T, 0), locus(s, 0)), 0.5 + 2.0);
+  EXPECT_DOUBLE_EQ(seq->distanceFromTo(locus(T, 0), locus(T, 7)), 2);   // a fifth up
+  EXPECT_DOUBLE_EQ(seq->distanceFromTo(locus(T, 0), locus(T, 6)), 12);  // the tritone
+  // By the Noll profile (method 2): the constant maps onto the triad's tones.
+  seq->setMethod(2);
+  seq->generateRiemannLogic();
+  EXPECT_NEAR(triad.levelAtFunctionAndTonality(T, 0), 0.7 + 0.5 + 1.1, 1e-12);
 }

@@ -104,10 +104,15 @@ TEST(Runtime, WeakReferencesClearWhenTheirObjectDies) {
 }
 
 TEST(Runtime, WeakReferenceOutlivedByObjectLeaksNothing) {
-  Ref<Probe> p = make<Probe>();
-  { Weak<Probe> w(p.get()); }
-  Weak<Probe> again(p.get());
-  EXPECT_EQ(again.get(), p.get());
+  const int before = Probe::alive;
+  {
+    Ref<Probe> p = make<Probe>();
+    { Weak<Probe> w(p.get()); }
+    Weak<Probe> again(p.get());
+    EXPECT_EQ(again.get(), p.get());
+    EXPECT_EQ(Probe::alive, before + 1);
+  }
+  EXPECT_EQ(Probe::alive, before);  // no weak reference kept it
 }
 
 TEST(Runtime, AWeakReferenceNeverReachesAnObjectMadeWhereItsObjectWas) {
