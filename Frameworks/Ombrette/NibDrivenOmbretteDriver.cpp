@@ -6,6 +6,12 @@
 using ns::Object;
 using ns::Ref;
 
+namespace {
+// The key-value names of two fields whose accessors are named otherwise.
+Object* owner(const NibDrivenOmbretteDriver& driver) { return driver.distributor(); }
+bool myDataChanged(const NibDrivenOmbretteDriver& driver) { return driver.dataChanged(); }
+}  // namespace
+
 NS_REGISTER_CLASS_WITH(NibDrivenOmbretteDriver, ns::Object, 0, [](ns::Class& c) {
   c.addProtocol("OmbretteBundlePrincipalClass");
   c.addProtocol("ExtendedOmbretteDriver");
@@ -37,6 +43,8 @@ NS_REGISTER_CLASS_WITH(NibDrivenOmbretteDriver, ns::Object, 0, [](ns::Class& c) 
   NS_OPERATION(c, "dataChanged", &NibDrivenOmbretteDriver::dataChanged);
   NS_OPERATION(c, "setDataChanged:", &NibDrivenOmbretteDriver::setDataChanged);
   NS_OPERATION(c, "writeOmbretteData", &NibDrivenOmbretteDriver::writeOmbretteData);
+  NS_OPERATION(c, "owner", &owner);
+  NS_OPERATION(c, "myDataChanged", &myDataChanged);
 })
 
 NibDrivenOmbretteDriver::NibDrivenOmbretteDriver() = default;

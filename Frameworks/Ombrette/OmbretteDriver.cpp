@@ -141,18 +141,15 @@ ns::Class* OmbretteDriver::ombretteObjectClassOf(ns::Class& driverClass) {
 }
 
 std::string OmbretteDriver::ombretteVersionOf(ns::Class& driverClass) {
-  ns::Class* model = ombretteObjectClassOf(driverClass);
-  if (!model->respondsToClassOperation("ombretteVersion")) return OmbretteObject::ombretteVersion();
-  const Ref<Object> answer = model->performClassOperation("ombretteVersion");
+  const Ref<Object> answer =
+      ombretteObjectClassOf(driverClass)->performClassOperation("ombretteVersion");
   auto* text = ns::as<ns::String>(answer.get());
   return text ? text->str() : std::string(OmbretteObject::ombretteVersion());
 }
 
 int OmbretteDriver::ombretteSpaceOf(ns::Class& driverClass) {
-  ns::Class* model = ombretteObjectClassOf(driverClass);
-  if (!model->respondsToClassOperation("ombretteSpace"))
-    return OmbretteObject::classOmbretteSpace();
-  return static_cast<std::uint8_t>(classNumber(*model, "ombretteSpace"));
+  return static_cast<std::uint8_t>(
+      classNumber(*ombretteObjectClassOf(driverClass), "ombretteSpace"));
 }
 
 ns::Class* OmbretteDriver::ombretteObjectClass() const {

@@ -1,8 +1,47 @@
 #include "Frameworks/Ombrette/OmbretteObject.h"
 
 #include "Frameworks/Ombrino/DistributorProtocols.h"
+#include "Platform/Foundation/Binding.h"
 
-NS_REGISTER_CLASS(OmbretteObject, ns::Object, 0)
+namespace {
+// The key-value names of two fields whose accessors are named otherwise.
+CompoundPredicate* myOmbretteData(const OmbretteObject& o) { return o.ombretteData(); }
+Weight* myWeight(const OmbretteObject& o) { return o.weight(); }
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(OmbretteObject, ns::Object, 0, [](ns::Class& c) {
+  NS_CLASS_OPERATION(c, "ombretteName", &OmbretteObject::classOmbretteName);
+  NS_CLASS_OPERATION(c, "ombretteVersion", &OmbretteObject::ombretteVersion);
+  NS_CLASS_OPERATION(c, "ombretteSpace", &OmbretteObject::classOmbretteSpace);
+  NS_CLASS_OPERATION(c, "toOneRelationshipKeys", &OmbretteObject::toOneRelationshipKeys);
+  NS_OPERATION(c, "ombretteSpace", &OmbretteObject::ombretteSpace);
+  NS_OPERATION(c,
+               "initWithExtendedOmbretteDriver:", &OmbretteObject::initWithExtendedOmbretteDriver);
+  NS_OPERATION(c, "setFormsWithFormManager:", &OmbretteObject::setFormsWithFormManager);
+  NS_OPERATION(c, "extendedOmbretteDriver", &OmbretteObject::extendedOmbretteDriver);
+  NS_OPERATION(c, "setExtendedOmbretteDriver:", &OmbretteObject::setExtendedOmbretteDriver);
+  NS_OPERATION(c, "setInitialOmbretteData", &OmbretteObject::setInitialOmbretteData);
+  NS_OPERATION(c, "listForm", &OmbretteObject::listForm);
+  NS_OPERATION(c, "valueForm", &OmbretteObject::valueForm);
+  NS_OPERATION(c, "ombretteData", &OmbretteObject::ombretteData);
+  NS_OPERATION(c, "setOmbretteData:", &OmbretteObject::setOmbretteData);
+  NS_OPERATION(c, "foundPredicates", &OmbretteObject::foundPredicates);
+  NS_OPERATION(c, "setFoundPredicates:", &OmbretteObject::setFoundPredicates);
+  NS_OPERATION(c, "lastFoundPredicates", &OmbretteObject::lastFoundPredicates);
+  NS_OPERATION(c, "setLastFoundPredicates:", &OmbretteObject::setLastFoundPredicates);
+  NS_OPERATION(c, "weight", &OmbretteObject::weight);
+  NS_OPERATION(c, "setWeight:", &OmbretteObject::setWeight);
+  NS_OPERATION(c, "myOmbretteData", &myOmbretteData);
+  NS_OPERATION(c, "myWeight", &myWeight);
+  NS_OPERATION(c, "readCustomData", &OmbretteObject::readCustomData);
+  NS_OPERATION(c, "writeCustomData", &OmbretteObject::writeCustomData);
+  NS_OPERATION(c, "newWeight", &OmbretteObject::newWeight);
+  NS_OPERATION(c, "newWeightWithName:", &OmbretteObject::newWeightWithName);
+  NS_OPERATION(c, "getWeightFromPrediBase", &OmbretteObject::getWeightFromPrediBase);
+  NS_OPERATION(c, "setWeightToPrediBase", &OmbretteObject::setWeightToPrediBase);
+  NS_OPERATION(c, "readWeightParameters", &OmbretteObject::readWeightParameters);
+  NS_OPERATION(c, "writeWeightParameters", &OmbretteObject::writeWeightParameters);
+})
 
 OmbretteObject::OmbretteObject()
     : myListForm_(CompoundForm::listForm()),

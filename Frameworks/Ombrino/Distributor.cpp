@@ -28,13 +28,6 @@ void bringToFront(Object* window) {
     window->perform("makeKeyAndOrderFront:", {Ref<Object>()});
 }
 
-// Key-value browsing and archiving ask instances; the list is the class's.
-namespace instances {
-Ref<ns::Array> toOneRelationshipKeys(const Distributor&) {
-  return Distributor::toOneRelationshipKeys();
-}
-}  // namespace instances
-
 }  // namespace
 
 NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
@@ -82,7 +75,6 @@ NS_REGISTER_CLASS_WITH(Distributor, AbstractDistributor, 0, [](ns::Class& c) {
     });
   }
   NS_OPERATION(c, "preferences", &Distributor::preferences);
-  NS_OPERATION(c, "toOneRelationshipKeys", &instances::toOneRelationshipKeys);
   NS_CLASS_OPERATION(c, "toOneRelationshipKeys", &Distributor::toOneRelationshipKeys);
 })
 

@@ -40,7 +40,10 @@ void TQDictionaryKeyValueWrapper::newKeys() {
 }
 
 ns::Ref<ns::Array> TQDictionaryKeyValueWrapper::wrapperKeys() const {
-  ns::Ref<ns::Array> keys = ns::as<ns::Dictionary>(delegate())->allKeys();
+  // A wrapper not yet given a dictionary has no keys.
+  auto* dictionary = ns::as<ns::Dictionary>(delegate());
+  if (!dictionary) return ns::Array::with({});
+  ns::Ref<ns::Array> keys = dictionary->allKeys();
   TQProxyPool* pool = proxyPool();
   return pool ? pool->wrapperKeysForDelegateKeys(keys.get()) : keys;
 }

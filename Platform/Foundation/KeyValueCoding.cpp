@@ -31,8 +31,13 @@ const bool registered = [] {
   Class& c = Object::staticClass();
   NS_OPERATION(c, "valueForKey:", &valueForKey);
   NS_OPERATION(c, "takeValue:forKey:", &takeValueForKey);
+  // Browsing and archiving ask instances; a class may give its lists as
+  // class operations, which its instances then answer.
   for (const char* list : {"attributeKeys", "toOneRelationshipKeys", "toManyRelationshipKeys"})
-    c.addOperation(list, [](Object&, Args) -> Ref<Object> { return nullptr; });
+    c.addOperation(list, [list](Object& o, Args) -> Ref<Object> {
+      Class& cls = o.classObject();
+      return cls.respondsToClassOperation(list) ? cls.performClassOperation(list) : nullptr;
+    });
   return true;
 }();
 

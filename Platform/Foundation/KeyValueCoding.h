@@ -8,8 +8,9 @@
 // entries. A key no operation answers raises UnknownKeyException.
 //
 // Every object answers "valueForKey:", "takeValue:forKey:" and the key lists
-// "attributeKeys", "toOneRelationshipKeys", "toManyRelationshipKeys"
-// (none unless its class binds its own) by dynamic send.
+// "attributeKeys", "toOneRelationshipKeys", "toManyRelationshipKeys" by
+// dynamic send: the lists its class binds for instances, else the class
+// operations of those names, else none.
 
 #include <initializer_list>
 #include <string_view>

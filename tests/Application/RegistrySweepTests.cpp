@@ -1,6 +1,7 @@
 // Sweeps every class that the build's libraries register: each operation,
 // instance or class, refuses a call with one argument too many or too few,
-// naming its selector and the count it takes.
+// naming its selector and the count it takes; every instance answers its
+// class's key lists and reads each key in them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Foundation.h"
+#include "Platform/Foundation/KeyValueCoding.h"
 
 using namespace ns;
 
@@ -68,4 +70,54 @@ TEST(RegistrySweep, EveryOperationRefusesTooManyAndTooFewArguments) {
   EXPECT_NE(Class::named("GenericPredicate"), nullptr);
   EXPECT_NE(Class::named("Distributor"), nullptr);
   EXPECT_GT(operations, classes);
+}
+
+namespace {
+
+constexpr const char* kKeyLists[] = {"attributeKeys", "toOneRelationshipKeys",
+                                     "toManyRelationshipKeys"};
+
+// Whether the class gives key lists of its own, as instance or class
+// operations, beside the root's none.
+bool declaresKeyLists(const Class& c) {
+  const Class& root = Object::staticClass();
+  return std::ranges::any_of(kKeyLists, [&](const char* list) {
+    return c.respondsToClassOperation(list) || c.findOperation(list) != root.findOperation(list);
+  });
+}
+
+std::vector<std::string> keysOf(Object& o, const char* list) {
+  std::vector<std::string> keys;
+  if (Ref<Array> a = as<Array>(o.perform(list)))
+    for (const auto& key : *a) keys.push_back(as<String>(key.get())->str());
+  return keys;
+}
+
+}  // namespace
+
+TEST(RegistrySweep, EveryInstanceAnswersItsClassesKeyListsAndReadsEveryKeyInThem) {
+  loadEveryLibraryOfTheBuild();
+  std::vector<std::string> read;
+  Class::forEach([&](Class& c) {
+    if (!c.canInstantiate() || !declaresKeyLists(c) || Class::named(c.name()) != &c) return;
+    Ref<Object> o = c.instantiate();
+    for (const char* list : kKeyLists) {
+      const std::vector<std::string> keys = keysOf(*o, list);
+      if (c.respondsToClassOperation(list)) {
+        Ref<Array> ofClass = as<Array>(c.performClassOperation(list));
+        EXPECT_EQ(keys.size(), ofClass ? ofClass->count() : 0u) << c.name() << " " << list;
+      }
+      for (const std::string& key : keys) {
+        try {
+          valueForKey(*o, key);
+        } catch (const Exception& e) {
+          ADD_FAILURE() << c.name() << " " << key << ": " << e.reason();
+        }
+      }
+    }
+    read.push_back(c.name());
+  });
+  for (const char* name : {"NibDrivenOmbretteDriver", "OmbretteDriver", "OmbretteObject",
+                           "Distributor", "PrediBaseDocument", "Weight"})
+    EXPECT_NE(std::ranges::find(read, name), read.end()) << name << " was not read";
 }
