@@ -9,12 +9,7 @@
 #include "Platform/Foundation/String.h"
 #include "Platform/Foundation/UserDefaults.h"
 
-struct PostLoadChain::State {
-  ns::Weak<ns::Object> owner;
-  Coordinator coordinator;
-  ns::Ref<ns::Array> keys;  // a copy: later edits of the defaults add or drop none
-  std::size_t next = 0;
-};
+NS_REGISTER_CLASS(PostLoadEnumerator, ns::Object, 0)
 
 namespace {
 
@@ -55,25 +50,28 @@ ns::Ref<ns::Dictionary> PostLoadChain::ombretteLoadScripts() {
 }
 
 void PostLoadChain::start(ns::Object& owner, Coordinator coordinator) {
-  auto state = std::make_shared<State>();
-  state->owner = &owner;
-  state->coordinator = std::move(coordinator);
-  if (auto actions = ombretteLoadScripts()) state->keys = actions->allKeys();
-  scheduleTimerWithEnumerator(state);
+  auto enumerator = ns::make<PostLoadEnumerator>();
+  enumerator->owner = &owner;
+  enumerator->coordinator = std::move(coordinator);
+  if (auto actions = ombretteLoadScripts()) enumerator->keys = actions->allKeys();
+  scheduleTimerWithEnumerator(*enumerator);
 }
 
-void PostLoadChain::scheduleTimerWithEnumerator(const std::shared_ptr<State>& state) {
-  ns::deferAction(nullptr, kTickMsec, [state] { timedPerformPostLoadActions(state); });
+void PostLoadChain::scheduleTimerWithEnumerator(PostLoadEnumerator& enumerator) {
+  ns::deferAction(nullptr, kTickMsec, [keep = ns::Ref<PostLoadEnumerator>(&enumerator)] {
+    timedPerformPostLoadActions(*keep);
+  });
 }
 
-void PostLoadChain::timedPerformPostLoadActions(const std::shared_ptr<State>& state) {
-  ns::Ref<ns::Object> owner(state->owner.get());
-  if (!owner || !state->keys || state->next >= state->keys->count()) return;
-  ns::Object* key = state->keys->objectAtIndex(state->next++);
+void PostLoadChain::timedPerformPostLoadActions(PostLoadEnumerator& enumerator) {
+  ns::Ref<ns::Object> owner(enumerator.owner.get());
+  if (!owner || !enumerator.keys || enumerator.next >= enumerator.keys->count()) return;
+  ns::Object* key = enumerator.keys->objectAtIndex(enumerator.next++);
   auto actions = ombretteLoadScripts();
   std::vector<ns::Ref<ns::Object>> drivers;
   if (isPlainFileName(key)) {
-    OmbretteLoading* coordinator = state->coordinator(*owner);
+    OmbretteLoading* coordinator =
+        enumerator.coordinator ? enumerator.coordinator(*owner) : nullptr;
     ns::Ref<ns::Dictionary> tools;
     if (coordinator)
       tools = coordinator->newToolsFromLoadingBuiltIn(ns::as<ns::String>(key)->str());
@@ -87,16 +85,16 @@ void PostLoadChain::timedPerformPostLoadActions(const std::shared_ptr<State>& st
         }
     }
   }
-  scheduleAfterRunsOf(state, drivers);
+  scheduleAfterRunsOf(enumerator, drivers);
 }
 
-void PostLoadChain::scheduleAfterRunsOf(const std::shared_ptr<State>& state,
+void PostLoadChain::scheduleAfterRunsOf(PostLoadEnumerator& enumerator,
                                         const std::vector<ns::Ref<ns::Object>>& drivers) {
   // One count for each driver and one for this call, so that a driver that
   // ends at once does not schedule before the others are asked.
   auto running = std::make_shared<std::size_t>(drivers.size() + 1);
-  const std::function<void()> done = [state, running] {
-    if (--*running == 0) scheduleTimerWithEnumerator(state);
+  const std::function<void()> done = [keep = ns::Ref<PostLoadEnumerator>(&enumerator), running] {
+    if (--*running == 0) scheduleTimerWithEnumerator(*keep);
   };
   for (const auto& driver : drivers) whenRunsEnd(*driver, done);
   done();

@@ -7,12 +7,31 @@
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Platform/Foundation/AtomicFile.h"
+#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ScopeExit.h"
 #include "Platform/MusicNotation/MusicScore.h"
 
-NS_REGISTER_CLASS(VudeDocument, PrediBaseDocument, 0)
+namespace {
+// The chain's operations by name; an enumerator carries its document.
+ns::Ref<ns::Dictionary> ombretteLoadScripts(VudeDocument&) {
+  return PostLoadChain::ombretteLoadScripts();
+}
+void scheduleTimerWithEnumerator(VudeDocument&, PostLoadEnumerator& enumerator) {
+  PostLoadChain::scheduleTimerWithEnumerator(enumerator);
+}
+void timedPerformPostLoadActions(VudeDocument&, PostLoadEnumerator& enumerator) {
+  PostLoadChain::timedPerformPostLoadActions(enumerator);
+}
+}  // namespace
+
+NS_REGISTER_CLASS_WITH(VudeDocument, PrediBaseDocument, 0, [](ns::Class& c) {
+  NS_OPERATION(c, "ombretteLoadScripts", &ombretteLoadScripts);
+  NS_OPERATION(c, "performPostLoadActions:", &VudeDocument::performPostLoadActions);
+  NS_OPERATION(c, "scheduleTimerWithEnumerator:", &scheduleTimerWithEnumerator);
+  NS_OPERATION(c, "timedPerformPostLoadActions:", &timedPerformPostLoadActions);
+})
 
 VudeDocument::VudeDocument() = default;
 

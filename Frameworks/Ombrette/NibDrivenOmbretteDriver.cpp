@@ -32,6 +32,7 @@ NS_REGISTER_CLASS_WITH(NibDrivenOmbretteDriver, ns::Object, 0, [](ns::Class& c) 
   NS_OPERATION(c, "setPrediBase:", &NibDrivenOmbretteDriver::setPrediBase);
   NS_OPERATION(c, "ombretteChanged:", &NibDrivenOmbretteDriver::ombretteChanged);
   NS_OPERATION(c, "distributor", &NibDrivenOmbretteDriver::distributor);
+  NS_OPERATION(c, "ombretteObjectClass", &NibDrivenOmbretteDriver::ombretteObjectClass);
   NS_OPERATION(c, "ombretteObject", &NibDrivenOmbretteDriver::ombretteObject);
   NS_OPERATION(c, "setOmbretteObject:", &NibDrivenOmbretteDriver::setOmbretteObject);
   NS_OPERATION(c, "readWeightParameters", &NibDrivenOmbretteDriver::readWeightParameters);

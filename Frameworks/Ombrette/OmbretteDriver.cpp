@@ -14,9 +14,20 @@
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/ScopeExit.h"
+#include "Platform/Foundation/Value.h"
 
 using ns::Object;
 using ns::Ref;
+
+namespace {
+// A size arrives as a value of two doubles, width then height.
+void resizeTabViewWithContentSize(OmbretteDriver& driver, ns::TabView* tabView,
+                                  ns::Value& contentSize) {
+  ns::Size size;
+  contentSize.getValue(&size, sizeof size);
+  driver.resizeTabViewWithContentSize(tabView, size);
+}
+}  // namespace
 
 NS_REGISTER_CLASS_WITH(OmbretteDriver, NibDrivenOmbretteDriver, 0, [](ns::Class& c) {
   describeOmbrette<OmbretteDriver>(c);
@@ -28,6 +39,8 @@ NS_REGISTER_CLASS_WITH(OmbretteDriver, NibDrivenOmbretteDriver, 0, [](ns::Class&
   NS_OPERATION(c, "generalPurposeDictionary", &OmbretteDriver::generalPurposeDictionary);
   NS_OPERATION(c, "showImportView:", &OmbretteDriver::showImportView);
   NS_OPERATION(c, "showEvaluationView:", &OmbretteDriver::showEvaluationView);
+  NS_OPERATION(c, "resizeTabView:withContentSize:", &::resizeTabViewWithContentSize);
+  NS_OPERATION(c, "loadNibSection:", &OmbretteDriver::loadNibSection);
   NS_OPERATION(c, "setTitleWithPrediBaseAndOmbretteKey",
                &OmbretteDriver::setTitleWithPrediBaseAndOmbretteKey);
   NS_OPERATION(c, "wasAwakeFromNib:", &OmbretteDriver::wasAwakeFromNib);

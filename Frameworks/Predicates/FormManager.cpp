@@ -33,6 +33,8 @@ NS_REGISTER_CLASS_WITH(FormManager, ns::WindowController, 0, [](ns::Class& c) {
   NS_OPERATION(c, "awakeFromNib", &Self::awakeFromNib);
   NS_OPERATION(c, "formList", &Self::formList);
   NS_OPERATION(c, "selected", &Self::selected);
+  NS_OPERATION(c, "selectedCell", &Self::selectedCell);
+  NS_OPERATION(c, "setSelectedCell:", &Self::setSelectedCell);
   NS_OPERATION(c, "manager", &Self::manager);
   NS_OPERATION(c, "setManager:", &Self::setManager);
   NS_OPERATION(c, "signInManager:", &Self::signInManager);
@@ -59,6 +61,7 @@ NS_REGISTER_CLASS_WITH(FormManager, ns::WindowController, 0, [](ns::Class& c) {
   NS_OPERATION(c, "save:", &Self::save);
   NS_OPERATION(c, "saveAs:", &Self::saveAs);
   NS_OPERATION(c, "loadFile:", &Self::loadFile);
+  NS_OPERATION(c, "setFilename:", &Self::setFilename);
   NS_OPERATION(c, "revertToSaved:", &Self::revertToSaved);
   NS_OPERATION(c, "setSelectedObject:", &Self::setSelectedObject);
   NS_OPERATION(c, "setSelectedFrom:", &Self::setSelectedFrom);
@@ -68,6 +71,8 @@ NS_REGISTER_CLASS_WITH(FormManager, ns::WindowController, 0, [](ns::Class& c) {
   NS_OPERATION(c, "browser:numberOfRowsInColumn:", &Self::browserNumberOfRowsInColumn);
   NS_OPERATION(c,
                "browser:willDisplayCell:atRow:column:", &Self::browserWillDisplayCellAtRowColumn);
+  NS_OPERATION(
+      c, "browser:selectCellWithString:inColumn:", &Self::browserSelectCellWithStringInColumn);
   NS_OPERATION(c, "browser:isColumnValid:", &Self::browserIsColumnValid);
   NS_OPERATION(c, "windowShouldClose:", &Self::windowShouldClose);
   NS_OPERATION(c, "windowDidBecomeKey:", &Self::windowDidBecomeKey);
@@ -148,7 +153,11 @@ void FormManager::awakeFromNib() {
   auto* coordinator = ns::as<AbstractDistributor>(owner_.get());
   if (coordinator) inspector_ = coordinator->globalInspector();
   tell(inspector(), "setManager:", this);
-  if (browser_) browser_->setMaxVisibleColumns(10);
+  if (browser_) {
+    // No column narrower than the first one as it is laid out.
+    browser_->setMinColumnWidth(browser_->columnWidth(0));
+    browser_->setMaxVisibleColumns(10);
+  }
   // The program's form manager is where readers find forms by name.
   if (coordinator && coordinator->isGlobalDistributor() && !GenericPredicate::formManager())
     GenericPredicate::setFormManager(this);
@@ -469,6 +478,21 @@ void FormManager::setSelectedObject(Object* value) {
     selectedCell_ = browser_->selectedCellInColumn(place.column);
   }
   tell(inspector(), "setSelectedObject:", selected_.get());
+}
+
+void FormManager::setSelectedCell(ns::Browser* browser) {
+  selectedCell_ = browser ? browser->selectedCell() : nullptr;
+}
+
+bool FormManager::browserSelectCellWithStringInColumn(ns::Browser* browser, const std::string&,
+                                                      int column) {
+  if (!browser || !selectedCell_) return false;
+  for (int row = 0; row < browser->numberOfRowsInColumn(column); ++row)
+    if (browser->loadedCellAtRowColumn(row, column) == selectedCell_.get()) {
+      browser->selectRowInColumn(row, column);
+      return true;
+    }
+  return false;
 }
 
 void FormManager::setSelectedFrom(ns::Browser* sender) {

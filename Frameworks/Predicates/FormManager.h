@@ -41,6 +41,8 @@ class FormManager : public ns::WindowController, public FormListProtocol {
   GenericPredicate* formList() override { return myFormList_.get(); }
   ns::Object* selected() const { return selected_.get(); }
   ns::BrowserCell* selectedCell() const { return selectedCell_.get(); }
+  // The browser's selected cell becomes the remembered one.
+  void setSelectedCell(ns::Browser* browser);
   ns::Object* manager() const { return manager_.get(); }
   FormManager* setManager(ns::Object* manager);
   void signInManager(ns::Object* manager);
@@ -93,6 +95,10 @@ class FormManager : public ns::WindowController, public FormListProtocol {
   int browserNumberOfRowsInColumn(ns::Browser* browser, int column);
   void browserWillDisplayCellAtRowColumn(ns::Browser* browser, ns::BrowserCell* cell, int row,
                                          int column);
+  // Selects the row of the remembered cell in the column; NO when the
+  // column does not hold it. The text is not looked at.
+  bool browserSelectCellWithStringInColumn(ns::Browser* browser, const std::string& text,
+                                           int column);
   bool browserIsColumnValid(ns::Browser*, int) { return false; }
   bool windowShouldClose(ns::Object*) { return true; }
   void windowDidBecomeKey(ns::Object* sender);

@@ -23,6 +23,8 @@ NS_REGISTER_CLASS_WITH(PredicateFinder, ns::Object, 0, [](ns::Class& c) {
   NS_OPERATION(c, "changeFindLevels:", &Self::changeFindLevels);
   NS_OPERATION(c, "doSearch:", &Self::doSearch);
   NS_OPERATION(c, "searchForPredicates", &Self::searchForPredicates);
+  NS_OPERATION(c,
+               "searchForPredicatesWithName:inLevels:", &Self::searchForPredicatesWithNameInLevels);
   NS_OPERATION(c, "getMathStringOfFound:", &Self::getMathStringOfFound);
 })
 

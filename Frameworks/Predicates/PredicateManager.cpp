@@ -40,6 +40,9 @@ NS_REGISTER_CLASS_WITH(PredicateManager, TQSubDocumentWindowController, 1, [](ns
   NS_OPERATION(c, "selected", &Self::selected);
   NS_OPERATION(c, "setSelectedPredicate:", &Self::setSelectedPredicate);
   NS_OPERATION(c, "setSelectedPredicateAndNotify:", &Self::setSelectedPredicateAndNotify);
+  NS_OPERATION(c, "selectedCell", &Self::selectedCell);
+  NS_OPERATION(c, "setNewSelectedCell:", &Self::setNewSelectedCell);
+  NS_OPERATION(c, "setSelectedCell:", &Self::setSelectedCell);
   NS_OPERATION(c, "invalidate", &Self::invalidate);
   NS_OPERATION(c, "copyToPasteboard:", &Self::copyToPasteboard);
   NS_OPERATION(c, "pasteboard:provideDataForType:", &Self::pasteboardProvideDataForType);
@@ -64,6 +67,8 @@ NS_REGISTER_CLASS_WITH(PredicateManager, TQSubDocumentWindowController, 1, [](ns
                "browser:willDisplayCell:atRow:column:", &Self::browserWillDisplayCellAtRowColumn);
   NS_OPERATION(c, "browser:isColumnValid:", &Self::browserIsColumnValid);
   NS_OPERATION(c, "windowDidBecomeKey:", &Self::windowDidBecomeKey);
+  NS_OPERATION(c, "windowDidBecomeMain:", &Self::windowDidBecomeMain);
+  NS_OPERATION(c, "windowTitleForDocumentDisplayName:", &Self::windowTitleForDocumentDisplayName);
   NS_OPERATION(c, "windowDidResignKey:", &Self::windowDidResignKey);
   NS_OPERATION(c, "predicateManagerDidBecomeActive", &Self::predicateManagerDidBecomeActive);
   NS_OPERATION(c, "windowWillClose:", &Self::windowWillClose);

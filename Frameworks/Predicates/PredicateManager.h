@@ -47,6 +47,9 @@ class PredicateManager : public TQSubDocumentWindowController {
   }
   ns::BrowserCell* selectedCell() const { return selectedCell_.get(); }
   void setNewSelectedCell(ns::BrowserCell* cell) { selectedCell_ = cell; }
+  void setSelectedCell(ns::Browser* browser) {
+    setNewSelectedCell(browser ? browser->selectedCell() : nullptr);
+  }
   // Selects, revalidates, and tells the document and the inspector.
   void setSelectedPredicateAndNotify(ns::Object* predicate);
   void invalidate();
@@ -89,6 +92,7 @@ class PredicateManager : public TQSubDocumentWindowController {
 
   // The window's delegate.
   void windowDidBecomeKey(ns::Object* notification);
+  void windowDidBecomeMain(ns::Object*) { predicateManagerDidBecomeActive(); }
   void windowDidResignKey(ns::Object*) {}
   void predicateManagerDidBecomeActive();
   void windowWillClose(ns::Object* notification);

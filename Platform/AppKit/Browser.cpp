@@ -165,6 +165,12 @@ void Browser::loadColumnZero() {
   showColumns();
 }
 
+double Browser::columnWidth(int column) const {
+  if (column < 0 || column > lastColumn()) return 0;
+  const QList<int> widths = columnView()->columnWidths();
+  return column < widths.size() ? widths[column] : 0;
+}
+
 int Browser::numberOfRowsInColumn(int column) const {
   if (column < 0 || column > lastColumn()) return 0;
   return static_cast<int>(columns_[static_cast<std::size_t>(column)].cells.size());

@@ -78,6 +78,8 @@ class Browser : public View {
   // Opens column 0 afresh.
   void loadColumnZero();
   int lastColumn() const { return static_cast<int>(columns_.size()) - 1; }
+  // The width of an open column's view, 0 for any other.
+  double columnWidth(int column) const;
   // The rows of an open column, 0 for any other.
   int numberOfRowsInColumn(int column) const;
   // The cell of a row, filled by the delegate the first time; null outside.

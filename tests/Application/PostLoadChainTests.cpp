@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Application/PostLoadChain.h"
+#include "Application/VudeDocument.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Platform/Foundation/Binding.h"
@@ -258,6 +259,34 @@ TEST_F(PostLoadChainTest, KeysThatAreNoPlainFileNameLoadNothingAndTheChainGoesOn
   start(*owner);
   runTicks(1);
   EXPECT_EQ(loading.loaded, std::vector<std::string>{"Last.ombrette"});
+}
+
+TEST_F(PostLoadChainTest, TheDocumentRunsTheChainsOperationsByName) {
+  setActions({{"A.ombrette", Number::withInt(2)}, {"B.ombrette", Number::withInt(1)}});
+  auto document = make<VudeDocument>();
+  const Ref<Object> answer = document->perform("ombretteLoadScripts");
+  auto* scripts = as<Dictionary>(answer.get());
+  ASSERT_NE(scripts, nullptr);
+  EXPECT_EQ(scripts->count(), 2u);
+  auto enumeratorOfTheDocument = [&] {
+    auto enumerator = make<PostLoadEnumerator>();
+    enumerator->owner = document.get();
+    enumerator->coordinator = [this](Object&) -> OmbretteLoading* { return &loading; };
+    enumerator->keys = scripts->allKeys();
+    return enumerator;
+  };
+
+  // A tick runs at once and schedules the next.
+  document->perform("timedPerformPostLoadActions:", {Ref<Object>(enumeratorOfTheDocument())});
+  EXPECT_EQ(loading.loaded, std::vector<std::string>{"A.ombrette"});
+  EXPECT_EQ(callsOf("A.ombrette"), std::vector<std::string>{"steps 2"});
+  runTicks(2);
+  EXPECT_EQ(loading.loaded, (std::vector<std::string>{"A.ombrette", "B.ombrette"}));
+  // Scheduling waits a tick.
+  document->perform("scheduleTimerWithEnumerator:", {Ref<Object>(enumeratorOfTheDocument())});
+  EXPECT_EQ(loading.loaded.size(), 2u);
+  runTicks(4);
+  EXPECT_EQ(loading.loaded.size(), 4u);
 }
 
 TEST_F(PostLoadChainTest, NoDictionaryOrAGoneOwnerEndsTheChainWithoutLoading) {

@@ -1,7 +1,8 @@
 // Sweeps every class that the build's libraries register: each operation,
 // instance or class, refuses a call with one argument too many or too few,
 // naming its selector and the count it takes; every instance answers its
-// class's key lists and reads each key in them.
+// class's key lists and reads each key in them; and the operations other
+// parts and scripts send by name are bound under those names.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -120,4 +121,74 @@ TEST(RegistrySweep, EveryInstanceAnswersItsClassesKeyListsAndReadsEveryKeyInThem
   for (const char* name : {"NibDrivenOmbretteDriver", "OmbretteDriver", "OmbretteObject",
                            "Distributor", "PrediBaseDocument", "Weight"})
     EXPECT_NE(std::ranges::find(read, name), read.end()) << name << " was not read";
+}
+
+// The operations each area names, bound by those names.
+TEST(RegistrySweep, NamedOperationsAreBoundByTheirNames) {
+  loadEveryLibraryOfTheBuild();
+  struct Names {
+    const char* cls;
+    std::vector<const char*> instance;
+    std::vector<const char*> ofClass;
+  };
+  const Names table[] = {
+      {"FormManager",
+       {"browser:selectCellWithString:inColumn:", "setSelectedCell:", "selectedCell",
+        "setFilename:"},
+       {}},
+      {"PredicateManager",
+       {"windowDidBecomeMain:", "windowDidBecomeKey:", "selectedCell", "setNewSelectedCell:",
+        "setSelectedCell:", "windowDidLoad", "windowTitleForDocumentDisplayName:"},
+       {}},
+      {"PredicateFinder", {"searchForPredicatesWithName:inLevels:", "searchForPredicates"}, {}},
+      {"NibDrivenOmbretteDriver",
+       {"attributeKeys", "toOneRelationshipKeys", "ombretteObjectClass", "nibFileName",
+        "ombretteName"},
+       {"attributeKeys", "toOneRelationshipKeys", "nibFileName", "ombretteName",
+        "initializeBundle:withDistributor:display:"}},
+      {"OmbretteDriver",
+       {"resizeTabView:withContentSize:", "loadNibSection:", "ombretteObjectClass",
+        "ombretteVersion", "ombretteSpace"},
+       {"ombretteObjectClass", "ombretteVersion", "ombretteSpace"}},
+      {"OmbretteObject",
+       {"ombretteSpace",
+        "toOneRelationshipKeys",
+        "initWithExtendedOmbretteDriver:",
+        "setFormsWithFormManager:",
+        "extendedOmbretteDriver",
+        "setExtendedOmbretteDriver:",
+        "setInitialOmbretteData",
+        "listForm",
+        "valueForm",
+        "ombretteData",
+        "setOmbretteData:",
+        "foundPredicates",
+        "setFoundPredicates:",
+        "lastFoundPredicates",
+        "setLastFoundPredicates:",
+        "weight",
+        "setWeight:",
+        "readCustomData",
+        "writeCustomData",
+        "newWeight",
+        "newWeightWithName:",
+        "getWeightFromPrediBase",
+        "setWeightToPrediBase",
+        "readWeightParameters",
+        "writeWeightParameters"},
+       {"ombretteName", "ombretteVersion", "ombretteSpace", "toOneRelationshipKeys"}},
+      {"VudeDocument",
+       {"ombretteLoadScripts",
+        "performPostLoadActions:", "scheduleTimerWithEnumerator:", "timedPerformPostLoadActions:"},
+       {}},
+  };
+  for (const Names& names : table) {
+    Class* c = Class::named(names.cls);
+    ASSERT_NE(c, nullptr) << names.cls;
+    for (const char* selector : names.instance)
+      EXPECT_NE(c->findOperation(selector), nullptr) << "-[" << names.cls << " " << selector << "]";
+    for (const char* selector : names.ofClass)
+      EXPECT_TRUE(c->respondsToClassOperation(selector))
+          << "+[" << names.cls << " " << selector << "]";
+  }
 }

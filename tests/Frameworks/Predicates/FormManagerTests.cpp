@@ -1,6 +1,7 @@
 // The form manager: the list of all forms and its columns, adding forms
 // with their children, removal, copy and paste of forms, and the form-list
-// file saved, reverted and loaded, failures keeping what was there.
+// file saved, reverted and loaded, failures keeping what was there, and
+// the browser's delegate finding the remembered cell.
 #include <gtest/gtest.h>
 
 #include "Frameworks/Ombrino/Distributor.h"
@@ -9,6 +10,8 @@
 #include "Frameworks/Predicates/SimpleForm.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/Foundation/Archiver.h"
+#include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/String.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
 
@@ -222,6 +225,41 @@ TEST(FormManager, SaveEditRevertAndLoadsThatFailKeepWhatWasThere) {
   EXPECT_EQ(f.manager->save(nullptr), nullptr);
   EXPECT_EQ(f.panels.alerts.size(), 5u);
   EXPECT_TRUE(f.manager->isDocumentEdited());
+}
+
+TEST(FormManager, TheBrowserFindsTheRememberedCellAndKeepsColumnsAsWideAsTheFirst) {
+  Forms f;
+  auto pitch = simpleForm("Pitch", "C");
+  auto tempo = simpleForm("Tempo", "1");
+  f.manager->addPredicateForm(pitch.get());
+  f.manager->addPredicateForm(tempo.get());
+  f.manager->setSelectedObject(tempo.get());
+  const int row = f.browser->selectedRowInColumn(0);
+  ASSERT_EQ(f.row(row, 0), "Tempo: 1");
+
+  // The delegate selects the remembered cell's row again, where it is.
+  f.browser->selectRowInColumn(0, 0);
+  Ref<ns::Object> args[] = {Ref<ns::Object>(f.browser.get()), ns::String::with("Tempo: 1"),
+                            ns::Number::withInt(0)};
+  const auto selectCell = [&](int column) {
+    args[2] = ns::Number::withInt(column);
+    Ref<ns::Object> found = f.manager->perform("browser:selectCellWithString:inColumn:", args);
+    return ns::as<ns::Number>(found.get())->boolValue();
+  };
+  EXPECT_TRUE(selectCell(0));
+  EXPECT_EQ(f.browser->selectedRowInColumn(0), row);
+  EXPECT_FALSE(selectCell(1));
+  // The browser's action takes its selected cell.
+  f.browser->selectRowInColumn(0, 0);
+  f.manager->perform("setSelectedCell:", {Ref<ns::Object>(f.browser.get())});
+  EXPECT_EQ(f.manager->perform("selectedCell").get(), f.browser->selectedCell());
+  f.browser->selectRowInColumn(row, 0);
+  EXPECT_TRUE(selectCell(0));
+  EXPECT_EQ(f.browser->selectedRowInColumn(0), 0);
+
+  f.manager->awakeFromNib();
+  EXPECT_GT(f.browser->columnWidth(0), 0);
+  EXPECT_EQ(f.browser->minColumnWidth(), f.browser->columnWidth(0));
 }
 
 TEST(FormManager, TheCoordinatorLoadsItsLayout) {
