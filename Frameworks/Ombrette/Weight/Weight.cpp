@@ -82,6 +82,10 @@ NS_REGISTER_CLASS_WITH(Weight, ns::Object, 6, [](ns::Class& c) {
   NS_OPERATION(c, "inspectorNibFile", &byName::inspectorNibFile);
   NS_OPERATION(c, "myParameterTable", &byName::myParameterTable);
   NS_OPERATION(c, "myWeightEvents", &byName::myWeightEvents);
+  // A listed key without an accessor: read here, where the field may be.
+  c.addOperation("myParameterObjectBundles", [](ns::Object& self, ns::Args) {
+    return static_cast<Weight&>(self).myParameterObjectBundles;
+  });
   ns::bindKeyLists(c,
                    {"name", "lowNorm", "highNorm", "range", "tolerance", "isInverted",
                     "meanNormalizedWeight", "mySpace"},
