@@ -138,7 +138,14 @@ ReleaseQueue::~ReleaseQueue() {
 }
 
 void ReleaseQueue::add(Ref<Object>& element) {
-  if (Object* o = element.leak()) releases.push_back(o);
+  Object* o = element.leak();
+  if (!o) return;
+  // One still held elsewhere only loses a count: no destructor runs, so it
+  // needs no place in the queue (a melody's tones, a list's shared values).
+  if (o->retainCount() > 1)
+    o->release();
+  else
+    releases.push_back(o);
 }
 
 void ReleaseQueue::addAll(std::vector<Ref<Object>>& elements) {
