@@ -60,7 +60,7 @@ Ref<Melodie> Melodie::melodieWithTones(ns::Array* tones) {
   return m;
 }
 
-Ref<Melodie> Melodie::melodieWithTones(const std::vector<EHTon*>& tones) {
+Ref<Melodie> Melodie::melodieWithTones(std::span<EHTon* const> tones) {
   auto m = ns::make<Melodie>();
   m->tones_ = ns::make<ns::Array>(std::vector<Ref<ns::Object>>(tones.begin(), tones.end()), true);
   return m;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,7 @@ class Melodie : public ns::Object, public figurel::TableDescribing, public figur
   static ns::Ref<Melodie> emptyMelodie();
   static ns::Ref<Melodie> melodieWithTones(ns::Array* tones);
   // A melody of a new list of these tones.
-  static ns::Ref<Melodie> melodieWithTones(const std::vector<EHTon*>& tones);
+  static ns::Ref<Melodie> melodieWithTones(std::span<EHTon* const> tones);
 
   // Initialisers of a fresh melody. The tone list is kept, not copied; every
   // element must be a tone.

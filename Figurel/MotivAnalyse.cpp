@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Figurel/Coordinates.h"
+#include "Figurel/TranslationGroups.h"
 #include "Platform/Foundation/Binding.h"
 
 using ns::Ref;
@@ -23,6 +23,38 @@ void sortByOnset(ns::Array& tones) {
   tones.sortUsing([](ns::Object* a, ns::Object* b) {
     return static_cast<EHTon*>(a)->eCompare(*static_cast<EHTon*>(b));
   });
+}
+
+// A motif's tones come in the operation melody's order: most often already
+// by onset, or (under the retrograde) falling, which reversing sorts.
+void sortByOnsetStably(std::vector<EHTon*>& tones) {
+  auto earlier = [](const EHTon* x, const EHTon* y) { return x->e() < y->e(); };
+  if (std::is_sorted(tones.begin(), tones.end(), earlier)) return;
+  if (std::adjacent_find(tones.begin(), tones.end(), [&](const EHTon* x, const EHTon* y) {
+        return !earlier(y, x);
+      }) == tones.end())
+    std::reverse(tones.begin(), tones.end());
+  else
+    std::stable_sort(tones.begin(), tones.end(), earlier);
+}
+
+figurel::Points pointsOf(const Melodie* melody) {
+  figurel::Points points;
+  const std::int64_t n = melody ? melody->count() : 0;
+  points.e.reserve(static_cast<std::size_t>(n));
+  points.h.reserve(static_cast<std::size_t>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    points.e.push_back(melody->tonAt(i)->e());
+    points.h.push_back(melody->tonAt(i)->h());
+  }
+  return points;
+}
+
+std::vector<EHTon*> rootsOf(const Melodie* melody) {
+  std::vector<EHTon*> roots;
+  for (std::int64_t i = 0; melody && i < melody->count(); ++i)
+    roots.push_back(root(melody->tonAt(i)));
+  return roots;
 }
 
 }  // namespace
@@ -79,77 +111,52 @@ void MotivAnalyse::calculateMelodies() {
 }
 
 void MotivAnalyse::calculateVersion2() {
-  const Melodie* compare = compareMelodie();
-  const std::int64_t n = compare ? compare->count() : 0;
-  std::vector<std::int64_t> ce(n), ch(n);
-  std::vector<EHTon*> croots(n);
-  for (std::int64_t k = 0; k < n; ++k) {
-    const EHTon* c = compare->tonAt(k);
-    ce[k] = c->e();
-    ch[k] = c->h();
-    croots[k] = root(c);
-  }
   if (!melodies_) calculateMelodies();
-
-  // One pair of tones per (j, k); sorting by translation gathers each motif,
-  // and within one the (j, k) order is the order of the walk over j, then k.
-  struct Pair {
-    std::int64_t de, dh;
-    std::uint32_t j, k;
-  };
-  std::vector<Pair> pairs;
+  const Melodie* compare = compareMelodie();
+  const figurel::Points comparePoints = pointsOf(compare);
+  const std::vector<EHTon*> compareRoots = rootsOf(compare);
+  std::vector<figurel::TranslationGroups> groups;
+  std::vector<std::vector<EHTon*>> roots;
+  groups.reserve(static_cast<std::size_t>(operationsCount_));
   auto result = ns::Array::mutableArray(static_cast<std::size_t>(operationsCount_));
   for (std::int32_t i = 0; i < operationsCount_; ++i) {
     const std::int32_t p = operation_[i];
-    auto list = ns::Array::mutableArray();
-    result->addObject(list.get());
-    const Melodie* m = melodieForOperationNr(i);
-    const std::int64_t count = m->count();
-    const bool skip = skipsDiagonal(p);
-    const std::size_t minSize = static_cast<std::size_t>(minimumMotifSize(p));
+    groups.emplace_back(pointsOf(melodieForOperationNr(i)), comparePoints, skipsDiagonal(p),
+                        static_cast<std::size_t>(minimumMotifSize(p)));
+    roots.push_back(rootsOf(melodieForOperationNr(i)));
+    result->addObject(ns::Array::mutableArray(groups.back().count()).get());
+  }
+  std::vector<EHTon*> urbild, bild;
+  urbild.reserve(std::max(roots.front().size(), compareRoots.size()));
+  bild.reserve(urbild.capacity());
+  // The old motifs go only now, their lists' large blocks before the many
+  // small objects: a large block freed after these would make the allocator
+  // merge every one, which the new motifs would then split again. The block
+  // of oldMotifs itself goes at the end.
+  std::vector<ns::Ref<ns::Object>> oldMotifs;
+  if (motive_) {
+    std::size_t total = 0;
+    for (const auto& list : *motive_) total += static_cast<ns::Array*>(list.get())->count();
+    oldMotifs.reserve(total);
+    for (const auto& list : *motive_)
+      for (const auto& motif : *static_cast<ns::Array*>(list.get())) oldMotifs.push_back(motif);
+    motive_ = nullptr;
+    oldMotifs.clear();
+  }
 
-    std::vector<EHTon*> roots(count);
-    pairs.clear();
-    for (std::int64_t j = 0; j < count; ++j) {
-      const EHTon* t = m->tonAt(j);
-      roots[j] = root(t);
-      for (std::int64_t k = skip ? j + 1 : 0; k < n; ++k)
-        pairs.push_back({figurel::wrappingDifference(t->e(), ce[k]),
-                         figurel::wrappingDifference(t->h(), ch[k]), static_cast<std::uint32_t>(j),
-                         static_cast<std::uint32_t>(k)});
-    }
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-      if (a.de != b.de) return a.de < b.de;
-      if (a.dh != b.dh) return a.dh < b.dh;
-      if (a.j != b.j) return a.j < b.j;
-      return a.k < b.k;
-    });
-    struct Run {
-      std::size_t begin, end;
-    };
-    std::vector<Run> runs;
-    for (std::size_t a = 0; a < pairs.size();) {
-      std::size_t b = a + 1;
-      while (b < pairs.size() && pairs[b].de == pairs[a].de && pairs[b].dh == pairs[a].dh) ++b;
-      if (b - a >= minSize) runs.push_back({a, b});
-      a = b;
-    }
-    std::sort(runs.begin(), runs.end(), [&](const Run& x, const Run& y) {
-      const Pair& a = pairs[x.begin];
-      const Pair& b = pairs[y.begin];
-      return a.j != b.j ? a.j < b.j : a.k < b.k;
-    });
-    auto byOnset = [](const EHTon* x, const EHTon* y) { return x->e() < y->e(); };
-    std::vector<EHTon*> urbild, bild;
-    for (const Run& run : runs) {
+  for (std::int32_t i = 0; i < operationsCount_; ++i) {
+    const std::int32_t p = operation_[i];
+    auto* list = static_cast<ns::Array*>(result->objectAtIndex(static_cast<std::size_t>(i)));
+    const figurel::TranslationGroups& motifs = groups[static_cast<std::size_t>(i)];
+    for (std::size_t g = 0; g < motifs.count(); ++g) {
       urbild.clear();
       bild.clear();
-      for (std::size_t x = run.begin; x < run.end; ++x) {
-        urbild.push_back(roots[pairs[x].j]);
-        bild.push_back(croots[pairs[x].k]);
+      for (const auto [j, k] : motifs.pairs(g)) {
+        urbild.push_back(roots[i][j]);
+        bild.push_back(compareRoots[k]);
       }
-      std::stable_sort(urbild.begin(), urbild.end(), byOnset);
-      std::stable_sort(bild.begin(), bild.end(), byOnset);
+      sortByOnsetStably(urbild);
+      sortByOnsetStably(bild);
       list->addObject(MotivRelation::motivRelationWithUrbildBildTransformation(
                           Melodie::melodieWithTones(urbild), Melodie::melodieWithTones(bild), p)
                           .get());

@@ -33,9 +33,9 @@ MotivRelation* MotivRelation::initWithUrbildBildTransformation(Melodie* urbild, 
 
 Ref<MotivRelation> MotivRelation::motivRelationWithUrbildBildTransformation(
     Melodie* urbild, Melodie* bild, std::int32_t transformation) {
-  auto r = ns::make<MotivRelation>();
-  r->initWithUrbildBildTransformation(urbild, bild, transformation);
-  return r;
+  NS_PARAMETER_ASSERT(urbild && bild);
+  // Made whole: the default instance's two empty melodies would be thrown away.
+  return ns::make<MotivRelation>(urbild, bild, transformation);
 }
 
 const char* MotivRelation::transformationString(std::int32_t code) {

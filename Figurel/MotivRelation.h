@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Figurel/FormatTable.h"
 #include "Figurel/LispConvenience.h"
@@ -19,6 +20,9 @@ class MotivRelation : public ns::Object,
   NS_CLASS(MotivRelation)
  public:
   MotivRelation() = default;
+  // Both melodies present; the factory checks.
+  MotivRelation(ns::Ref<Melodie> urbild, ns::Ref<Melodie> bild, std::int32_t transformation)
+      : urbild_(std::move(urbild)), bild_(std::move(bild)), transformation_(transformation) {}
   MotivRelation* initWithUrbildBildTransformation(Melodie* urbild, Melodie* bild,
                                                   std::int32_t transformation);
   static ns::Ref<MotivRelation> motivRelationWithUrbildBildTransformation(

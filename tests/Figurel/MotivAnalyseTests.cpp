@@ -2,10 +2,12 @@
 // comparison in both versions, with a brute-force oracle for version 2.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
 
+#include "Figurel/Coordinates.h"
 #include "Figurel/MotivAnalyse.h"
 #include "tests/Figurel/MotifTestSupport.h"
 
@@ -124,59 +126,111 @@ TEST(MotivAnalyse, MotifsHoldTheRootTonesOfBothMelodies) {
   EXPECT_EQ(r->bild()->tonAt(2), compare->tonAt(2));
 }
 
+// Melodies shaped as inputs vary: close tones; chords and repeated tones
+// (equal onsets, equal tones); onsets in ticks over a keyboard, whose
+// translations spread far; a longer line; and coordinates at both ends of the
+// 64-bit range, whose differences wrap. Every relation must hold the very
+// root tones the search pairs, in its order.
 TEST(MotivAnalyse, Version2AgreesWithABruteForceSearch) {
+  struct Shape {
+    const char* name;
+    int rounds, minTones, maxTones;
+    std::int64_t minStep, maxStep, stepUnit, pitches;
+    bool extremes;
+  };
+  const Shape shapes[] = {
+      {"close tones", 40, 3, 10, 1, 3, 1, 5, false},
+      {"chords and repeated tones", 20, 3, 14, 0, 2, 1, 3, false},
+      {"ticks over a keyboard", 8, 20, 70, 1, 4, 240, 88, false},
+      {"a longer line", 2, 150, 220, 1, 4, 1, 24, false},
+      {"ends of the range", 10, 3, 12, 0, 3, 1, 4, true},
+  };
+  constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
   std::mt19937 random(7);
-  for (int round = 0; round < 40; ++round) {
+  for (const Shape& shape : shapes) {
     auto make = [&](int n) {
       auto list = ns::Array::mutableArray();
       std::int64_t e = 0;
       for (int i = 0; i < n; ++i) {
-        e += 1 + random() % 3;
-        list->addObject(EHTon::tonWithEH(e, random() % 5).get());
+        e += shape.stepUnit * (shape.minStep + random() % (shape.maxStep - shape.minStep + 1));
+        std::int64_t h = random() % shape.pitches;
+        std::int64_t onset = e;
+        if (shape.extremes) {
+          onset = random() % 2 ? highest - e : lowest + e;
+          h = random() % 2 ? highest - h : lowest + h;
+        }
+        list->addObject(EHTon::tonWithEH(onset, h).get());
       }
       return Melodie::melodieWithTones(list.get());
     };
-    auto original = make(3 + random() % 8);
-    auto compare = make(3 + random() % 8);
-    const bool same = round % 2 == 0;
-    auto a = ns::make<MotivAnalyse>();
-    a->setOriginalMelodie(original);
-    a->setOriginalMelodieAtIndex(compare, 1);
-    a->setCompareMelodieNr(same ? 0 : 1);
-    a->setSameMelodie(same);
-    a->calculate();
-    const Melodie* c = same ? original.get() : compare.get();
-    for (int op = 0; op < 4; ++op) {
-      auto m = ns::make<Melodie>();
-      m->initWithMelodieCopy(original);
-      m->applyOperation(op);
-      // Translation -> (first (j, k), tones j, tones k), in (j, k) order.
-      std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::pair<int, int>>> groups;
-      for (int j = 0; j < m->count(); ++j)
-        for (int k = same && op == 0 ? j + 1 : 0; k < c->count(); ++k)
-          groups[{m->tonAt(j)->e() - c->tonAt(k)->e(), m->tonAt(j)->h() - c->tonAt(k)->h()}]
-              .push_back({j, k});
-      std::vector<std::pair<std::pair<int, int>, std::string>> expected;
-      for (auto& [d, pairs] : groups) {
-        if (pairs.size() < (op == 0 || op == 2 ? 2u : 4u)) continue;
-        auto u = ns::Array::mutableArray(), b = ns::Array::mutableArray();
-        for (auto [j, k] : pairs) {
-          u->addObject(original->tonAt(op & 2 ? original->count() - 1 - j : j));
-          b->addObject(const_cast<Melodie*>(c)->tonAt(k));
+    auto tones = [&] {
+      return shape.minTones + static_cast<int>(random() % (shape.maxTones - shape.minTones + 1));
+    };
+    for (int round = 0; round < shape.rounds; ++round) {
+      auto original = make(tones());
+      auto compare = make(tones());
+      const bool same = round % 2 == 0;
+      auto a = ns::make<MotivAnalyse>();
+      a->setOriginalMelodie(original);
+      a->setOriginalMelodieAtIndex(compare, 1);
+      a->setCompareMelodieNr(same ? 0 : 1);
+      a->setSameMelodie(same);
+      a->calculate();
+      const Melodie* c = same ? original.get() : compare.get();
+      // Each tone by its place: "o3" in the original melody, "c3" in the compare melody.
+      std::map<const EHTon*, std::string> place;
+      for (std::int64_t i = compare->count() - 1; i >= 0; --i)
+        place[compare->tonAt(i)] = "c" + std::to_string(i);
+      for (std::int64_t i = original->count() - 1; i >= 0; --i)
+        place[original->tonAt(i)] = "o" + std::to_string(i);
+      auto name = [&](const EHTon* t) {
+        auto it = place.find(t);
+        return it == place.end() ? std::string("?") : it->second;
+      };
+      auto names = [&](const Melodie* m) {
+        std::string out;
+        for (std::int64_t i = 0; i < m->count(); ++i) out += " " + name(m->tonAt(i));
+        return out;
+      };
+      for (int op = 0; op < 4; ++op) {
+        auto m = ns::make<Melodie>();
+        m->initWithMelodieCopy(original);
+        m->applyOperation(op);
+        // Translation -> its pairs (j, k), in (j, k) order.
+        std::map<std::pair<std::int64_t, std::int64_t>, std::vector<std::pair<int, int>>> groups;
+        for (int j = 0; j < m->count(); ++j)
+          for (int k = same && op == 0 ? j + 1 : 0; k < c->count(); ++k)
+            groups[{figurel::wrappingDifference(m->tonAt(j)->e(), c->tonAt(k)->e()),
+                    figurel::wrappingDifference(m->tonAt(j)->h(), c->tonAt(k)->h())}]
+                .push_back({j, k});
+        std::vector<std::pair<std::pair<int, int>, std::string>> expected;
+        for (auto& [d, pairs] : groups) {
+          if (pairs.size() < (op == 0 || op == 2 ? 2u : 4u)) continue;
+          auto u = ns::Array::mutableArray(), b = ns::Array::mutableArray();
+          for (auto [j, k] : pairs) {
+            u->addObject(original->tonAt(op & 2 ? original->count() - 1 - j : j));
+            b->addObject(const_cast<Melodie*>(c)->tonAt(k));
+          }
+          auto byOnset = [](ns::Object* x, ns::Object* y) {
+            return static_cast<EHTon*>(x)->eCompare(*static_cast<EHTon*>(y));
+          };
+          u->sortUsing(byOnset);
+          b->sortUsing(byOnset);
+          expected.push_back({pairs.front(), std::string(MotivRelation::transformationString(op)) +
+                                                 names(Melodie::melodieWithTones(u)) + " ->" +
+                                                 names(Melodie::melodieWithTones(b))});
         }
-        auto byOnset = [](ns::Object* x, ns::Object* y) {
-          return static_cast<EHTon*>(x)->eCompare(*static_cast<EHTon*>(y));
-        };
-        u->sortUsing(byOnset);
-        b->sortUsing(byOnset);
-        expected.push_back({pairs.front(), std::string(MotivRelation::transformationString(op)) +
-                                               " " + eh(Melodie::melodieWithTones(u)) + "->" +
-                                               eh(Melodie::melodieWithTones(b))});
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> texts, found;
+        for (auto& [first, text] : expected) texts.push_back(text);
+        for (const auto& o : *a->motiveForOperationNr(op)) {
+          const auto* r = static_cast<const MotivRelation*>(o.get());
+          found.push_back(r->transformationString() + names(r->urbild()) + " ->" +
+                          names(r->bild()));
+        }
+        EXPECT_EQ(found, texts) << shape.name << ", round " << round << ", op " << op;
       }
-      std::sort(expected.begin(), expected.end());
-      std::vector<std::string> texts;
-      for (auto& [first, text] : expected) texts.push_back(text);
-      EXPECT_EQ(relations(a->motiveForOperationNr(op)), texts) << "round " << round << " op " << op;
     }
   }
 }
