@@ -1,5 +1,7 @@
 #include "Frameworks/Gestura/GesturaLayout.h"
 
+#include <QLineEdit>
+#include <QStyle>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -13,9 +15,15 @@ namespace gestura_layout {
 
 namespace {
 
-// Cells as wide as a frame end such as "47.019999999995", row titles as long as
-// "Translation".
-const TitledMatrixShape Shape{{116, 24}, 96, {900, 360}};
+// Cells as wide as the longest text a number takes that reads back the same
+// (17 digits, a sign and a point, as "-2.0000020000000003"), row titles as
+// long as "Translation".
+TitledMatrixShape shape() {
+  QLineEdit probe;
+  const int frame = 2 * probe.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &probe);
+  const int text = probe.fontMetrics().horizontalAdvance("-2.0000000000000000");
+  return {{text + frame + 6, 24}, 96, {1100, 360}};
+}
 
 ns::Ref<ns::Array> texts(const QStringList& list) {
   auto a = ns::Array::mutableArray();
@@ -29,7 +37,7 @@ ns::Ref<ns::Matrix> titledMatrix(QFormLayout& form, const QString& label, ns::Ni
                                  const QStringList& rowTitles, const QStringList& columnTitles,
                                  ns::Matrix::CellKind kind) {
   ns::Ref<ns::Matrix> m =
-      addTitledMatrixRow(form, label, nib, *texts(rowTitles), *texts(columnTitles), kind, Shape);
+      addTitledMatrixRow(form, label, nib, *texts(rowTitles), *texts(columnTitles), kind, shape());
   const std::int64_t columns = m->numberOfColumns();
   for (std::int64_t r = 0; r < m->numberOfRows(); ++r)
     for (std::int64_t c = 0; c < columns; ++c) m->cellAtRowColumn(r, c)->setTag(r * columns + c);
