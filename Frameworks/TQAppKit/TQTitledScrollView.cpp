@@ -169,14 +169,16 @@ ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int
   auto view = ns::make<TQTitledScrollView>();
   auto matrix = ns::make<ns::Matrix>(rows, columns, kind);
   auto columnTitles = ns::make<ns::Matrix>(1, columns, Kind::TextField);
-  auto rowTitles = ns::make<ns::Matrix>(rows, 1, Kind::TextField);
+  // Without room for row titles there are none, rather than titles 0 wide.
+  ns::Ref<ns::Matrix> rowTitles;
+  if (shape.rowTitleWidth > spacing) rowTitles = ns::make<ns::Matrix>(rows, 1, Kind::TextField);
   matrix->setCellSize(shape.cell);
   makeTitles(*columnTitles, shape.cell);
-  makeTitles(*rowTitles, {shape.rowTitleWidth - spacing, shape.cell.height()});
+  if (rowTitles) makeTitles(*rowTitles, {shape.rowTitleWidth - spacing, shape.cell.height()});
 
   // The content shows every cell when it may; else it scrolls, and its
   // scroll bars take room of their own.
-  const double x = shape.rowTitleWidth, y = shape.cell.height() + spacing;
+  const double x = rowTitles ? shape.rowTitleWidth : 0, y = shape.cell.height() + spacing;
   const QSize whole = matrix->widget()->sizeHint();
   const int bar = area.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   int width = std::min(whole.width(), shape.largest.width() - int(x));
@@ -191,15 +193,17 @@ ns::Ref<ns::Matrix> addTitledMatrix(QWidget& area, ns::NibLoading& nib, std::int
   view->setDocumentView(matrix.get());
   columnTitles->widget()->setParent(&area);
   columnTitles->setFrame({x, 0, double(width), double(shape.cell.height())});
-  rowTitles->widget()->setParent(&area);
-  rowTitles->setFrame({0, y, x, double(height)});
   view->setHorizontalTitleView(columnTitles.get());
-  view->setVerticalTitleView(rowTitles.get());
+  if (rowTitles) {
+    rowTitles->widget()->setParent(&area);
+    rowTitles->setFrame({0, y, x, double(height)});
+    view->setVerticalTitleView(rowTitles.get());
+  }
   view->awakeFromNib();
   new TitledMatrixPlacer(area, *view, {int(x), int(y)}, shape.cell.height());
   nib.addTopLevelObject(view.get());
   nib.addTopLevelObject(columnTitles.get());
-  nib.addTopLevelObject(rowTitles.get());
+  if (rowTitles) nib.addTopLevelObject(rowTitles.get());
   return matrix;
 }
 

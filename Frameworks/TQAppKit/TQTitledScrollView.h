@@ -59,7 +59,7 @@ TQTitledScrollView* tqTitledScrollView(const ns::Matrix& matrix);
 // one size, so that the titles line up with their columns and rows.
 struct TitledMatrixShape {
   QSize cell{52, 24};
-  int rowTitleWidth = 60;
+  int rowTitleWidth = 60;  // cellSpacing or less: no row titles
   // The area shows every cell up to this size; beyond it the content scrolls.
   QSize largest{760, 360};
 };

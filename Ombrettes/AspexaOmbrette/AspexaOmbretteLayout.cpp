@@ -59,7 +59,7 @@ Ref<ns::Matrix> column(QHBoxLayout& row, ns::NibLoading& nib, const char* title,
   auto* area = new QWidget;
   TitledMatrixShape shape;
   shape.cell = {width, shape.cell.height()};
-  shape.rowTitleWidth = numbered ? 28 : 4;
+  shape.rowTitleWidth = numbered ? 28 : 0;
   // Every mark shows: the absolute dynamics are the longest group.
   shape.largest = {width + 40, 20 * (shape.cell.height() + ns::Matrix::cellSpacing) + 8};
   auto matrix = addTitledMatrix(*area, nib, count, 1, kind, shape);

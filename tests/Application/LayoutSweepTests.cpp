@@ -58,9 +58,11 @@ std::string example() { return std::string(TQ_SOURCE_DIR) + "/examples/minuet-in
 // Parts of Qt's own composite widgets, laid out by Qt.
 bool isToolkitPart(const QWidget& w, const QWidget& top) {
   for (const QWidget* p = &w; p && p != &top; p = p->parentWidget()) {
-    // A tab view's pages hold content.
+    // A tab view's pages and a scroll view's viewport hold content.
     const QString name = p->objectName();
-    if (name.startsWith("qt_") && (p == &w || name != "qt_tabwidget_stackedwidget")) return true;
+    const bool holdsContent =
+        name == "qt_tabwidget_stackedwidget" || name == "qt_scrollarea_viewport";
+    if (name.startsWith("qt_") && (p == &w || !holdsContent)) return true;
     if (qobject_cast<const QScrollBar*>(p) || qobject_cast<const QHeaderView*>(p) ||
         qobject_cast<const QSplitterHandle*>(p))
       return true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -132,24 +133,34 @@ TEST_F(TitledScrollView, ScrollingTheContentScrollsTheColumnTitlesAlong) {
   }
 }
 
+// Row titles 0 wide: a matrix beside another one's row titles has none.
 TEST(TitledMatrix, ItsViewsFillTheAreaAfterAnySizeItPassedThrough) {
-  auto table = ns::make<ns::Dictionary>();
-  ns::NibLoading nib(*table);
-  QWidget area;
-  Ref<Matrix> matrix = addTitledMatrix(area, nib, 2, 3, Matrix::CellKind::TextField,
-                                       {.cell = {50, 20}, .rowTitleWidth = 60});
-  TQTitledScrollView* view = tqTitledScrollView(*matrix);
-  area.resize(400, 300);
-  area.show();
-  const double top = 20 + Matrix::cellSpacing;
-  // A hidden page may be 0x0 for a while.
-  for (QSize size : {QSize(0, 0), QSize(400, 300), QSize(10, 10), QSize(500, 200)}) {
-    area.resize(size);
-    QApplication::processEvents();
+  for (int titles : {60, 0}) {
+    auto table = ns::make<ns::Dictionary>();
+    ns::NibLoading nib(*table);
+    QWidget area;
+    Ref<Matrix> matrix = addTitledMatrix(area, nib, 2, 3, Matrix::CellKind::TextField,
+                                         {.cell = {50, 20}, .rowTitleWidth = titles});
+    TQTitledScrollView* view = tqTitledScrollView(*matrix);
+    area.resize(400, 300);
+    area.show();
+    const double top = 20 + Matrix::cellSpacing;
+    // A hidden page may be 0x0 for a while.
+    for (QSize size : {QSize(0, 0), QSize(400, 300), QSize(10, 10), QSize(500, 200)}) {
+      area.resize(size);
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(view->frame(), (ns::Rect{double(titles), top, 500.0 - titles, 200 - top}));
+    EXPECT_EQ(view->horizontalTitleView()->frame(),
+              (ns::Rect{double(titles), 0, 500.0 - titles, 20}));
+    if (titles == 0) {
+      EXPECT_EQ(view->verticalTitleView(), nullptr);
+      continue;
+    }
+    EXPECT_EQ(view->verticalTitleView()->frame(), (ns::Rect{0, top, 60, 200 - top}));
+    for (QLineEdit* cell : view->verticalTitleView()->widget()->findChildren<QLineEdit*>())
+      EXPECT_EQ(cell->width(), titles - Matrix::cellSpacing);
   }
-  EXPECT_EQ(view->frame(), (ns::Rect{60, top, 440, 200 - top}));
-  EXPECT_EQ(view->horizontalTitleView()->frame(), (ns::Rect{60, 0, 440, 20}));
-  EXPECT_EQ(view->verticalTitleView()->frame(), (ns::Rect{0, top, 60, 200 - top}));
 }
 
 TEST(SmallViews, OldMessagesAreIgnoredAndStickyImagesStayUntilFreed) {
