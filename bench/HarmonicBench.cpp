@@ -169,8 +169,9 @@ BENCHMARK(BM_ChordSequenceViterbiBestPath)
     ->ArgName("chords")
     ->Unit(benchmark::kMillisecond);
 
-// The search calcBestPath runs under its panel, chord by chord, with the
-// default depths (causal 1, final 0).
+// The local search chord by chord with the default depths (causal 1, final
+// 0): calcBestPathAt for every chord, each call dropping every chord's
+// weights, which calcBestPath does once (bench_Tonvel times it whole).
 void BM_ChordSequenceLocalSearch(benchmark::State& state) {
   auto seq = randomSequence(state.range(0));
   for (auto _ : state)

@@ -9,15 +9,19 @@
 // The score: a chord of three or four notes on every beat, the bass in one
 // track and the upper voices in another, eight-beat phrases
 // (I IV ii7 V7 I vi IV V7) in a major key that moves a fifth up every four
-// phrases; read by the MIDI importer from bytes in memory.
+// phrases; read by the MIDI importer from bytes in memory. The path steps
+// run on a real song too (keep_on_rolling.mid of the openttd-openmsx
+// package, 1043 chords), both methods side by side.
 //
-// Counters: per_note is the time of one iteration per note of the score;
-// chords is the number of chords the notes make.
+// Counters: per_note and per_chord are the time of one iteration per note
+// of the score and per chord; chords is the number of chords the notes make.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -79,7 +83,7 @@ smf::Bytes texture(int notes) {
 // plug-in loaded, the plug-in's found notes, and the peer's chord sequence.
 class Session {
  public:
-  explicit Session(int notes) {
+  explicit Session(const smf::Bytes& score) {
     coordinator_ = ns::as<Distributor>(document_->distributor());
     coordinator_->setPrediBase(document_.get());
     tools_ = coordinator_->newToolsFromLoadingBuiltIn("Tonvel.ombrette");
@@ -89,7 +93,7 @@ class Session {
       std::abort();
     }
     MSScoreReader reader;
-    score_ = reader.makePredFromMusicSequenceDataWithName(texture(notes), nullptr);
+    score_ = reader.makePredFromMusicSequenceDataWithName(score, nullptr);
     document_->setPredicateForKey(score_.get(), "Scores");
     document_->setSelectedObject(score_.get());
     driver_->setPrediBase(document_.get());
@@ -150,8 +154,20 @@ class Environment {
 
   static Session& session(const benchmark::State& state) {
     auto& s = current_->sessions_[state.range(0)];
-    if (!s) s = std::make_unique<Session>(static_cast<int>(state.range(0)));
+    if (!s) s = std::make_unique<Session>(texture(static_cast<int>(state.range(0))));
     return *s;
+  }
+
+  // The session of the song, or null when its package is not installed.
+  static Session* song() {
+    if (!current_->song_) {
+      std::ifstream in("/usr/share/games/openttd/baseset/openmsx/keep_on_rolling.mid",
+                       std::ios::binary);
+      if (!in) return nullptr;
+      current_->song_ =
+          std::make_unique<Session>(smf::Bytes(std::istreambuf_iterator<char>(in), {}));
+    }
+    return current_->song_.get();
   }
 
  private:
@@ -160,22 +176,28 @@ class Environment {
   Unattended answers_;
   ns::ScopedPanelService answering_{answers_};
   std::map<std::int64_t, std::unique_ptr<Session>> sessions_;
+  std::unique_ptr<Session> song_;
 };
 
-// Times step, each time after prepare (outside the time), on the session of
-// the state's score.
+// Times step, each time after prepare (outside the time), on the session.
 template <class Prepare, class Step>
-void timeStep(benchmark::State& state, Prepare prepare, Step step) {
-  Session& s = Environment::session(state);
+void timeStepOn(Session& s, benchmark::State& state, Prepare prepare, Step step) {
   for (auto _ : state) {
     state.PauseTiming();
     prepare(s);
     state.ResumeTiming();
     step(s);
   }
-  state.counters["per_note"] = benchmark::Counter(
-      s.notes(), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  const auto per = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+  state.counters["per_note"] = benchmark::Counter(s.notes(), per);
+  state.counters["per_chord"] = benchmark::Counter(s.peer().count(), per);
   state.counters["chords"] = s.peer().count();
+}
+
+// The same on the session of the state's score.
+template <class Prepare, class Step>
+void timeStep(benchmark::State& state, Prepare prepare, Step step) {
+  timeStepOn(Environment::session(state), state, prepare, step);
 }
 
 void nothing(Session&) {}
@@ -285,6 +307,25 @@ void BM_AnalysisPathViterbi(benchmark::State& state) {
       [](Session& s) { s.peer().calcBestPath(); });
 }
 
+// The path of the song by either method, through the plug-in and alone.
+void songPath(benchmark::State& state, const char* method, bool plugIn) {
+  Session* song = Environment::song();
+  if (!song) return state.SkipWithError("keep_on_rolling.mid is missing (openttd-openmsx)");
+  timeStepOn(
+      *song, state, [=](Session& s) { beforePath(plugIn ? s.sequence() : s.peer(), method); },
+      [=](Session& s) {
+        if (plugIn)
+          s.perform("doCalculatePath:");
+        else
+          s.peer().calcBestPath();
+      });
+}
+
+void BM_SongAnalysisPathLocalSearch(benchmark::State& state) { songPath(state, "", false); }
+void BM_SongAnalysisPathViterbi(benchmark::State& state) { songPath(state, viterbi, false); }
+void BM_SongPlugInPathLocalSearch(benchmark::State& state) { songPath(state, "", true); }
+void BM_SongPlugInPathViterbi(benchmark::State& state) { songPath(state, viterbi, true); }
+
 void BM_AnalysisWeight(benchmark::State& state) {
   timeStep(
       state, [](Session& s) { beforeWeight(s.peer()); },
@@ -319,6 +360,10 @@ TONVEL_BENCHMARK(BM_AnalysisPathLocalSearch);
 TONVEL_BENCHMARK(BM_PlugInPathLocalSearch);
 TONVEL_BENCHMARK(BM_AnalysisPathViterbi);
 TONVEL_BENCHMARK(BM_PlugInPathViterbi);
+BENCHMARK(BM_SongAnalysisPathLocalSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongAnalysisPathViterbi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongPlugInPathLocalSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongPlugInPathViterbi)->Unit(benchmark::kMillisecond);
 TONVEL_BENCHMARK(BM_AnalysisWeight);
 TONVEL_BENCHMARK(BM_PlugInWeight);
 TONVEL_BENCHMARK(BM_PlugInWeightText);

@@ -12,6 +12,7 @@ packages=(
   liblua5.4-dev libsexp-dev libpugixml-dev
   ecl python3 python3-numpy locales-all
   desktop-file-utils
+  openttd-openmsx  # real songs (MIDI) that tests and bench_Tonvel read where the package puts them
 )
 
 missing=()

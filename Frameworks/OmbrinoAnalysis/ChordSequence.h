@@ -190,7 +190,8 @@ class ChordSequence : public TqRefCountObject {
   // The local search for one chord: the combination of the window of the
   // highest value, each value summed afresh (combinationValue); of equal
   // values the first in the enumeration, so with depth 0 the first of the
-  // loci of the highest level.
+  // loci of the highest level. It leaves the window's work loci (slots 1
+  // and 2) where the odometer (increaseIndexAround) ends.
   void calcBestPathAt(int index);
   void setWorkPathToSupportStartAround(int index);
   void resetWorkPathToSupportStart();
@@ -268,6 +269,8 @@ class ChordSequence : public TqRefCountObject {
   // chord of a nonzero level, in order, + weight profile x ln(level) and
   // then - the distance from the previous such chord (not before start).
   double combinationValue(int from, int end, int start, int slot) const;
+  // calcBestPathAt without dropping the weights.
+  void searchBestLocusAt(int index);
   void runLocalSearch();
   void decodeBody(ns::Coder& coder, std::int64_t version);
 

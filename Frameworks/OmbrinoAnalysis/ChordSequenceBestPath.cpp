@@ -1,7 +1,10 @@
 // The best path of a chord sequence by the local search, and the weights
 // derived from the loci on the path.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/Ombrette/Weight/Weight.h"
@@ -17,6 +20,60 @@
 namespace {
 
 bool supported(const Chord& c) { return c.supportStart() < c.locusCount(); }
+
+// A supported chord of a search window: its support loci in order and, for
+// each, weight profile x ln(level), the term the value adds for it.
+struct WindowChord {
+  std::vector<int> loci;
+  std::vector<double> terms;
+};
+
+// The combinations of the window's supported chords in the odometer's order
+// (the last chord fastest), each valued left to right as combinationValue
+// sums it, term by term and distance by distance, so the values are the
+// same bit for bit; only the prefix of the chords that did not move is kept
+// instead of summed again. Answers the target's locus in the first
+// combination of the highest value.
+int bestLocusOfWindow(const std::vector<WindowChord>& window, std::size_t target,
+                      const double* distances, std::size_t locusCount) {
+  const std::size_t m = window.size(), last = m - 1;
+  std::vector<std::size_t> at(m, 0);
+  // prefix[i]: the value of chords 0..i at their current loci.
+  std::vector<double> prefix(m, 0.0);
+  const auto locusOf = [&](std::size_t i) { return window[i].loci[at[i]]; };
+  const auto extend = [&](std::size_t i) {
+    const double before = i == 0 ? 0.0 : prefix[i - 1];
+    double value = before + window[i].terms[at[i]];
+    if (i > 0)
+      value -= distances[static_cast<std::size_t>(locusOf(i - 1)) * locusCount + locusOf(i)];
+    prefix[i] = value;
+  };
+  for (std::size_t i = 0; i < last; ++i) extend(i);
+  const WindowChord& fastest = window[last];
+  bool first = true;
+  double bestValue = 0;
+  int best = 0;
+  for (;;) {
+    const double before = last == 0 ? 0.0 : prefix[last - 1];
+    const double* row =
+        last == 0 ? nullptr : distances + static_cast<std::size_t>(locusOf(last - 1)) * locusCount;
+    for (std::size_t q = 0; q < fastest.loci.size(); ++q) {
+      double value = before + fastest.terms[q];
+      if (row) value -= row[fastest.loci[q]];
+      if (first || value > bestValue) {
+        first = false;
+        bestValue = value;
+        best = target == last ? fastest.loci[q] : locusOf(target);
+      }
+    }
+    std::size_t k = last;
+    while (k > 0 && at[k - 1] + 1 == window[k - 1].loci.size()) --k;
+    if (k == 0) return best;
+    ++at[k - 1];
+    for (std::size_t i = k; i < last; ++i) at[i] = 0;
+    for (std::size_t i = k - 1; i < last; ++i) extend(i);
+  }
+}
 
 }  // namespace
 
@@ -45,18 +102,29 @@ void ChordSequence::runLocalSearch() {
   if (panel) {
     panel->progressView()->setDoubleValue(0);
     panel->progressView()->setMaxValue(n);
-    panel->setIncrement(1.0);
     panel->setTitle("Path Calculation Progress");
     panel->setString("");
     panel->makeKeyAndOrderFront();
     panel->progressView()->display();
   }
+  // Asking whether to stop and drawing the panel take longer than the search
+  // of a chord, so both happen before the first chord and then every 20 ms.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point lastPoll;
   int i = 0;
   for (; i < n; ++i) {
-    if (ns::calculationShouldStop()) break;
-    if (panel) panel->setString(ns::format("Calculating path at\n chord %d of %d", i + 1, n));
-    calcBestPathAt(i);
-    if (panel) panel->increment(nullptr);
+    if (i == 0 || Clock::now() - lastPoll >= std::chrono::milliseconds(20)) {
+      if (ns::calculationShouldStop()) break;
+      if (panel) {
+        panel->setString(ns::format("Calculating path at\n chord %d of %d", i + 1, n));
+        panel->progressView()->setDoubleValue(i);
+        panel->progressView()->display();
+      }
+      lastPoll = Clock::now();
+    }
+    // Nothing computes weights meanwhile, so dropping them once will do.
+    if (i == 0) invalidateWeights();
+    searchBestLocusAt(i);
   }
   isBestPathCalculated = i == n;
 }
@@ -70,22 +138,45 @@ int ChordSequence::windowEnd(int index) const {
 
 void ChordSequence::calcBestPathAt(int index) {
   invalidateWeights();
+  searchBestLocusAt(index);
+}
+
+void ChordSequence::searchBestLocusAt(int index) {
   if (index < 0 || index >= count()) return;
   Chord& chord = *chordAt(index);
   if (!supported(chord)) return;
   setWorkPathToSupportStartAround(index);
-  // Each combination's value is summed afresh over the window, so that equal
-  // combinations have equal values and the first of them stays the best; a
-  // running sum of differences drifts by rounding.
-  const int end = std::min(windowEnd(index), lastIndex());
-  const int start = std::max(windowStart(index), firstIndex());
-  int best = chord.workLocus();
-  double bestValue = combinationValue(start, end, start, 2);
-  while (increaseIndexAround(index) >= 0) {
-    const double value = combinationValue(start, end, start, 2);
-    if (value > bestValue) {
-      best = chord.workLocus();
-      bestValue = value;
+  // Unsupported chords add nothing to a value and never move.
+  std::vector<WindowChord> window;
+  std::size_t target = 0;
+  for (int c = windowStart(index); c <= windowEnd(index); ++c) {
+    Chord& member = *chordAt(c);
+    if (!supported(member)) continue;
+    if (c == index) target = window.size();
+    WindowChord& w = window.emplace_back();
+    for (int l = member.supportStart(); l < member.locusCount(); l = member.nextSupportIndexTo(l)) {
+      w.loci.push_back(l);
+      w.terms.push_back(myWeightProfile * std::log(member.levelAtLocus(l)));
+    }
+  }
+  const int best = bestLocusOfWindow(window, target, myDistanceMatrix.data(),
+                                     static_cast<std::size_t>(myLocusCount));
+  // The work loci as the odometer leaves them, which archives keep: every
+  // chord at its last support locus; one that moved retains the locus before
+  // it, and every chord after one that moved its own, as that move reset it.
+  bool moved = false;
+  for (int c = windowStart(index); c <= windowEnd(index); ++c) {
+    Chord& member = *chordAt(c);
+    int before = -1, lastLocus = -1;
+    for (int l = member.supportStart(); l < member.locusCount(); l = member.nextSupportIndexTo(l))
+      before = std::exchange(lastLocus, l);
+    if (before >= 0) {
+      member.setWorkLocus(before);
+      member.retainWorkLocus();
+      member.setWorkLocus(lastLocus);
+      moved = true;
+    } else if (moved) {
+      member.retainWorkLocus();
     }
   }
   chord.setRiemannLocusOfTo(0, best);

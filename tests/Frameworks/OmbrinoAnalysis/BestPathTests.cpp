@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QWidget>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
 
 #include "Frameworks/Ombrette/Weight/Weight.h"
 #include "Frameworks/OmbrinoAnalysis/Chord.h"
@@ -11,6 +14,7 @@
 #include "Platform/AppKit/KeyDownPoll.h"
 #include "Platform/Foundation/Number.h"
 #include "Platform/Foundation/String.h"
+#include "Platform/MusicSequence/MusicSequence.h"
 #include "tests/Frameworks/OmbrinoAnalysis/HarmonicTestSupport.h"
 
 namespace {
@@ -42,6 +46,71 @@ int visiblePanels() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w->windowTitle() == "Path Calculation Progress") ++n;
   return n;
+}
+
+// The chords of a MIDI file's pitched notes (channel 10, the drums, left
+// out), one per onset in beats.
+ns::Ref<ChordSequence> sequenceOfMidiFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  ns::MusicSequence music;
+  music.loadSMFData(bytes);
+  std::map<double, std::vector<double>> onsets;
+  for (std::size_t t = 0; t < music.trackCount(); ++t)
+    for (const ns::MusicEvent& e : music.track(t)->events())
+      if (const auto* note = e.as<ns::MIDINoteMessage>(); note && note->channel != 9)
+        onsets[e.timeStamp].push_back(note->note);
+  std::vector<ChordNotes> chords;
+  for (auto& [onset, pitches] : onsets) chords.push_back({onset, std::move(pitches)});
+  return sequenceOf(chords);
+}
+
+// Every chord's three path slots.
+std::vector<int> pathSlots(const ChordSequence& seq) {
+  std::vector<int> loci;
+  for (int i = 0; i < seq.count(); ++i)
+    for (int slot = 0; slot < 3; ++slot) loci.push_back(seq.chordAt(i)->locusOfPath(slot));
+  return loci;
+}
+
+void setPathSlots(const ChordSequence& seq, const std::vector<int>& loci) {
+  for (int i = 0; i < seq.count(); ++i)
+    for (int slot = 0; slot < 3; ++slot)
+      seq.chordAt(i)->setLocusOfPathToIndex(slot, loci[static_cast<std::size_t>(3 * i + slot)]);
+}
+
+// The local search for one chord as the odometer walks it: every
+// combination of the window's work loci valued left to right (for each chord
+// of a level, + profile x ln(level), - the distance from the previous one),
+// the first of the highest value kept.
+void searchByTheOdometer(ChordSequence& seq, int index) {
+  const int from = std::max(0, index - seq.causalDepth());
+  const int to = std::min(seq.count() - 1, index + seq.finalDepth());
+  const auto value = [&] {
+    double v = 0;
+    int previous = -1;
+    for (int c = from; c <= to; ++c) {
+      const int locus = seq.chordAt(c)->workLocus();
+      const double level = seq.chordAt(c)->levelAtLocus(locus);
+      if (level == 0) continue;
+      v += seq.weightProfile() * std::log(level);
+      if (previous >= 0) v -= seq.distanceFromTo(previous, locus);
+      previous = locus;
+    }
+    return v;
+  };
+  Chord& chord = *seq.chordAt(index);
+  if (chord.supportStart() == chord.locusCount()) return;
+  seq.setWorkPathToSupportStartAround(index);
+  int best = chord.workLocus();
+  double bestValue = value();
+  while (seq.increaseIndexAround(index) >= 0)
+    if (const double v = value(); v > bestValue) {
+      bestValue = v;
+      best = chord.workLocus();
+    }
+  chord.setRiemannLocusOfTo(0, best);
 }
 
 }  // namespace
@@ -136,6 +205,47 @@ TEST(BestPath, OfEqualCombinationsTheFirstStays) {
         }
       seq->calcBestPathAt(a);
       EXPECT_EQ(c.locusOfPath(0), expected) << "chord " << a << " profile " << wp;
+    }
+  }
+}
+
+// On real music and on windows with unsupported chords, the search leaves
+// every chord's slots as the odometer does: the chosen loci and the work
+// loci an archive keeps.
+TEST(BestPath, LocalSearchLeavesThePathsOfTheOdometer) {
+  const std::string songs = "/usr/share/games/openttd/baseset/openmsx/";
+  struct Case {
+    std::string name;
+    ns::Ref<ChordSequence> seq;
+    int causal, final;
+  } cases[] = {
+      {"example", sequenceOfMidiFile(TQ_SOURCE_DIR "/examples/minuet-in-g.mid"), 1, 0},
+      {"example", sequenceOfMidiFile(TQ_SOURCE_DIR "/examples/minuet-in-g.mid"), 1, 1},
+      {"train_filled_with_cash", sequenceOfMidiFile(songs + "train_filled_with_cash.mid"), 1, 0},
+      {"harp_harmony", sequenceOfMidiFile(songs + "harp_harmony.mid"), 1, 0},
+      {"harp_harmony", sequenceOfMidiFile(songs + "harp_harmony.mid"), 0, 1},
+      {"city_blues_redfarn", sequenceOfMidiFile(songs + "city_blues_redfarn.mid"), 1, 0},
+      {"unsupported chords", sequenceOf(cadence), 2, 1},
+  };
+  for (Case& c : cases) {
+    ASSERT_TRUE(c.seq) << c.name << ": missing (the openttd-openmsx package of scripts/setup.sh)";
+    ChordSequence& seq = *c.seq;
+    seq.setCausalDepth(c.causal);
+    seq.setFinalDepth(c.final);
+    seq.generateRiemannLogic();
+    if (c.name == "unsupported chords")
+      for (int i : {0, 2}) seq.chordAt(i)->restrictLevelMatrixTo(~0, ~0);
+    ASSERT_GT(seq.count(), 3) << c.name;
+    // Retained loci as a damaged archive may hold them.
+    for (int i = 0; i < seq.count(); ++i) seq.chordAt(i)->setLocusOfPathToIndex(1, i * 7 % 72);
+    for (int i = 0; i < seq.count(); ++i) {
+      const std::vector<int> before = pathSlots(seq);
+      searchByTheOdometer(seq, i);
+      const std::vector<int> expected = pathSlots(seq);
+      setPathSlots(seq, before);
+      seq.calcBestPathAt(i);
+      ASSERT_EQ(pathSlots(seq), expected)
+          << c.name << " depths " << c.causal << "/" << c.final << ", chord " << i;
     }
   }
 }
