@@ -1,6 +1,7 @@
 #include "Frameworks/OmbrinoAnalysis/TQViterbi.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -37,9 +38,22 @@ int clampedExponent(std::int64_t e) {
   return static_cast<int>(std::clamp<std::int64_t>(e, INT_MIN / 2, INT_MAX / 2));
 }
 
-// x * 2^e, the true value of a scaled entry.
+// 2^e for a normal exponent (-1022..1023), from its bits.
+double powerOfTwo(std::int64_t e) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
+
+// x * 2^e, the true value of a scaled entry, as ldexp gives it but cheaper.
+// Within the normal exponents the product by the power of two rounds once.
+// Scaling up is exact until it overflows, so steps of 2^1023 do too; from
+// 2^2100 on every finite value but 0 overflows. (The thresholds of long
+// runs are scaled up by thousands of binary orders.)
 double trueValue(double x, std::int64_t e) {
-  return e == 0 ? x : std::ldexp(x, clampedExponent(e));
+  if (e == 0) return x;
+  if (e >= -1022 && e <= 1023) return x * powerOfTwo(e);
+  if (e < 0) return std::ldexp(x, clampedExponent(e));
+  for (e = std::min<std::int64_t>(e, 2100); e > 1023; e -= 1023) x *= powerOfTwo(1023);
+  return x * powerOfTwo(e);
 }
 
 }  // namespace
@@ -259,7 +273,7 @@ void TQViterbi::viterbiInitialization() {
     setDNextForStateMaxObs(j, pi ? pi[count(j)] : 1.0 / N, 0);
     psi[count(j)] = 0;
   }
-  scaleRow(0, 0);
+  scaleRow(0, 0, largestNext());
   nextT = 1;
 }
 
@@ -287,10 +301,9 @@ void TQViterbi::bestPredecessors() {
   }
 }
 
-void TQViterbi::scaleRow(std::int32_t t, std::int64_t previous) {
+void TQViterbi::scaleRow(std::int32_t t, std::int64_t previous, double max) {
   rowExponent_[count(t)] = previous;
   if (!scales()) return;
-  const double max = *std::max_element(d_next, d_next + N);
   if (!(max > 0) || std::isinf(max)) return;
   int e = 0;
   const double fraction = std::frexp(max, &e);  // max = fraction * 2^e, fraction in [0.5, 1)
@@ -298,7 +311,7 @@ void TQViterbi::scaleRow(std::int32_t t, std::int64_t previous) {
   if (e == 0) return;
   // A power of two as a factor is exact like ldexp, and cheaper.
   if (e > -1022 && e < 1022) {
-    const double factor = std::ldexp(1.0, -e);
+    const double factor = powerOfTwo(-e);
     for (std::int32_t j = 0; j < N; ++j) d_next[j] *= factor;
   } else {
     for (std::int32_t j = 0; j < N; ++j) d_next[j] = std::ldexp(d_next[j], -e);
@@ -331,29 +344,70 @@ void TQViterbi::viterbiRecursion() {
     const double minimumProduct = trueValue(viterbiMinimumProduct, -e);
     const double minimumDelta = trueValue(viterbiMinimumDelta, -e);
     bestPredecessors();
-    bool productReached = false, deltaReached = false;
-    for (std::int32_t j = 0; j < N; ++j) {
-      double m = best_[count(j)];
-      std::int32_t h = from_[count(j)];
-      if (m >= minimumProduct) {
-        productReached = true;
-      } else {
-        h = static_cast<std::int32_t>(std::max_element(d_prev, d_prev + N) - d_prev);
-        m = minimumProduct;
-      }
-      setDNextForStateMaxObs(j, m, t);
-      if (d_next[j] > minimumDelta) deltaReached = true;
-      psi[count(t) * count(N) + count(j)] = h;
-    }
-    std::int64_t rowExponent = e;
-    if ((!productReached && viterbiStartoverProduct) || (!deltaReached && viterbiStartoverDelta)) {
+    const Row row = fillRow(t, minimumProduct, minimumDelta);
+    if ((!row.productReached && viterbiStartoverProduct) ||
+        (!row.deltaReached && viterbiStartoverDelta)) {
       startOverTs->addObject(ns::Number::withInt(t));
       for (std::int32_t j = 0; j < N; ++j) setDNextForStateMaxObs(j, 1.0 / N, t);
-      rowExponent = 0;
+      scaleRow(t, 0, largestNext());
+    } else {
+      scaleRow(t, e, row.largest);
     }
-    scaleRow(t, rowExponent);
   }
   nextT = T;
+}
+
+TQViterbi::Row TQViterbi::fillRow(std::int32_t t, double minimumProduct, double minimumDelta) {
+  // The built-in combinations inline, with the emission column of the
+  // observation and the factors chosen once per time.
+  const double* f = customFactorsT;
+  const double* emission = b.empty() ? nullptr : b.data() + count(ob[count(t)]);
+  const std::size_t l = count(L);
+  if (calcDNextFunctionNr == 0 && f)
+    return fillRowWith(t, minimumProduct, minimumDelta,
+                       [=](std::size_t j, double m) { return m * f[j] * emission[j * l]; });
+  if (calcDNextFunctionNr == 0)
+    return fillRowWith(t, minimumProduct, minimumDelta,
+                       [=](std::size_t j, double m) { return m * emission[j * l]; });
+  if (calcDNextFunctionNr == 1 && f)
+    return fillRowWith(t, minimumProduct, minimumDelta,
+                       [=](std::size_t j, double m) { return m + f[j] + emission[j * l]; });
+  if (calcDNextFunctionNr == 1)
+    return fillRowWith(t, minimumProduct, minimumDelta,
+                       [=](std::size_t j, double m) { return m + emission[j * l]; });
+  return fillRowWith(t, minimumProduct, minimumDelta, [this, t](std::size_t j, double m) {
+    setDNextForStateMaxObs(static_cast<std::int32_t>(j), m, t);
+    return d_next[j];
+  });
+}
+
+template <class NewValue>
+TQViterbi::Row TQViterbi::fillRowWith(std::int32_t t, double minimumProduct, double minimumDelta,
+                                      NewValue newValue) {
+  const std::size_t n = count(N);
+  std::int32_t* psiRow = psi.data() + count(t) * n;
+  std::int32_t fallback = -1;  // the best previous state, found once when needed
+  bool productReached = false, deltaReached = false;
+  double largest = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    double m = best_[j];
+    std::int32_t h = from_[j];
+    if (m >= minimumProduct) {
+      productReached = true;
+    } else {
+      if (fallback < 0)
+        fallback = static_cast<std::int32_t>(std::max_element(d_prev, d_prev + N) - d_prev);
+      h = fallback;
+      m = minimumProduct;
+    }
+    const double v = newValue(j, m);
+    d_next[j] = v;
+    deltaReached |= v > minimumDelta;
+    // As std::max_element picks it: the first of the largest.
+    if (j == 0 || largest < v) largest = v;
+    psiRow[j] = h;
+  }
+  return {productReached, deltaReached, largest};
 }
 
 void TQViterbi::viterbiTermination() {

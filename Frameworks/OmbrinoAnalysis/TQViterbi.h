@@ -21,6 +21,7 @@
 // P and deltaAtT see the true values (0 only below the double range) and logP
 // is ln P from the scaled row.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -131,8 +132,24 @@ class TQViterbi : public ns::Object {
   bool scales() const { return calcMaxFunctionNr == 0 && calcDNextFunctionNr == 0; }
   // The best predecessor value and state of every state into best_ and from_.
   void bestPredecessors();
-  // Divides d_next by a power of two and records the row's exponent at t.
-  void scaleRow(std::int32_t t, std::int64_t previous);
+  // What filling a row found: whether a best predecessor value reached the
+  // product floor, whether a new value passed the delta floor, and the
+  // row's largest value (the first of them).
+  struct Row {
+    bool productReached = false;
+    bool deltaReached = false;
+    double largest = 0;
+  };
+  // Row t of d_next and psi from best_ and from_: a best value below the
+  // product floor becomes the floor, from the best previous state.
+  Row fillRow(std::int32_t t, double minimumProduct, double minimumDelta);
+  template <class NewValue>
+  Row fillRowWith(std::int32_t t, double minimumProduct, double minimumDelta, NewValue newValue);
+  // Divides d_next by a power of two (from max, its largest value) and
+  // records the row's exponent at t.
+  void scaleRow(std::int32_t t, std::int64_t previous, double max);
+  // The first of the largest values of d_next (0 without states).
+  double largestNext() const { return N > 0 ? *std::max_element(d_next, d_next + N) : 0; }
   std::int64_t exponentAt(std::int32_t t) const;
 
   ViterbiBuffer<double> rowA_;

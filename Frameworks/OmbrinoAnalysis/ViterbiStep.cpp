@@ -50,7 +50,8 @@ __attribute__((target("avx2"))) inline __m256d combined4(__m256d p, __m256d a) {
 
 // W groups of four states stay in registers through all predecessors; a lane
 // takes a value only when it is strictly greater (false for NaN on either
-// side), as the scan does.
+// side), as the scan does: maxpd(c, m) is exactly c > m ? c : m, and keeps
+// the chain from one predecessor to the next one instruction long.
 template <Combination C, int W>
 __attribute__((target("avx2"))) void wideStates(const double* prev, const double* a, std::size_t n,
                                                 std::size_t j0, double* best, std::int32_t* from) {
@@ -69,7 +70,7 @@ __attribute__((target("avx2"))) void wideStates(const double* prev, const double
     for (int w = 0; w < W; ++w) {
       const __m256d c = combined4<C>(p, _mm256_loadu_pd(row + 4 * w));
       const __m256d up = _mm256_cmp_pd(c, m[w], _CMP_GT_OQ);
-      m[w] = _mm256_blendv_pd(m[w], c, up);
+      m[w] = _mm256_max_pd(c, m[w]);
       h[w] = _mm256_blendv_pd(h[w], at, up);
     }
   }
@@ -80,13 +81,28 @@ __attribute__((target("avx2"))) void wideStates(const double* prev, const double
   }
 }
 
+// The groups left after those of sixteen states run together too, so their
+// comparison chains overlap (12 states: three groups in one pass).
 template <Combination C>
 __attribute__((target("avx2"))) void wide(const double* prev, const double* a, std::size_t n,
                                           double* best, std::int32_t* from) {
   std::size_t j0 = 0;
   for (; j0 + 16 <= n; j0 += 16) wideStates<C, 4>(prev, a, n, j0, best, from);
-  for (; j0 + 4 <= n; j0 += 4) wideStates<C, 1>(prev, a, n, j0, best, from);
-  scanStates<C>(prev, a, n, j0, best, from);
+  switch ((n - j0) / 4) {
+    case 3:
+      wideStates<C, 3>(prev, a, n, j0, best, from);
+      break;
+    case 2:
+      wideStates<C, 2>(prev, a, n, j0, best, from);
+      break;
+    case 1:
+      wideStates<C, 1>(prev, a, n, j0, best, from);
+      break;
+    default:
+      break;
+  }
+  j0 += (n - j0) / 4 * 4;
+  if (j0 < n) scanStates<C>(prev, a, n, j0, best, from);
 }
 
 bool hasAvx2() {

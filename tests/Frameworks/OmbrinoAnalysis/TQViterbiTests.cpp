@@ -208,6 +208,18 @@ TEST(TQViterbi, RestartThresholdsSeeTrueValues) {
     EXPECT_NEAR(row[1], std::pow(0.05, 23), 1e-12 * std::pow(0.05, 23));
     EXPECT_NEAR(v->deltaAtT(23)[0], 0.05, 1e-15);
   }
+  // Past the normal exponents too: the rows fall to 0.05^246, about 2^-1063,
+  // at time 245, where thresholds in the subnormal range decide.
+  const double tiny = std::pow(0.05, 246);
+  const Case far[] = {{1.5 * tiny, -1.0}, {0.0, 15 * tiny}};
+  m.ob.assign(300, 0);
+  for (const Case& c : far) {
+    auto v = engineFor(m);
+    v->setViterbiMinimumDelta(c.minimumDelta);
+    v->setViterbiMinimumProduct(c.minimumProduct);
+    v->viterbiAlgorithm();
+    EXPECT_EQ(restartsOf(*v), (std::vector<int>{245})) << c.minimumDelta;
+  }
 }
 
 TEST(TQViterbi, ScriptBlocksReplaceTheCombinations) {

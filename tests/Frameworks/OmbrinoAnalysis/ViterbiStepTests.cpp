@@ -41,7 +41,7 @@ TEST(ViterbiStep, EqualsTheStrictScanWithTiesNaNAndInfinities) {
     return pool[x % 9];
   };
   for (Combination c : {Combination::multiply, Combination::add})
-    for (std::size_t n : {1u, 3u, 7u, 8u, 9u, 16u, 17u, 24u, 72u})
+    for (std::size_t n : {1u, 3u, 4u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 24u, 30u, 72u})
       for (int round = 0; round < 40; ++round) {
         std::vector<double> prev(n), a(n * n);
         for (double& v : prev) v = pick();
