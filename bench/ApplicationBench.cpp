@@ -22,6 +22,7 @@
 #include "Application/VudeDocument.h"
 #include "Platform/AppKit/DocumentController.h"
 #include "Platform/AppKit/Panels.h"
+#include "bench/OffscreenApplication.h"
 #include "bench/SmfPeer.h"
 #include "bench/Unattended.h"
 
@@ -47,15 +48,6 @@ smf::Bytes pieceOf(int notes) {
   return smf::file(1, 480, {conductor.end(), right.end(), left.end()});
 }
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "bench_Application";
-  static char* argv[] = {name, nullptr};
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QApplication app(argc, argv);
-  return app;
-}
-
 double smfReadAndParseSeconds(const std::string& path) {
   double best = 1e300;
   for (int i = 0; i < 5; ++i) {
@@ -70,7 +62,7 @@ double smfReadAndParseSeconds(const std::string& path) {
 }
 
 void BM_OpenMidiFile(benchmark::State& state) {
-  application();
+  offscreenApplication();
   // Opening asks the class registry; this links the program's document class.
   benchmark::DoNotOptimize(&VudeDocument::staticClass());
   Unattended panels;

@@ -1,7 +1,7 @@
 // The cost of crossing between Lua and the runtime: a script calling a bound
-// named operation, C++ calling a Lua block, and the interruption hook's
-// share of a pure Lua loop; and the interpreter's pattern functions beside
-// Lua's own on the same calls.
+// named operation, C++ calling a Lua block, and what interruption costs a
+// pure Lua loop; and the interpreter's pattern functions beside Lua's own on
+// the same calls.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,8 @@
 #include "Platform/Foundation/Number.h"
 #include "Platform/Scripting/LuaBlock.h"
 #include "Platform/Scripting/ScriptInterpreter.h"
+#include "Platform/ScriptingViews/ScriptInterpreterView.h"
+#include "bench/OffscreenApplication.h"
 
 namespace {
 
@@ -48,25 +50,45 @@ void BlockFromCxx(benchmark::State& state) {
 }
 BENCHMARK(BlockFromCxx)->Arg(1)->Arg(3);
 
-// The same pure Lua loop with and without the interruption hook armed
-// (execute arms it; a raw protected call does not).
+// The same pure Lua loop four ways in one run: plain Lua (a raw protected
+// call, no hook), Lua with a count hook held every 1000 instructions (how
+// scripts were once interrupted), a script of the interpreter, and a script
+// of the console, whose pause hook repaints the window and reads Stop and
+// the stop keys.
+enum class LoopRun { plainLua, countHookHeld, interpreter, console };
+
 void PureLuaLoop(benchmark::State& state) {
-  auto lua = ns::make<ScriptInterpreter>();
-  const char* loop = "local s = 0 for i = 1, 1000000 do s = s + i % 7 end return s";
-  const bool hooked = state.range(0) == 1;
+  const auto run = LoopRun(state.range(0));
+  const int n = 1000000;
+  const std::string loop =
+      "local s = 0 for i = 1, " + std::to_string(n) + " do s = s + i % 7 end return s";
+  ns::Ref<ns::script::ScriptInterpreterView> console;
+  ns::Ref<ScriptInterpreter> lua;
+  if (run == LoopRun::console) {
+    offscreenApplication();
+    console = ns::make<ns::script::ScriptInterpreterView>();
+    console->widget()->show();
+    lua = ns::Ref<ScriptInterpreter>(console->interpreter());
+  } else {
+    lua = ns::make<ScriptInterpreter>();
+  }
   lua_State* L = lua->state();
   for (auto _ : state) {
-    if (hooked) {
+    if (run == LoopRun::interpreter || run == LoopRun::console) {
       benchmark::DoNotOptimize(lua->execute(loop));
-    } else {
-      luaL_loadstring(L, loop);
-      lua_pcall(L, 0, 1, 0);
-      lua_pop(L, 1);
+      continue;
     }
+    if (run == LoopRun::countHookHeld)
+      lua_sethook(
+          L, [](lua_State*, lua_Debug*) {}, LUA_MASKCOUNT, 1000);
+    luaL_loadstring(L, loop.c_str());
+    lua_pcall(L, 0, 1, 0);
+    lua_pop(L, 1);
+    lua_sethook(L, nullptr, 0, 0);
   }
-  state.SetItemsProcessed(state.iterations() * 1000000);
+  state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(PureLuaLoop)->Arg(0)->Arg(1);
+BENCHMARK(PureLuaLoop)->ArgName("plainLua_countHookHeld_interpreter_console")->DenseRange(0, 3);
 
 // Splitting, trimming, finding and replacing in lines of a score's texts,
 // each line different: 0 runs it with Lua's own string library, 1 in the

@@ -1,6 +1,7 @@
 #include "Platform/Scripting/ScriptInterpreter.h"
 
 #include <chrono>
+#include <optional>
 
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/CLocale.h"
@@ -9,6 +10,7 @@
 #include "Platform/Foundation/ScopeExit.h"
 #include "Platform/Scripting/ScriptBridge.h"
 #include "Platform/Scripting/ScriptError.h"
+#include "Platform/Scripting/ScriptInterrupt.h"
 #include "Platform/Scripting/ScriptSystem.h"
 
 namespace ns::script {
@@ -26,9 +28,8 @@ NS_REGISTER_CLASS_WITH(ScriptInterpreter, Object, 0, [](Class& c) {
 
 namespace {
 
-// Instructions between two looks at the stop request.
-constexpr int hookInterval = 1000;
-// The interface repaints at most this often while a script runs.
+// The interface repaints at most this often while a script runs (the
+// interrupt timer looks in about every 20 ms).
 constexpr std::int64_t pauseIntervalMs = 30;
 
 std::int64_t nowMs() {
@@ -51,14 +52,14 @@ void pauseOrStop(lua_State* L, lua_Debug*);
 // once, and so on outwards.
 void armStop(lua_State* L) { lua_sethook(L, pauseOrStop, LUA_MASKCOUNT, 1); }
 
+// The one-shot hook the interrupt timer arms: it polls and removes itself,
+// unless a stop was requested (shouldStop then leaves it armed).
 void pauseOrStop(lua_State* L, lua_Debug*) {
-  if (!ScriptInterpreter::of(L).shouldStop(L)) {
-    // Back to the usual interval on a thread that ran when a stop was requested.
-    if (lua_gethookcount(L) != hookInterval)
-      lua_sethook(L, pauseOrStop, LUA_MASKCOUNT, hookInterval);
+  ScriptInterpreter& interpreter = ScriptInterpreter::of(L);
+  if (!interpreter.isRunning() || !interpreter.shouldStop(L)) {
+    lua_sethook(L, nullptr, 0, 0);
     return;
   }
-  armStop(L);  // this thread may not be the one that ran at the request
   lua_pushstring(L, "interrupted");
   luaL_where(L, 0);
   lua_insert(L, -2);
@@ -72,6 +73,8 @@ ScriptInterpreter::ScriptInterpreter(std::size_t memoryCap)
     : lua_(memoryCap), link_(std::make_shared<InterpreterLink>(InterpreterLink{this})) {
   *static_cast<ScriptInterpreter**>(lua_getextraspace(lua_.get())) = this;
   installBridge(lua_.get());
+  interrupt::setHook(pauseOrStop);
+  interrupt::followCoroutines(lua_.get());
   system_ = make<ScriptSystem>(link_);
   setObjectForIdentifier(system_.get(), "sys");
 }
@@ -116,7 +119,8 @@ void ScriptInterpreter::write(std::string_view text) const {
 
 void ScriptInterpreter::requestStop() {
   stopRequested_ = true;
-  if (isRunning()) armStop(running());
+  // From this thread the script sees it at once; from another, at the next tick.
+  if (isRunning() && pthread_equal(runThread_, pthread_self())) interrupt::armHere();
 }
 
 bool ScriptInterpreter::shouldStop(lua_State* L) noexcept {
@@ -126,7 +130,9 @@ bool ScriptInterpreter::shouldStop(lua_State* L) noexcept {
   } catch (...) {
     // Repainting must not end the script.
   }
-  return stopRequested_;
+  if (!stopRequested_) return false;
+  armStop(L);
+  return true;
 }
 
 void ScriptInterpreter::pause() {
@@ -145,19 +151,23 @@ bool ScriptInterpreter::protectedCall(int nargs, Failure& failure) {
     lua_pushcfunction(L, addTraceback);
     lua_insert(L, base);
   }
-  if (runDepth_++ == 0) {
+  const bool outermost = runDepth_++ == 0;
+  if (outermost) {
     stopRequested_ = false;
     lastPause_ = nowMs();
-    lua_sethook(L, pauseOrStop, LUA_MASKCOUNT, hookInterval);
+    runThread_ = pthread_self();
   }
-  const auto unwind = scopeExit([this, L] {
-    if (--runDepth_ == 0) {
-      lua_sethook(L, nullptr, 0, 0);
-      stopRequested_ = false;
-    }
+  const auto unwind = scopeExit([this, L, outermost] {
+    --runDepth_;
+    if (!outermost) return;
+    lua_sethook(L, nullptr, 0, 0);  // a hook the timer armed as the run ended
+    stopRequested_ = false;
   });
-  // The interpreter writes and reads number texts by the process locale.
   const int status = [&] {
+    const interrupt::Executing on(L);
+    std::optional<interrupt::Ticking> ticking;
+    if (outermost) ticking.emplace();
+    // The interpreter writes and reads number texts by the process locale.
     const CLocaleScope locale;
     return lua_pcall(L, nargs, 1, base);
   }();

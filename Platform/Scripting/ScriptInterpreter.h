@@ -7,15 +7,19 @@
 // execute: answers the chunk's first result, or a ScriptError with the
 // message, the chunk's name and line, and the call stack; errors also go to
 // the output, which is the console when a view installed one, else the log.
-// A run can be stopped: a count hook asks the pause hook (the view lets the
-// interface repaint there) and then fails the script with "interrupted" at
-// its line when a stop was requested. After a stop request the hook fires
-// at every instruction and raises again each time, so no pcall can swallow
-// it, until the outermost run returns.
+// A run can be stopped: about every 20 ms, and at once on a stop request
+// from the running thread, a one-shot hook (ScriptInterrupt.h) asks the pause
+// hook (the view lets the interface repaint there) and then fails the script
+// with "interrupted" at its line when a stop was requested. After a stop
+// request the hook fires at every instruction and raises again each time, so
+// no pcall can swallow it, until the outermost run returns.
 //
 // A script may close what owns the interpreter (its driver, its console):
 // the interpreter and its owner live until the outermost run returns.
 
+#include <pthread.h>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,12 +65,13 @@ class ScriptInterpreter : public Object {
 
   // Interruption.
   void setPauseHook(std::function<void()> pause) { pause_ = std::move(pause); }
-  // Arms the hook at once on the running thread when a run is under way.
+  // Arms the hook at once when called on the thread of the run under way.
   void requestStop();
   bool stopRequested() const { return stopRequested_; }
   bool isRunning() const { return runDepth_ > 0; }
   // For C code that runs long on the thread L (pattern matching): lets the
-  // pause hook run and answers whether a stop was requested.
+  // pause hook run and answers whether a stop was requested; once one was,
+  // the hook fires at every instruction of L.
   bool shouldStop(lua_State* L) noexcept;
 
   // The object that owns the interpreter (the console), kept alive with the
@@ -93,7 +98,7 @@ class ScriptInterpreter : public Object {
   lua_State* running() const { return lua_.running(); }
   const std::shared_ptr<InterpreterLink>& link() const { return link_; }
   static ScriptInterpreter& of(lua_State* L);
-  // Called by the count hook while a script runs.
+  // Called by the interrupt hook while a script runs.
   void pause();
 
  private:
@@ -112,8 +117,9 @@ class ScriptInterpreter : public Object {
   std::function<void()> pause_;
   Object* owner_ = nullptr;
   bool shouldJournal_ = true;
-  bool stopRequested_ = false;
+  std::atomic<bool> stopRequested_ = false;
   int runDepth_ = 0;
+  pthread_t runThread_{};  // the thread of the outermost run
   std::int64_t lastPause_ = 0;
 };
 

@@ -149,6 +149,71 @@ TEST(ScriptInterpreter, AStopRequestEndsARunawayLoopAtItsLine) {
   EXPECT_EQ(describe(interpreter->execute("return 1")), "1");
 }
 
+TEST(ScriptInterpreter, ScriptsRunWithoutAHookAndCoroutinesStillStop) {
+  auto interpreter = make<ScriptInterpreter>();
+  // A hook while the script runs would put Lua on its slow path.
+  lua_pushcfunction(interpreter->state(), [](lua_State* L) {
+    lua_pushboolean(L, lua_gethook(L) != nullptr);
+    return 1;
+  });
+  lua_setglobal(interpreter->state(), "hooked");
+  EXPECT_EQ(describe(interpreter->execute("return hooked()")), "0");
+  EXPECT_EQ(
+      describe(interpreter->execute("return coroutine.wrap(function() return hooked() end)()")),
+      "0");
+  // Coroutines answer as Lua's own do.
+  const struct {
+    const char* script;
+    const char* answer;
+  } answers[] = {
+      {"local co = coroutine.create(function(a, b) return coroutine.yield(a + b) * 2 end)\n"
+       "local _, x = coroutine.resume(co, 1, 2)\nlocal _, y = coroutine.resume(co, 10)\n"
+       "return x .. ' ' .. y .. ' ' .. coroutine.status(co) .. ' ' .. "
+       "tostring(coroutine.resume(co))",
+       "3 20 dead false"},
+      {"local g = coroutine.wrap(function() for i = 1, 3 do coroutine.yield(i) end end)\n"
+       "return g() + g() + g()",
+       "6"},
+      {"return select(2, coroutine.resume(coroutine.create(function() error('x') end)))",
+       "script:1: x"},
+      {"return select(2, pcall(function() coroutine.wrap(function() error('x') end)() end))",
+       "script:1: script:1: x"},
+      {"return select(2, pcall(coroutine.resume, 1))", "(coroutine expected, got number)"},
+      {"return select(2, pcall(coroutine.close, coroutine.running()))",
+       "cannot close a running coroutine"},
+      {"local co = coroutine.create(function() local c <close> = setmetatable({}, "
+       "{__close = function() error('y') end}) coroutine.yield() end)\n"
+       "coroutine.resume(co) return select(2, coroutine.close(co))",
+       "script:1: y"},
+  };
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.script);
+    const Ref<Object> r = interpreter->execute(a.script);
+    EXPECT_NE(describe(r).find(a.answer), std::string::npos) << describe(r);
+  }
+  // Loops inside coroutines stop, however the coroutine was entered.
+  for (const char* runaway :
+       {"coroutine.wrap(function() while true do end end)()",
+        "coroutine.resume(coroutine.create(function() while true do end end))",
+        "local g = coroutine.wrap(function() while true do coroutine.yield() end end)\n"
+        "while true do g() end",
+        "while true do coroutine.resume(coroutine.create(function() while true do end end)) "
+        "end",
+        "local co = coroutine.create(function()\n"
+        "  local c <close> = setmetatable({}, {__close = function() while true do end end})\n"
+        "  coroutine.yield()\nend)\ncoroutine.resume(co) coroutine.close(co)"}) {
+    SCOPED_TRACE(runaway);
+    int pauses = 0;
+    interpreter->setPauseHook([&] {
+      if (++pauses == 2) interpreter->requestStop();
+    });
+    EXPECT_NE(errorOf(interpreter->execute(runaway)).find("interrupted"), std::string::npos);
+    EXPECT_FALSE(interpreter->isRunning());
+  }
+  interpreter->setPauseHook(nullptr);
+  EXPECT_EQ(describe(interpreter->execute("return hooked()")), "0");
+}
+
 TEST(ScriptInterpreter, RunawayMemoryIsAScriptError) {
   auto interpreter = make<ScriptInterpreter>(std::size_t(8) << 20);
   Ref<Object> r = interpreter->execute("local t = {} for i = 1, 1e9 do t[i] = {} end");
