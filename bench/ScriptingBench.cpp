@@ -5,8 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/Foundation/Dictionary.h"
 #include "Platform/Foundation/Number.h"
@@ -54,12 +56,13 @@ BENCHMARK(BlockFromCxx)->Arg(1)->Arg(3);
 // call, no hook), Lua with a count hook held every 1000 instructions (how
 // scripts were once interrupted), a script of the interpreter, and a script
 // of the console, whose pause hook repaints the window and reads Stop and
-// the stop keys.
+// the stop keys. 10^7 turns take about 0.1 s: the timer looks in several
+// times, and the console repaints.
 enum class LoopRun { plainLua, countHookHeld, interpreter, console };
 
 void PureLuaLoop(benchmark::State& state) {
   const auto run = LoopRun(state.range(0));
-  const int n = 1000000;
+  const int n = 10000000;
   const std::string loop =
       "local s = 0 for i = 1, " + std::to_string(n) + " do s = s + i % 7 end return s";
   ns::Ref<ns::script::ScriptInterpreterView> console;
@@ -88,7 +91,14 @@ void PureLuaLoop(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(PureLuaLoop)->ArgName("plainLua_countHookHeld_interpreter_console")->DenseRange(0, 3);
+// With repetitions, the fastest too: on a loaded machine it is the run least
+// disturbed by others.
+BENCHMARK(PureLuaLoop)
+    ->ArgName("plainLua_countHookHeld_interpreter_console")
+    ->DenseRange(0, 3)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    });
 
 // Splitting, trimming, finding and replacing in lines of a score's texts,
 // each line different: 0 runs it with Lua's own string library, 1 in the
