@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Frameworks/Predicates/CompoundForm.h"
+#include "Frameworks/Predicates/PredicateSearch.h"
 
 const char* findTestSelector(int findWhat, int findHow) {
   static constexpr std::array<const char*, 8> tests = {
@@ -20,16 +21,13 @@ ns::Ref<CompoundPredicate> findPredicatesBelow(
   const std::string text = request.findString();
   if (text.empty()) return nullptr;
   auto argument = ns::String::with(text);
-  ns::Ref<ns::Array> found =
-      root.getAllPredicatesOfWithInLevels(findTestSelector(request.findWhat(), request.findHow()),
-                                          argument.get(), request.findLevels());
-  if (!found) return nullptr;
   auto list = ns::as<CompoundPredicate>(CompoundForm::listForm()->makePredicate());
   list->setNameString(text.c_str());
-  // The search answers each predicate once, so no duplicate scan is needed.
-  for (const auto& o : *found) {
-    const auto* p = ns::as<GenericPredicate>(o.get());
-    if (p && (!admits || admits(*p))) list->addValue(o.get());
-  }
+  // Straight into the list: the search hands each predicate on once.
+  PredicateSearch search(root, findTestSelector(request.findWhat(), request.findHow()),
+                         argument.get(), [&](GenericPredicate& found) {
+                           if (!admits || admits(found)) list->addValue(&found);
+                         });
+  search.searchBelow(request.findLevels());
   return list->count() ? list : nullptr;
 }

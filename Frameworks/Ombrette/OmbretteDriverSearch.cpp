@@ -6,7 +6,6 @@
 // that comes back to a driver already searching finds nothing there.
 #include <algorithm>
 #include <climits>
-#include <unordered_map>
 #include <vector>
 
 #include "Frameworks/Ombrette/FindPredicatesWindowController.h"
@@ -16,6 +15,7 @@
 #include "Frameworks/TQAppKit/TQTableData.h"
 #include "Platform/AppKit/DocumentController.h"
 #include "Platform/AppKit/TableView.h"
+#include "Platform/Foundation/AddressTable.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/ScopeExit.h"
 
@@ -50,43 +50,52 @@ Object* subDocumentNumbered(int number) {
 }
 
 // Whether a predicate is one of the targets or holds one at any depth; what
-// it learns of each predicate serves the next question.
+// it learns of each predicate serves the next question. Most found
+// predicates are notes, lists of values: those are answered from their
+// children alone, without a record.
 class ReachTest {
  public:
   explicit ReachTest(std::initializer_list<const GenericPredicate*> targets) : targets_(targets) {}
 
   bool reaches(const GenericPredicate* start) {
     if (isTarget(start)) return true;
-    if (!mayHold(*start)) return false;
-    if (auto it = known_.find(start); it != known_.end()) return it->second;
-    struct Frame {
-      const GenericPredicate* predicate;
-      std::uint64_t next;
-    };
+    if (!childMayHold(*start)) return false;
+    if (const std::int64_t known = known_.numberOf(start); known != Unknown) return known == Holds;
     // Depth first without recursion; a predicate is entered once.
-    std::vector<Frame> stack{{start, 0}};
-    known_[start] = false;
-    while (!stack.empty()) {
-      Frame& top = stack.back();
+    stack_.assign(1, {start, 0});
+    known_.setNumber(start, HoldsNot);
+    while (!stack_.empty()) {
+      Frame& top = stack_.back();
       if (top.next == top.predicate->count()) {
-        stack.pop_back();
+        stack_.pop_back();
         continue;
       }
       const auto* child = ns::as<GenericPredicate>(
           top.predicate->getValueAt(static_cast<std::uint32_t>(top.next++)));
       if (!child || (!isTarget(child) && !mayHold(*child))) continue;
-      auto [it, fresh] = known_.try_emplace(child, false);
-      if (isTarget(child) || it->second) {
+      const std::int64_t known = known_.numberOf(child);
+      if (isTarget(child) || known == Holds) {
         // Everything on the way down holds the child.
-        for (const Frame& f : stack) known_[f.predicate] = true;
+        for (const Frame& f : stack_) known_.setNumber(f.predicate, Holds);
         return true;
       }
-      if (fresh) stack.push_back({child, 0});
+      if (known == Unknown) {
+        known_.setNumber(child, HoldsNot);
+        stack_.push_back({child, 0});
+      }
     }
     return false;
   }
 
  private:
+  static constexpr std::int64_t Unknown = ns::AddressTable::NoNumber;
+  static constexpr std::int64_t HoldsNot = 0;
+  static constexpr std::int64_t Holds = 1;
+  struct Frame {
+    const GenericPredicate* predicate;
+    std::uint64_t next;
+  };
+
   bool isTarget(const GenericPredicate* p) const {
     return std::find(targets_.begin(), targets_.end(), p) != targets_.end();
   }
@@ -96,9 +105,18 @@ class ReachTest {
     const std::uint64_t n = p.count();
     return n > 1 || (n == 1 && ns::as<GenericPredicate>(p.getValueAt(0)));
   }
+  // Whether a child of p is a target or may hold one.
+  bool childMayHold(const GenericPredicate& p) const {
+    for (std::uint64_t i = 0; i < p.count(); ++i) {
+      const auto* child = ns::as<GenericPredicate>(p.getValueAt(static_cast<std::uint32_t>(i)));
+      if (child && (isTarget(child) || mayHold(*child))) return true;
+    }
+    return false;
+  }
 
   std::vector<const GenericPredicate*> targets_;
-  std::unordered_map<const GenericPredicate*, bool> known_;
+  ns::AddressTable known_;  // numbered Holds or HoldsNot
+  std::vector<Frame> stack_;
 };
 
 // The group's operations, which the find panel and scripts send by name.

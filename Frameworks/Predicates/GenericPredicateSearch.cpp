@@ -36,9 +36,8 @@ GenericPredicate* GenericPredicate::getFirstPredicateOfWith(std::string_view tes
 ns::Ref<ns::Array> GenericPredicate::getAllPredicatesOfWithInLevels(std::string_view test,
                                                                     ns::Object* argument,
                                                                     std::int32_t levels) const {
-  if (!argument || levels == 0) return nullptr;
   PredicateSearch search(*this, test, argument);
-  searchAll(search, levels);
+  search.searchBelow(levels);
   return search.takeResult();
 }
 

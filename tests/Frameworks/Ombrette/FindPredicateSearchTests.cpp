@@ -80,6 +80,19 @@ TEST(FindPredicateSearch, FindsBelowTheRootIntoAListNamedWithTheText) {
   EXPECT_EQ(childNames(findPredicatesBelow(*s, r).get()), "Part 1 Part 2 Note Note Note");
 }
 
+TEST(FindPredicateSearch, WhatTheRequestAdmitsIsListedOnce) {
+  auto part = listPredicate("Part", {note(0, 60).get(), note(1, 62).get(), note(2, 64).get()});
+  auto s = listPredicate("Score", {part.get(), part.get()});
+  const GenericPredicate* refused = ns::as<GenericPredicate>(part->getValueAt(1));
+  Request r;
+  r.text = "Note";
+  auto found = findPredicatesBelow(*s, r, [&](const GenericPredicate& p) { return &p != refused; });
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->count(), 2u);
+  EXPECT_EQ(found->getValueAt(0), part->getValueAt(0));
+  EXPECT_EQ(found->getValueAt(1), part->getValueAt(2));
+}
+
 TEST(FindPredicateSearch, LevelsBoundTheSearch) {
   auto s = score();
   Request r;

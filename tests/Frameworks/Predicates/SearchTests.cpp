@@ -79,6 +79,37 @@ TEST(Search, SharedPredicateIsListedOnce) {
   EXPECT_EQ(found->objectAtIndex(0), shared.get());
 }
 
+// Predicates that only one list holds, met again: that list is held twice,
+// or searched again with more levels, or a list holds one predicate twice.
+TEST(Search, PredicatesMetAgainAreListedOnce) {
+  const auto twice = [] {
+    auto part = listPredicate("Part", {note(0, 60).get(), note(1, 62).get()});
+    return listPredicate("Score", {part.get(), part.get()});
+  };
+  const auto deeperLater = [] {
+    auto b = listPredicate("B", {note(0, 60).get()});
+    return listPredicate("R", {listPredicate("A", {b.get()}).get(), b.get()});
+  };
+  const auto sameTwiceInOne = [] {
+    auto n = note(0, 60);
+    return listPredicate("Score", {listPredicate("Part", {n.get(), n.get()}).get()});
+  };
+  const struct {
+    const char* tree;
+    ns::Ref<CompoundPredicate> root;
+    std::int32_t levels;
+    std::size_t notes;
+  } cases[] = {{"a part held twice", twice(), -2, 2},
+               {"a list searched again deeper", deeperLater(), 4, 1},
+               {"a note twice in its part", sameTwiceInOne(), -2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tree);
+    ns::Ref<ns::Array> found = c.root->getAllPredicatesOfNameInLevels(kNote, c.levels);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->count(), c.notes);
+  }
+}
+
 TEST(Search, TreeThatHoldsItselfEnds) {
   auto loop = listPredicate("Loop", {note(0, 60).get()});
   auto middle = listPredicate("Middle", {loop.get()});
