@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/Foundation/CLocale.h"
+#include "tests/Platform/MusicNotation/ScoreFileOpening.h"
 #include "tests/Platform/MusicSequence/SmfBytes.h"
 
 namespace eighths {
@@ -37,14 +38,7 @@ inline smf::Bytes midiFile(int notes) {
 
 // The same notes: note i sounds in part i % 16 from beat (i / 16) / 2.
 inline std::string scoreFile(int notes) {
-  std::string out = "info tempo:120, timeSignature:\"3 2\";\npart";
-  for (int t = 0; t < tracks; ++t) out += ns::format("%s V%c", t ? "," : "", 'A' + t);
-  out += ";\nBEGIN;\n";
-  for (int t = 0; t < tracks; ++t)
-    out += ns::format(
-        "V%c (mute) programChange:%d, midiChan:%d;\nV%c (mute) controlChange:7 "
-        "controlVal:100 midiChan:%d;\n",
-        'A' + t, t, t + 1, 'A' + t, t + 1);
+  std::string out = scoreFileOpening(tracks);
   for (int i = 0; i < notes; ++i) {
     if (i % tracks == 0 && i > 0) out += "t +0.5;\n";
     out += ns::format("V%c (0.5) keyNum:%d velocity:%d midiChan:%d;\n", 'A' + i % tracks, keyOf(i),
