@@ -1,8 +1,8 @@
 #include "Platform/MusicNotation/MusicPart.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 namespace ns {
 
@@ -24,34 +24,52 @@ void MusicPart::sortNotes() {
 }
 
 void MusicPart::combineNotes() {
-  std::unordered_map<int, std::deque<std::size_t>> open;  // noteOns waiting, by tag
-  std::vector<bool> ended;                                // noteOffs taken, once one is
+  // The noteOns and noteOffs by tag, each tag's in their order: tags are
+  // matched one after the other, with no table of waiting notes per tag.
+  struct Event {
+    int tag;
+    std::uint32_t index;
+    bool operator<(const Event& o) const { return tag != o.tag ? tag < o.tag : index < o.index; }
+  };
+  std::vector<Event> events;
+  bool offs = false;
   for (std::size_t i = 0; i < notes_.size(); ++i) {
-    MusicNote& note = notes_[i];
+    const int type = notes_[i].noteType();
+    if (type != MusicNote::noteOn && type != MusicNote::noteOff) continue;
+    offs = offs || type == MusicNote::noteOff;
+    events.push_back({notes_[i].noteTag(), static_cast<std::uint32_t>(i)});
+  }
+  if (!offs) return;
+  std::sort(events.begin(), events.end());
+  std::vector<bool> ended(notes_.size(), false);  // noteOffs taken
+  std::vector<std::uint32_t> waiting;             // the tag's noteOns not yet ended
+  bool any = false;
+  for (std::size_t e = 0; e < events.size(); ++e) {
+    if (e > 0 && events[e].tag != events[e - 1].tag) waiting.clear();
+    const std::uint32_t i = events[e].index;
+    const MusicNote& note = notes_[i];
     if (note.noteType() == MusicNote::noteOn) {
-      open[note.noteTag()].push_back(i);
+      waiting.push_back(i);
       continue;
     }
-    if (note.noteType() != MusicNote::noteOff) continue;
-    const auto waiting = open.find(note.noteTag());
-    if (waiting == open.end()) continue;
-    auto& ons = waiting->second;
     // An off earlier than a noteOn (in a part not sorted) ends none of them.
-    const auto on = std::find_if(ons.begin(), ons.end(), [&](std::size_t o) {
+    const auto on = std::find_if(waiting.begin(), waiting.end(), [&](std::uint32_t o) {
       return !(note.timeTag() < notes_[o].timeTag());
     });
-    if (on == ons.end()) continue;
+    if (on == waiting.end()) continue;
     MusicNote& begun = notes_[*on];
     begun.setNoteType(MusicNote::noteDur);
     begun.setDuration(note.timeTag() - begun.timeTag());
-    if (ended.empty()) ended.assign(notes_.size(), false);
-    ended[i] = true;
-    ons.erase(on);
+    ended[i] = any = true;
+    waiting.erase(on);
   }
-  if (ended.empty()) return;
+  if (!any) return;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < notes_.size(); ++i)
-    if (!ended[i]) notes_[kept++] = std::move(notes_[i]);
+    if (!ended[i]) {
+      if (kept != i) notes_[kept] = std::move(notes_[i]);
+      ++kept;
+    }
   notes_.shrink(kept);
 }
 
