@@ -157,22 +157,34 @@ std::string keySignatureText(const std::string& text) {
   return keySignatureName(both->first, both->second != 0).value_or("");
 }
 
-// The value of an integer child: a shared number for the small values.
-ns::Ref<ns::Object> integerValue(std::int32_t v) {
-  if (v >= 0 && v < ScoreTreeModels::smallValues) return ScoreTreeModels::integer(v);
-  return ns::Number::withInt(v);
+bool small(std::int32_t v) { return v >= 0 && v < ScoreTreeModels::smallValues; }
+
+// Fresh children: appended without the duplicate scan, as the MIDI importer
+// appends them.
+SimplePredicate* add(CompoundPredicate& list, const SimplePredicate& model, ns::Object* value) {
+  const ns::Ref<SimplePredicate> child = SimplePredicate::like(model, value);
+  list.addValue(child.get());
+  return child.get();
+}
+
+// An integer child: a shared number for the small values.
+SimplePredicate* addInteger(CompoundPredicate& list, const SimplePredicate& model, std::int32_t v) {
+  if (small(v)) return add(list, model, ScoreTreeModels::integer(v));
+  return add(list, model, ns::Number::withInt(v).get());
 }
 
 // The text of a parameter; small integers have shared texts.
-ns::Ref<ns::Object> textValue(const MusicValue& v) {
-  if (v.kind() == MusicValue::Kind::Integer && v.integerValue() >= 0 &&
-      v.integerValue() < ScoreTreeModels::smallValues)
+ns::Ref<ns::String> textValue(const MusicValue& v) {
+  if (v.kind() == MusicValue::Kind::Integer && small(v.integerValue()))
     return ScoreTreeModels::decimal(v.integerValue());
   return v.asText();
 }
 
-void add(CompoundPredicate& list, const SimplePredicate& model, ns::Object* value) {
-  list.addValue(SimplePredicate::like(model, value));
+void addText(CompoundPredicate& list, const SimplePredicate& model, const MusicValue& v) {
+  if (v.kind() == MusicValue::Kind::Integer && small(v.integerValue()))
+    add(list, model, ScoreTreeModels::decimal(v.integerValue()));
+  else
+    add(list, model, v.asText().get());
 }
 
 }  // namespace
@@ -229,12 +241,16 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
   ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
   // The parameters the first children come from, in one walk, and how many
   // children the table adds.
-  const MusicValue *velocity = nullptr, *release = nullptr, *amplitude = nullptr;
-  bool keyed = false, pitched = false, tempo = false;
+  const MusicValue *velocity = nullptr, *release = nullptr, *amplitude = nullptr, *keyNum = nullptr,
+                   *freq = nullptr;
+  bool tempo = false;
   std::size_t more = 0;
-  for (const ns::MusicParameter& p :
-       note ? note->parameters() : std::span<const ns::MusicParameter>()) {
-    switch (p.number) {
+  const std::span<const ns::MusicParameter> parameters =
+      note ? note->parameters() : std::span<const ns::MusicParameter>();
+  for (const ns::MusicParameter& p : parameters) {
+    const auto number = static_cast<unsigned>(p.number);
+    if (number >= tableEnd) continue;
+    switch (number) {
       case par::velocity:
         velocity = &p.value;
         break;
@@ -242,10 +258,10 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
         release = &p.value;
         break;
       case par::keyNum:
-        keyed = true;
+        keyNum = &p.value;
         break;
       case par::freq:
-        keyed = pitched = true;
+        freq = &p.value;
         break;
       case par::amp:
         amplitude = &p.value;
@@ -256,9 +272,7 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
       default:
         break;
     }
-    if (p.number >= 0 && p.number < static_cast<int>(tableEnd) &&
-        children[static_cast<std::size_t>(p.number)].shape != Shape::None)
-      ++more;
+    more += children[number].shape != Shape::None;
   }
   if (note && note->objectName())
     pred->setName0(note->objectName());
@@ -269,8 +283,8 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
   if (!note) return pred;
 
   const double time = note->timeTag();
-  const int k = keyed ? note->keyNumber() : MusicNote::noKey;
-  const double f = pitched ? note->frequency() : MusicValue::noValue;
+  const int k = keyNum || freq ? note->keyNumberOf(keyNum, freq) : MusicNote::noKey;
+  const double f = freq && freq->asReal() > 0 ? freq->asReal() : MusicValue::noValue;
   const bool timed = std::isfinite(time) && time != MusicNote::endOfTime;
   const bool lasting = std::isfinite(note->duration());
   pred->reserveValues(timed + (k != MusicNote::noKey) + (velocity != nullptr) + lasting +
@@ -283,12 +297,8 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
     else
       add(*pred, *ScoreTreeModels::value(m.onsetName, type), onset);
   }
-  SimplePredicate* key = nullptr;
-  if (k != MusicNote::noKey) {
-    pred->addValue(SimplePredicate::like(*m.key, integerValue(k)));
-    key = static_cast<SimplePredicate*>(pred->getValueAt(pred->count() - 1));
-  }
-  if (velocity) add(*pred, *m.velocity, textValue(*velocity));
+  SimplePredicate* const key = k != MusicNote::noKey ? addInteger(*pred, *m.key, k) : nullptr;
+  if (velocity) addText(*pred, *m.velocity, *velocity);
   if (lasting) add(*pred, *m.duration, reals_.numberFor(note->duration() * quarter, durations_));
   if (release) {
     const double r = release->asReal();
@@ -296,41 +306,42 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
     if (!MusicValue::isNoValue(r) && !MusicValue::isNoValue(v))
       add(*pred, *m.release, reals_.numberFor(r - v, releases_));
     else
-      add(*pred, *m.release, textValue(*release));
+      addText(*pred, *m.release, *release);
   }
-  if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f));
+  if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f).get());
   if (amplitude) {
-    ns::Ref<ns::Object> text = textValue(*amplitude);
-    if (static_cast<ns::String&>(*text).str() != "NIL") add(*pred, *m.amplitude, text);
+    const ns::Ref<ns::String> text = textValue(*amplitude);
+    if (text->str() != "NIL") add(*pred, *m.amplitude, text.get());
   }
-  for (const ns::MusicParameter& p : note->parameters()) {
-    if (p.number < 0 || p.number >= static_cast<int>(tableEnd)) continue;
-    const ChildOfParameter& child = children[static_cast<std::size_t>(p.number)];
-    const SimplePredicate* model = m.parameters[static_cast<std::size_t>(p.number)].get();
-    switch (child.shape) {
+  if (more == 0) return pred;
+  for (const ns::MusicParameter& p : parameters) {
+    const auto number = static_cast<unsigned>(p.number);
+    if (number >= tableEnd) continue;
+    const SimplePredicate* model = m.parameters[number].get();
+    switch (children[number].shape) {
       case Shape::None:
         break;
       case Shape::Integer:
-        add(*pred, *model, integerValue(p.value.asInt()));
+        addInteger(*pred, *model, p.value.asInt());
         break;
       case Shape::Text:
-        add(*pred, *model, textValue(p.value));
+        addText(*pred, *model, p.value);
         break;
       case Shape::Bend:
         bend(*pred, key, *note, p.value.asInt(), p.number);
         break;
       case Shape::TimeSignature:
-        add(*pred, *model, ns::String::with(timeSignatureText(p.value.asText()->str())));
+        add(*pred, *model, ns::String::with(timeSignatureText(p.value.asText()->str())).get());
         break;
       case Shape::KeySignature:
-        add(*pred, *model, ns::String::with(keySignatureText(p.value.asText()->str())));
+        add(*pred, *model, ns::String::with(keySignatureText(p.value.asText()->str())).get());
         break;
     }
   }
   return pred;
 }
 
-void ScoreFileReader::bend(CompoundPredicate& pred, SimplePredicate*& key, const MusicNote& note,
+void ScoreFileReader::bend(CompoundPredicate& pred, SimplePredicate* key, const MusicNote& note,
                            std::int32_t value, std::int64_t tag) {
   if (key) {
     const auto f = note.tuning().frequencyOfKey(key->intValue());
@@ -340,5 +351,5 @@ void ScoreFileReader::bend(CompoundPredicate& pred, SimplePredicate*& key, const
       return;
     }
   }
-  add(pred, *models().parameters[static_cast<std::size_t>(tag)], integerValue(value));
+  addInteger(pred, *models().parameters[static_cast<std::size_t>(tag)], value);
 }

@@ -62,7 +62,7 @@ class ScoreFileReader : public ns::Object {
                                           const char* name, std::size_t more,
                                           const ns::MusicNote& info, const char* infoName);
   // Turns "H" by each pitch bend of the note, or appends "Pitch Bend".
-  void bend(CompoundPredicate& pred, SimplePredicate*& key, const ns::MusicNote& note,
+  void bend(CompoundPredicate& pred, SimplePredicate* key, const ns::MusicNote& note,
             std::int32_t value, std::int64_t tag);
 
   ns::Weak<ns::Object> owner;

@@ -3,10 +3,12 @@
 // file's text, an odd one the bytes of a MIDI file. Each must be refused with
 // an error or make a score, never crash, leak, read out of bounds or take
 // more than the limits allow. The limits are lower than the program's, so
-// that a loop cannot fill the fuzzer's memory cap with notes.
+// that a loop cannot fill the fuzzer's memory cap with notes. A text is also
+// read word by word, which must make the same score or the same refusal.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/MusicNotation/MusicScore.h"
+#include "tests/Platform/MusicNotation/ContentsText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const ns::log::ScopedSink quiet([](ns::log::Level, std::string_view) {});
@@ -26,6 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ns::MusicScore score;
   score.setLimits(limits);
   const std::span<const std::uint8_t> rest(data + 1, size - 1);
+  if (data[0] % 2 == 0) {
+    const std::string text(rest.begin(), rest.end());
+    using Reading = ns::ScorefileInterpreter::Reading;
+    if (contents_text::ofReading(text, {}, limits, Reading::Plain) !=
+        contents_text::ofReading(text, {}, limits, Reading::WordByWord))
+      std::abort();
+  }
   try {
     if (data[0] % 2 == 0)
       score.readScorefileText(std::string(rest.begin(), rest.end()));

@@ -1,17 +1,15 @@
 #include "Platform/MusicNotation/MusicNote.h"
 
-#include "Platform/MusicNotation/MusicParameters.h"
-
 namespace ns {
 
-int MusicNote::keyNumber() const {
-  if (const MusicValue* key = parameter(par::keyNum)) {
-    const double k = key->asReal();
+int MusicNote::keyNumberOf(const MusicValue* keyNum, const MusicValue* freq) const {
+  if (keyNum) {
+    const double k = keyNum->asReal();
     if (MusicValue::isNoValue(k) || k < 0 || k >= TuningSystem::keyCount) return noKey;
     return static_cast<int>(k);
   }
-  if (const MusicValue* f = parameter(par::freq)) {
-    const auto key = tuning().keyOfFrequency(f->asReal());
+  if (freq) {
+    const auto key = tuning().keyOfFrequency(freq->asReal());
     return key ? *key : noKey;
   }
   return noKey;

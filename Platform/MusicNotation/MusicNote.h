@@ -15,6 +15,7 @@
 
 #include "Platform/Foundation/String.h"
 #include "Platform/MusicNotation/MusicParameterList.h"
+#include "Platform/MusicNotation/MusicParameters.h"
 #include "Platform/MusicNotation/TuningSystem.h"
 
 namespace ns {
@@ -43,8 +44,11 @@ class MusicNote {
   const String* objectName() const { return objectName_.get(); }
   void setObjectName(Ref<String> name) { objectName_ = std::move(name); }
 
-  int keyNumber() const;
+  int keyNumber() const { return keyNumberOf(parameter(par::keyNum), parameter(par::freq)); }
   double frequency() const;
+  // The key number of a note with those keyNum and freq parameters (null
+  // for none) in its tuning.
+  int keyNumberOf(const MusicValue* keyNum, const MusicValue* freq) const;
   // The tuning its key and frequency follow (the equal-tempered one unless
   // set).
   const TuningSystem& tuning() const { return tuning_ ? *tuning_ : TuningSystem::equalTempered(); }

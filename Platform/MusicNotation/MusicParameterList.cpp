@@ -17,7 +17,7 @@ const MusicValue* MusicParameterList::find(int number) const {
   return nullptr;
 }
 
-void MusicParameterList::set(int number, MusicValue value) {
+void MusicParameterList::insert(int number, MusicValue value) {
   const std::span<MusicParameter> now = mutableAll();
   const auto at = std::lower_bound(now.begin(), now.end(), number, numberBelow);
   if (at != now.end() && at->number == number) {

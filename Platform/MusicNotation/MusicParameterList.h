@@ -27,12 +27,23 @@ class MusicParameterList {
   bool empty() const { return size() == 0; }
 
   const MusicValue* find(int number) const;
-  // Sets the value of that number, replacing a value it had.
-  void set(int number, MusicValue value);
+  // Sets the value of that number, replacing a value it had. A number above
+  // those there, as a reader gives them, is added without a search.
+  void set(int number, MusicValue value) {
+    if (!onHeap_ && count_ < inlineCapacity &&
+        (count_ == 0 || inline_[count_ - 1].number < number)) {
+      inline_[count_].number = number;
+      inline_[count_].value = std::move(value);
+      ++count_;
+      return;
+    }
+    insert(number, std::move(value));
+  }
   void remove(int number);
 
  private:
   static constexpr std::size_t inlineCapacity = 4;
+  void insert(int number, MusicValue value);
   std::span<MusicParameter> mutableAll() {
     return onHeap_ ? std::span<MusicParameter>(heap_) : std::span<MusicParameter>(inline_, count_);
   }

@@ -23,19 +23,6 @@ double numberOfText(const std::string& text) {
 
 }  // namespace
 
-MusicValue MusicValue::integer(std::int32_t v) {
-  MusicValue value;
-  value.number_.integer = v;
-  return value;
-}
-
-MusicValue MusicValue::real(double v) {
-  MusicValue value;
-  value.kind_ = Kind::Real;
-  value.number_.real = v;
-  return value;
-}
-
 MusicValue MusicValue::text(Ref<String> text) {
   MusicValue value;
   value.kind_ = Kind::Text;

@@ -28,8 +28,17 @@ class MusicValue {
   static bool isNoValue(double v) { return std::isnan(v); }
 
   MusicValue() = default;
-  static MusicValue integer(std::int32_t v);
-  static MusicValue real(double v);
+  static MusicValue integer(std::int32_t v) {
+    MusicValue value;
+    value.number_.integer = v;
+    return value;
+  }
+  static MusicValue real(double v) {
+    MusicValue value;
+    value.kind_ = Kind::Real;
+    value.number_.real = v;
+    return value;
+  }
   static MusicValue text(Ref<String> text);
   static MusicValue text(std::string_view text) { return MusicValue::text(String::with(text)); }
   // An envelope, wave table or object constant, by its class.

@@ -15,8 +15,9 @@ ScorefileInterpreter::Nested::Nested(ScorefileInterpreter& reader, std::size_t o
   }
 }
 
-ScorefileInterpreter::ScorefileInterpreter(const ScorefileLimits& limits, bool printing)
-    : limits_(limits), printing_(printing), sources_(limits) {
+ScorefileInterpreter::ScorefileInterpreter(const ScorefileLimits& limits, bool printing,
+                                           Reading reading)
+    : limits_(limits), printing_(printing), reading_(reading), sources_(limits) {
   pitches_.fill(MusicValue::noValue);
   declareKeywords();
 }
@@ -48,6 +49,7 @@ void ScorefileInterpreter::runSource(const ScorefileSources::Source& source) {
 
 void ScorefileInterpreter::runStatements(bool inBlock) {
   while (!ended_) {
+    if (body_ && reading_ == Reading::Plain && plainStatement()) continue;
     const ScorefileToken& next = in_->peek();
     if (next.kind == ScorefileToken::Kind::End) {
       if (inBlock) fail(next.offset, "'{' without '}' at the end of the text");

@@ -20,6 +20,7 @@
 #include "Platform/MusicNotation/ScorefileLexer.h"
 #include "Platform/MusicNotation/ScorefileLimits.h"
 #include "Platform/MusicNotation/ScorefileNameTable.h"
+#include "Platform/MusicNotation/ScorefileNoteShapes.h"
 #include "Platform/MusicNotation/ScorefileSources.h"
 
 namespace ns {
@@ -28,8 +29,14 @@ class ScorefileInterpreter {
  public:
   using Contents = ScoreContents;
 
+  // How note and time statements of plain values are read: straight from
+  // the bytes, or word by word as every other statement is. Both make the
+  // same score; only the time differs.
+  enum class Reading : std::uint8_t { Plain, WordByWord };
+
   // Print statements write to the log when printing is on.
-  ScorefileInterpreter(const ScorefileLimits& limits, bool printing);
+  ScorefileInterpreter(const ScorefileLimits& limits, bool printing,
+                       Reading reading = Reading::Plain);
 
   // Each interpreter reads once.
   Contents read(const std::filesystem::path& path);
@@ -127,6 +134,20 @@ class ScorefileInterpreter {
   void header(std::size_t offset, const char* what) const;
   void body(std::size_t offset, const char* what) const;
 
+  // Plain statements (ScorefilePlainStatements.cpp): a note or time
+  // statement of plain values, read from the bytes. False, with nothing
+  // read, for any other statement.
+  bool plainStatement();
+  // From after the part's name or the t to past the ';'.
+  bool plainNote(int part, std::size_t from, std::size_t& end);
+  bool plainTime(std::size_t from, std::size_t& end);
+  // Where its numbers stood; shaped when every value is a number written out.
+  bool readPlainNote(std::size_t from, ScorefilePlainNote& note,
+                     std::vector<ScorefileNoteShapes::Number>& numbers, bool& shaped);
+  // A number or a name of one, ending as a value ends; written tells where
+  // it ends when it is a number written out, 0 otherwise.
+  bool plainValue(ScorefilePlainCursor& at, ScorefileNumber& value, std::size_t& written);
+
   // Names (ScorefileNames.cpp).
   void declareKeywords();
   Name* findName(std::string_view name) { return findName(name, ScorefileToken::hashOf(name)); }
@@ -162,6 +183,7 @@ class ScorefileInterpreter {
 
   const ScorefileLimits& limits_;
   const bool printing_;
+  const Reading reading_;
   ScorefileSources sources_;
   ScorefileLexer* in_ = nullptr;                        // the lexer of the text being read
   std::vector<const ScorefileSources::Source*> chain_;  // the files being read, outermost first
@@ -171,6 +193,9 @@ class ScorefileInterpreter {
   std::vector<Variable> variables_;
   std::array<double, TuningSystem::keyCount> pitches_;  // assigned pitch variables; NaN if not
   std::shared_ptr<const TuningSystem> tuning_;          // null until a tune statement
+
+  ScorefileNoteShapes shapes_;
+  std::vector<ScorefileNoteShapes::Number> plainNumbers_;  // of the last plain note read
 
   Contents contents_;
   bool body_ = false;

@@ -12,16 +12,6 @@ namespace ns {
 
 namespace {
 
-// Which bytes begin a name (1) and which continue one (1 or 2).
-constexpr std::array<std::uint8_t, 256> nameBytes = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = 1;
-  t['_'] = 1;
-  for (int c = '0'; c <= '9'; ++c) t[c] = 2;
-  return t;
-}();
-bool isNameStart(char c) { return nameBytes[static_cast<unsigned char>(c)] == 1; }
-bool isNamePart(char c) { return nameBytes[static_cast<unsigned char>(c)] != 0; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Powers of ten that a double holds exactly.
@@ -31,7 +21,7 @@ constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 
 }  // namespace
 
-ScorefileLexer::ScorefileLexer(std::string_view source, std::string included)
+ScorefileLexer::ScorefileLexer(const std::string& source, std::string included)
     : source_(source), included_(std::move(included)) {}
 
 void ScorefileLexer::expect(char symbol, std::string_view after) {
@@ -172,53 +162,56 @@ void ScorefileLexer::lexNext() {
   ++pos_;
 }
 
-void ScorefileLexer::lexNumber() {
-  const std::size_t start = pos_;
-  const std::size_t n = source_.size();
-  std::uint64_t mantissa = 0;
-  int digits = 0;     // significant digits in the mantissa
-  int fraction = 0;   // of them after the point
-  bool exact = true;  // the mantissa holds every digit
-  bool real = false;
-  const auto digit = [&](char c, bool afterPoint) {
-    if (mantissa == 0 && c == '0' && !afterPoint) return;
-    if (digits < 19) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-      if (mantissa != 0) ++digits;
-      if (afterPoint) ++fraction;
-    } else {
-      exact = false;
-    }
-  };
-  while (pos_ < n && isDigit(source_[pos_])) digit(source_[pos_++], false);
-  if (pos_ < n && source_[pos_] == '.') {
-    real = true;
-    ++pos_;
-    while (pos_ < n && isDigit(source_[pos_])) digit(source_[pos_++], true);
+bool ScorefileLexer::scanNumber(std::string_view text, std::size_t& pos, ScorefileNumber& into) {
+  const char* p = text.data() + pos;
+  const char* const end = text.data() + text.size();
+  std::uint64_t mantissa = 0;  // of the first 19 significant digits, at most
+  while (p < end && *p == '0') ++p;
+  const char* const first = p;
+  for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  int significant = static_cast<int>(p - first);
+  int fraction = 0;  // digits after the point
+  into.real = p < end && *p == '.';
+  if (into.real) {
+    const char* const point = ++p;
+    if (significant == 0)
+      while (p < end && *p == '0') ++p;
+    const char* const digits = p;
+    for (; p < end && isDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    significant += static_cast<int>(p - digits);
+    fraction = static_cast<int>(p - point);
   }
   // An exponent only when digits follow the e, so that "2e" is 2 and a name.
-  if (pos_ < n && (source_[pos_] == 'e' || source_[pos_] == 'E')) {
-    std::size_t p = pos_ + 1;
-    if (p < n && (source_[p] == '+' || source_[p] == '-')) ++p;
-    if (p < n && isDigit(source_[p])) {
-      real = true;
-      exact = false;
-      pos_ = p;
-      while (pos_ < n && isDigit(source_[pos_])) ++pos_;
+  bool exponent = false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    if (q < end && (*q == '+' || *q == '-')) ++q;
+    if (q < end && isDigit(*q)) {
+      exponent = true;
+      for (p = q; p < end && isDigit(*p);) ++p;
     }
   }
+  pos = static_cast<std::size_t>(p - text.data());
+  if (!into.real && !exponent && significant <= 10 && mantissa <= 2147483647u) {
+    into.integer = static_cast<std::int32_t>(mantissa);
+    return true;
+  }
+  into.real = true;
+  if (exponent || significant > 15 || fraction > 22) return false;
+  // Both exact, so the quotient is the correctly rounded value.
+  into.value = static_cast<double>(mantissa) / exactPowers[fraction];
+  return true;
+}
+
+void ScorefileLexer::lexNumber() {
+  const std::size_t start = pos_;
   next_.offset = start;
-  if (!real && exact && mantissa <= 2147483647u) {
-    next_.kind = ScorefileToken::Kind::Integer;
-    next_.integer = static_cast<std::int32_t>(mantissa);
-    return;
-  }
-  next_.kind = ScorefileToken::Kind::Real;
-  if (exact && digits <= 15 && fraction <= 22) {
-    // Both exact, so the quotient is the correctly rounded value.
-    next_.real = static_cast<double>(mantissa) / exactPowers[fraction];
-    return;
-  }
+  ScorefileNumber number{};
+  const bool exact = scanNumber(source_, pos_, number);
+  next_.kind = number.real ? ScorefileToken::Kind::Real : ScorefileToken::Kind::Integer;
+  next_.integer = number.integer;
+  next_.real = number.value;
+  if (exact) return;
   const std::string copy(source_.substr(start, pos_ - start));
   next_.real = strtodC(copy.c_str(), nullptr);
   if (!std::isfinite(next_.real)) fail(start, "number too large");

@@ -9,6 +9,7 @@
 // the byte offset, in the file the text came from when it was included.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,16 @@
 #include <string_view>
 
 namespace ns {
+
+// A number as the text writes it: an integer (no fraction or exponent, and
+// 32 bits hold it) or a real.
+struct ScorefileNumber {
+  bool real;
+  std::int32_t integer;  // of an integer
+  double value;          // of a real
+
+  double asReal() const { return real ? value : integer; }
+};
 
 struct ScorefileToken {
   enum class Kind : std::uint8_t { End, Name, Integer, Real, Text, Symbol };
@@ -61,8 +72,14 @@ struct ScorefileToken {
 
 class ScorefileLexer {
  public:
-  // included names the file for messages when the text was included.
-  ScorefileLexer(std::string_view source, std::string included = {});
+  // Whether a byte begins a name (a letter or '_'), and whether it goes on
+  // with one (also a digit).
+  static bool isNameStart(char c) { return nameBytes[static_cast<unsigned char>(c)] == 1; }
+  static bool isNamePart(char c) { return nameBytes[static_cast<unsigned char>(c)] != 0; }
+
+  // included names the file for messages when the text was included. The
+  // text stays where it is while the lexer lives.
+  ScorefileLexer(const std::string& source, std::string included = {});
 
   const ScorefileToken& peek() {
     if (!ahead_) lexNext();
@@ -94,6 +111,12 @@ class ScorefileLexer {
 
   // Where the next word begins; going back there reads it again.
   std::size_t mark() { return peek().offset; }
+  // The whole text, followed by a zero byte (it is a std::string's): a
+  // reader of plain statements takes the bytes from here and goes back to
+  // where it stopped.
+  std::string_view text() const { return source_; }
+  // Where reading goes on: the next word, or blanks before it.
+  std::size_t here() const { return ahead_ ? next_.offset : pos_; }
   void goBack(std::size_t mark) {
     pos_ = mark;
     ahead_ = false;
@@ -104,10 +127,24 @@ class ScorefileLexer {
   // The text up to the next c, which is taken too (object constants).
   std::string takeRawUntil(char c, std::string_view what);
 
+  // Reads the number at pos (a digit, or '.' and a digit), moving pos past
+  // it. False, with a real and no value, for one that only a full
+  // conversion gives: an exponent, or more digits than a double holds
+  // exactly.
+  static bool scanNumber(std::string_view text, std::size_t& pos, ScorefileNumber& into);
+
   // Raises the fault at that offset of this text.
   [[noreturn]] void fail(std::size_t offset, std::string_view reason) const;
 
  private:
+  static constexpr std::array<std::uint8_t, 256> nameBytes = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = t[c - 'a' + 'A'] = 1;
+    t['_'] = 1;
+    for (int c = '0'; c <= '9'; ++c) t[c] = 2;
+    return t;
+  }();
+
   void lexNext();
   void skipBlanks();
   void lexNumber();

@@ -1,0 +1,88 @@
+#include "Platform/MusicNotation/ScorefileNoteShapes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ns {
+
+bool ScorefileNoteShapes::read(std::string_view text, std::size_t at,
+                               ScorefilePlainNote& note) const {
+  for (std::size_t i = 0; i < kept_; ++i)
+    if (fits(shapes_[i], text, at, note)) return true;
+  return false;
+}
+
+bool ScorefileNoteShapes::fits(const Shape& shape, std::string_view text, std::size_t at,
+                               ScorefilePlainNote& note) {
+  const char* p = text.data() + at;
+  const char* const end = text.data() + text.size();
+  note.duration = MusicValue::noValue;
+  note.tag = MusicNote::noTag;
+  for (const Run& run : shape.runs) {
+    if (end - p >= 16) {
+      std::uint64_t here[2], bytes[2];
+      std::memcpy(here, p, 16);
+      std::memcpy(bytes, run.bytes, 16);
+      if (((here[0] ^ bytes[0]) & run.mask[0]) | ((here[1] ^ bytes[1]) & run.mask[1])) return false;
+    } else if (end - p < run.size || std::memcmp(p, run.bytes, run.size) != 0) {
+      return false;
+    }
+    p += run.size;
+    if (run.slot == Run::noNumber) continue;
+    // Read in its place: a copy of the number just written stalls on its
+    // parts.
+    ScorefileNumber scratch;
+    ScorefileNumber& number = run.slot >= 0 ? note.values[run.slot] : scratch;
+    if (!quickNumber(p, number)) {
+      ScorefilePlainCursor cursor(text, static_cast<std::size_t>(p - text.data()));
+      if (!cursor.number(number)) return false;
+      p = text.data() + cursor.at();
+    }
+    if (run.slot == durationSlot) {
+      note.duration = number.asReal();
+    } else if (run.slot == tagSlot) {
+      if (number.real) return false;
+      note.tag = number.integer;
+    }
+  }
+  note.type = shape.type;
+  note.count = shape.count;
+  std::copy_n(shape.numbers.begin(), shape.count, note.numbers);
+  std::copy_n(shape.order.begin(), shape.count, note.order);
+  note.end = static_cast<std::size_t>(p - text.data());
+  return true;
+}
+
+void ScorefileNoteShapes::keep(std::string_view text, std::size_t at,
+                               const ScorefilePlainNote& note, std::span<const Number> numbers) {
+  if (note.end - at > longest) return;
+  Shape& shape = shapes_[next_];
+  next_ = (next_ + 1) % room;
+  kept_ = std::max(kept_, next_ == 0 ? room : next_);
+  shape.type = note.type;
+  shape.runs.clear();
+  for (const Number& n : numbers) {
+    addRuns(shape, text.substr(at, n.begin - at), n.slot);
+    at = n.end;
+  }
+  addRuns(shape, text.substr(at, note.end - at), Run::noNumber);
+  shape.count = note.count;
+  std::copy_n(note.numbers, note.count, shape.numbers.begin());
+  std::copy_n(note.order, note.count, shape.order.begin());
+}
+
+void ScorefileNoteShapes::addRuns(Shape& shape, std::string_view bytes, int slot) {
+  do {
+    Run run;
+    run.size = static_cast<std::uint8_t>(std::min<std::size_t>(bytes.size(), 16));
+    std::memcpy(run.bytes, bytes.data(), run.size);
+    unsigned char ones[16] = {};
+    std::memset(ones, 0xFF, run.size);
+    std::memcpy(run.mask, ones, 16);
+    bytes.remove_prefix(run.size);
+    if (bytes.empty()) run.slot = static_cast<std::int8_t>(slot);
+    shape.runs.push_back(run);
+  } while (!bytes.empty());
+}
+
+}  // namespace ns

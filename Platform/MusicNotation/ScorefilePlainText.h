@@ -1,0 +1,124 @@
+#pragma once
+// The bytes of a plain statement, read without the lexer's words, and what a
+// plain note statement says: "p1 (0.5) keyNum:60 velocity:90;", "p2 (noteOn
+// 3) freq:440;". A cursor answers false wherever a statement leaves what it
+// knows, and the caller then leaves the statement to the general reading.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "Platform/MusicNotation/MusicNote.h"
+#include "Platform/MusicNotation/ScorefileLexer.h"
+
+namespace ns {
+
+// The common numbers, at most nine digits with at most six after a point,
+// read at once from at, which moves past it; false for any other, which
+// ScorefileLexer::scanNumber reads. The text ends in a zero byte.
+inline bool quickNumber(const char*& at, ScorefileNumber& into) {
+  static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  const char* p = at;
+  std::uint32_t whole = 0;
+  for (; digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+  if (p == at || p - at > 9) return false;
+  if (*p == '.') {
+    const char* const point = ++p;
+    std::uint64_t mantissa = whole;
+    for (; digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (p - point > 6 || *p == 'e' || *p == 'E') return false;
+    into.real = true;
+    into.value = static_cast<double>(mantissa) / powers[p - point];
+  } else {
+    if (*p == 'e' || *p == 'E') return false;
+    into.real = false;
+    into.integer = static_cast<std::int32_t>(whole);
+  }
+  at = p;
+  return true;
+}
+
+class ScorefilePlainCursor {
+ public:
+  ScorefilePlainCursor(std::string_view text, std::size_t at) : text_(text), at_(at) {}
+
+  std::size_t at() const { return at_; }
+  // The byte here; 0 at the end.
+  char peek() const { return at_ < text_.size() ? text_[at_] : 0; }
+  bool take(char c) {
+    if (peek() != c) return false;
+    ++at_;
+    return true;
+  }
+  // Skips blanks; false before a '/' (a comment, or a division).
+  bool blanks() {
+    for (; at_ < text_.size(); ++at_) {
+      const char c = text_[at_];
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r' && c != '\f' && c != '\v')
+        return c != '/';
+    }
+    return true;
+  }
+  // The name beginning here, with its hash as the lexer works it out; empty
+  // when none begins here.
+  std::string_view name(std::uint64_t& hash) {
+    const std::size_t start = at_;
+    if (!ScorefileLexer::isNameStart(peek())) return {};
+    while (++at_ < text_.size() && ScorefileLexer::isNamePart(text_[at_])) {
+    }
+    const std::string_view name = text_.substr(start, at_ - start);
+    hash = ScorefileToken::hashOf(name, text_.size() - start >= name.size() + 8);
+    return name;
+  }
+  // Whether a number begins here.
+  bool atNumber() const {
+    const char c = peek();
+    return isDigit(c) || (c == '.' && at_ + 1 < text_.size() && isDigit(text_[at_ + 1]));
+  }
+  // The number beginning here, when it needs no full conversion.
+  bool number(ScorefileNumber& into) {
+    const char* p = text_.data() + at_;
+    if (quickNumber(p, into)) {
+      at_ = static_cast<std::size_t>(p - text_.data());
+      return true;
+    }
+    return atNumber() && ScorefileLexer::scanNumber(text_, at_, into);
+  }
+  // Whether the value read ends here as the general reading ends a value
+  // that a parameter list goes on after: blanks, then ';', ',' or a name
+  // other than dB.
+  bool valueEnds() {
+    if (!blanks()) return false;
+    const char c = peek();
+    if (c == ';' || c == ',') return true;
+    if (!ScorefileLexer::isNameStart(c)) return false;
+    const std::size_t n = text_.size();
+    return !(c == 'd' && at_ + 1 < n && text_[at_ + 1] == 'B' &&
+             (at_ + 2 >= n || !ScorefileLexer::isNamePart(text_[at_ + 2])));
+  }
+
+ private:
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  std::string_view text_;
+  std::size_t at_;
+};
+
+// What a note statement of plain values says, from after its part's name.
+struct ScorefilePlainNote {
+  static constexpr std::size_t maxParameters = 16;
+
+  int type = MusicNote::noteDur;
+  double duration = MusicValue::noValue;
+  int tag = MusicNote::noTag;
+  std::size_t count = 0;  // parameters
+  // In the order written; order holds their indexes by rising number, the
+  // order written kept among equal numbers.
+  int numbers[maxParameters];
+  ScorefileNumber values[maxParameters];
+  std::uint8_t order[maxParameters];
+  std::size_t end = 0;  // past its ';'
+};
+
+}  // namespace ns
