@@ -76,14 +76,18 @@ class ScorefilePlainCursor {
     const char c = peek();
     return isDigit(c) || (c == '.' && at_ + 1 < text_.size() && isDigit(text_[at_ + 1]));
   }
-  // The number beginning here, when it needs no full conversion.
+  // The number beginning here, when it needs no full conversion; false,
+  // with the cursor where it was, for any other.
   bool number(ScorefileNumber& into) {
     const char* p = text_.data() + at_;
     if (quickNumber(p, into)) {
       at_ = static_cast<std::size_t>(p - text_.data());
       return true;
     }
-    return atNumber() && ScorefileLexer::scanNumber(text_, at_, into);
+    std::size_t past = at_;
+    if (!atNumber() || !ScorefileLexer::scanNumber(text_, past, into)) return false;
+    at_ = past;
+    return true;
   }
   // Whether the value read ends here as the general reading ends a value
   // that a parameter list goes on after: blanks, then ';', ',' or a name

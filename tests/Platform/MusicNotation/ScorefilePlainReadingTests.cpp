@@ -81,6 +81,7 @@ TEST(ScorefilePlainReading, GivesWayWhereItsValuesEnd) {
       "p (noteOff 1); p (noteUpdate); p (noteUpdate 2); p (mute); p,(1); p (mute 3);",
       "p (noteOn 2147483647); p (noteOn 2147483648);",
       "p (noteOn);",
+      "p (1) x:1; p (12345678901234567890noteOn 1) x:1;",
       "p (t) x:1; p (noteOn ran); p (1) comment:1; p (1) t:1;",
       // parameters: repeated, new to the score, many
       "p (1) x:1 x:2 keyNum:3 keyNum:4 amp:5; p (1) x:1 x:2 keyNum:3 keyNum:4 amp:5;",
