@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   ns::ScorefileLimits limits;
   limits.notes = 100'000;
-  limits.loopRuns = 1'000'000;
+  limits.loopRuns = 100'000;  // an input's runs, read three times, stay inside its time limit
   limits.valueBytes = std::size_t{64} << 20;
   ns::MusicScore score;
   score.setLimits(limits);
