@@ -55,11 +55,8 @@ bool VudeDocument::readFromFileOfType(const std::string& path, const std::string
     loaded = loadMidiFile(path);
   else if (type == "Score")
     loaded = loadScoreFile(path);
-  else if (type == "NextStepPrediBase") {
+  else if (type == "NextStepPrediBase")
     loaded = loadOldPrediBase(path);
-    // The base reader would only say that the file is no directory.
-    if (!loaded) throw *lastLoadFailure_;
-  }
   if (loaded) {
     updateChangeCount(ChangeDone);
     return true;
@@ -73,18 +70,16 @@ bool VudeDocument::loadMidiFile(const std::string& path) {
   if (path.empty()) return false;
   if (!useMSScoreReader) return loadMidiFileThroughScore(path);
   ns::Ref<CompoundPredicate> score;
-  try {
+  {
+    // Said once, whether the import raised or made no score.
+    const auto unmade = ns::scopeExit([&] {
+      if (!score) ns::log::error("could not load midi file " + path);
+    });
     const std::string bytes = ns::AtomicFile::contentsOf(path);
     score = MSScoreReader().makePredFromMusicSequenceDataWithName(
         {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, nullptr);
-  } catch (const ns::Exception&) {
-    ns::log::error("could not load midi file " + path);
-    throw;
   }
-  if (!score) {
-    ns::log::error("could not load midi file " + path);
-    return false;
-  }
+  if (!score) return false;
   appendScoreAndStart(score.get());
   return true;
 }
@@ -97,15 +92,9 @@ void VudeDocument::appendScore(GenericPredicate* score) {
 }
 
 bool VudeDocument::loadOldPrediBase(const std::string& path) {
-  lastLoadFailure_.reset();
-  OldPrediBaseArchive archive;
-  try {
-    archive = OldPrediBaseArchive::read(*ns::Data::with(ns::AtomicFile::contentsOf(path)));
-  } catch (const ns::Exception& e) {
-    ns::log::error("could not load old predicate base " + path + ": " + e.reason());
-    lastLoadFailure_ = e;
-    return false;
-  }
+  // Read whole before anything is stored.
+  const OldPrediBaseArchive archive =
+      OldPrediBaseArchive::read(*ns::Data::with(ns::AtomicFile::contentsOf(path)));
   const std::string suffix = Distributor::ombretteIndexSeparator() + "1";
   appendScore(archive.score.get());
   for (std::uint32_t i = 0; i < archive.predicates->count(); ++i) {

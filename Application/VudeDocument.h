@@ -8,12 +8,10 @@
 // reason and where (byte offset; line and column in a score file) and leaves
 // the document as it was.
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "Frameworks/Predicates/PrediBaseDocument.h"
-#include "Platform/Foundation/Exception.h"
 
 class VudeDocument : public PrediBaseDocument {
   NS_CLASS(VudeDocument)
@@ -34,11 +32,10 @@ class VudeDocument : public PrediBaseDocument {
   // Raises the framework's exception (reason, line, column, byte offset).
   bool loadScoreFile(const std::string& path);
   // Stores the archive's predicates under "<name>_1" (renamed so where their
-  // form allows) and its weights under "<creator>_1"; answers NO, storing
-  // nothing, when the file cannot be read whole (see lastLoadFailure).
+  // form allows) and its weights under "<creator>_1"; raises the reader's
+  // exception (reason and byte offset), storing nothing, when the file cannot
+  // be read whole.
   bool loadOldPrediBase(const std::string& path);
-  // Why the last loadOldPrediBase answered NO.
-  const std::optional<ns::Exception>& lastLoadFailure() const { return lastLoadFailure_; }
   void performPostLoadActions(ns::Object* score);
 
   bool useMSScoreReader = true;
@@ -48,6 +45,4 @@ class VudeDocument : public PrediBaseDocument {
   void appendScoreAndStart(GenericPredicate* score);
   // The framework's way, when useMSScoreReader is NO.
   bool loadMidiFileThroughScore(const std::string& path);
-
-  std::optional<ns::Exception> lastLoadFailure_;
 };

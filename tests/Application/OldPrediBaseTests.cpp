@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Application/VudeDocument.h"
 #include "Frameworks/Ombrette/Weight/Weight.h"
@@ -147,15 +148,21 @@ TEST_F(OldPrediBase, AnArchiveThatIsNotWholeStoresNothingAndSaysWhere) {
        archiveOf({score, ns::String::with("x"), list, weights({ns::String::with("w")})})},
       {"a class no base holds", archiveOf({score, ns::make<ForeignThing>(), list, good})},
   };
+  // The file is named in the log once, by the opening action, never by the
+  // loader.
+  std::vector<std::string> logged;
+  ns::log::ScopedSink sink([&](ns::log::Level, std::string_view m) { logged.emplace_back(m); });
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto d = ns::make<VudeDocument>();
     folder.write("bad", c.bytes);
     const std::size_t before = d->scorePredicate()->count();
-    EXPECT_FALSE(d->loadOldPrediBase(folder / "bad"));
-    ASSERT_TRUE(d->lastLoadFailure());
-    EXPECT_NE(d->lastLoadFailure()->reason().find("byte offset"), std::string::npos)
-        << d->lastLoadFailure()->reason();
+    try {
+      d->loadOldPrediBase(folder / "bad");
+      ADD_FAILURE() << "read";
+    } catch (const ns::Exception& e) {
+      EXPECT_NE(e.reason().find("byte offset"), std::string::npos) << e.reason();
+    }
     EXPECT_EQ(d->scorePredicate()->count(), before);
     EXPECT_FALSE(d->predicateForKey("Melody_1"));
     EXPECT_FALSE(d->weightForKey("Harmo_1"));
@@ -163,7 +170,9 @@ TEST_F(OldPrediBase, AnArchiveThatIsNotWholeStoresNothingAndSaysWhere) {
                  ns::Exception);
     EXPECT_FALSE(d->isDocumentEdited());
   }
-  EXPECT_FALSE(doc->loadOldPrediBase(folder / "missing"));
+  EXPECT_THROW(doc->loadOldPrediBase(folder / "missing"), ns::Exception);
+  for (const std::string& line : logged)
+    EXPECT_EQ(line.find(folder.path().string()), std::string::npos) << line;
 }
 
 }  // namespace

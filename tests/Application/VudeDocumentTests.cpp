@@ -144,9 +144,10 @@ TEST(VudeDocument, ABrokenMidiFileRaisesItsReasonAndAddsNoScore) {
   }
   EXPECT_EQ(doc->scorePredicate()->count(), before);
   EXPECT_FALSE(doc->isDocumentEdited());
-  EXPECT_NE(std::find(logged.begin(), logged.end(),
-                      "could not load midi file " + (folder / "broken.mid")),
-            logged.end());
+  // Once, though the import raised through it.
+  EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                       "could not load midi file " + (folder / "broken.mid")),
+            1);
 }
 
 }  // namespace
