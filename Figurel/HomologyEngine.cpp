@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "Figurel/HomologySteps.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 extern "C" {
 FILE* homology_stream = nullptr;
@@ -47,21 +48,16 @@ FILE* ownedStream = nullptr;
 long allocations = 0;
 long failingAllocation = 0;
 
-struct VectorGuard {
-  SparseVector v{};
-  ~VectorGuard() { DisposeSparseVector(&v); }
-};
-
-struct MatrixGuard {
-  MatrixRow* head = nullptr;
-  ~MatrixGuard() { DisposeMatrix(head); }
-  MatrixRow* release() { return std::exchange(head, nullptr); }
-};
-
-struct FacesGuard {
-  Faces f{};
-  ~FacesGuard() { DisposeFaces(&f); }
-};
+// Each frees what it is given when its scope ends, however it ends.
+auto disposing(SparseVector& v) {
+  return ns::scopeExit([&v] { DisposeSparseVector(&v); });
+}
+auto disposing(Faces& f) {
+  return ns::scopeExit([&f] { DisposeFaces(&f); });
+}
+auto disposing(MatrixRow*& head) {
+  return ns::scopeExit([&head] { DisposeMatrix(head); });
+}
 
 void protocol(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void protocol(const char* format, ...) {
@@ -335,22 +331,23 @@ void computeSteps(int lo, int hi, const Faces& facets, int faceCount[MaxN + 1],
     protocol(".\n");
   };
 
-  FacesGuard F, G;
-  GetFaces(&facets, &F.f, low);
-  faceCount[low] = F.f.count;
+  Faces F{}, G{};
+  const auto disposeF = disposing(F), disposeG = disposing(G);
+  GetFaces(&facets, &F, low);
+  faceCount[low] = F.count;
   for (int k = low; k < top; ++k) {
-    G.f = std::exchange(F.f, Faces{});
-    GetFaces(&facets, &F.f, k + 1);
-    faceCount[k + 1] = F.f.count;
+    G = std::exchange(F, Faces{});
+    GetFaces(&facets, &F, k + 1);
+    faceCount[k + 1] = F.count;
     const int maxRank = faceCount[k] - std::max(rank[k - 1], 0);
-    if (QuickCheck(&F.f, &G.f) == maxRank)
+    if (QuickCheck(&F, &G) == maxRank)
       rank[k] = maxRank;
     else
-      SmithNormalForm(&F.f, &G.f, maxRank, k, &rank[k], &homology[k].torsion);
+      SmithNormalForm(&F, &G, maxRank, k, &rank[k], &homology[k].torsion);
     if (const int b = betti(k); b >= 0) writeGroup(k, b);
-    DisposeFaces(&G.f);
+    DisposeFaces(&G);
   }
-  DisposeFaces(&F.f);
+  DisposeFaces(&F);
   for (int k = n + 1; k <= MaxN; ++k) faceCount[k] = 0;
   rank[n] = 0;
   auto entry = [&](int k) { return k > 0 && k <= n ? betti(k) : faceCount[k]; };
@@ -603,10 +600,11 @@ void Echelon::reduceByPivot(SparseVector* r, MatrixRow* p) {
       u = -u;
     }
     // The row takes the pivot; the matrix row's former entries go on.
-    VectorGuard taken;
-    CopySparseVector(&taken.v, r, 0);
-    std::swap(p->row, taken.v);
-    std::swap(*r, taken.v);
+    SparseVector taken{};
+    const auto disposeTaken = disposing(taken);
+    CopySparseVector(&taken, r, 0);
+    std::swap(p->row, taken);
+    std::swap(*r, taken);
     if (u == 1) --nonUnit_;
     f = -v / u;
   } else {
@@ -619,9 +617,10 @@ void Echelon::reduceByPivot(SparseVector* r, MatrixRow* p) {
     w_.bound = pivotBound;
     combine(&p->row, s, r, t, &t_);
     t_.bound = restBound;
-    VectorGuard pivotRow;
-    CopySparseVector(&pivotRow.v, &w_, 0);
-    std::swap(p->row, pivotRow.v);
+    SparseVector pivotRow{};
+    const auto disposePivotRow = disposing(pivotRow);
+    CopySparseVector(&pivotRow, &w_, 0);
+    std::swap(p->row, pivotRow);
     if (p->row.pairs[0].value == 1) --nonUnit_;
     std::swap(*r, t_);
     return;
@@ -648,10 +647,11 @@ void Echelon::insert(SparseVector* r) {
   if (r->count == 0) return;
   GetMax(r);
   if (r->pairs[0].value < 0) SparseNeg(r);
-  VectorGuard kept;
-  CopySparseVector(&kept.v, r, 0);
+  SparseVector kept{};
+  const auto disposeKept = disposing(kept);
+  CopySparseVector(&kept, r, 0);
   auto* row = static_cast<MatrixRow*>(alloc(sizeof(MatrixRow)));
-  row->row = std::exchange(kept.v, SparseVector{});
+  row->row = std::exchange(kept, SparseVector{});
   setPivot(row);
   row->next = *link;
   *link = row;
@@ -664,15 +664,16 @@ void SmithNormalForm(const Faces* F, const Faces* G, int maxRank, int d, int* ra
   Status();
   protocol("Finding rank of boundary map d%d\r", d);
   Echelon echelon;
-  VectorGuard r;
-  for (int i = 0; maxRank > 0 && GetNextRow(F, G, i, &r.v); ++i) {
+  SparseVector r{};
+  const auto disposeR = disposing(r);
+  for (int i = 0; maxRank > 0 && GetNextRow(F, G, i, &r); ++i) {
     if (i % 1000 == 0) {
       Status();
       protocol("Rank d%d: (%6d <=%6d <=%6d). Done %6d of %d rows\r", d,
                echelon.rank() - echelon.nonUnit(), echelon.rank(), maxRank, i, F->count);
       flushProtocol();
     }
-    echelon.insert(&r.v);
+    echelon.insert(&r);
     if (echelon.rank() - echelon.nonUnit() >= maxRank) break;
   }
   *rank = echelon.rank();
@@ -687,57 +688,58 @@ void SmithNormalForm(const Faces* F, const Faces* G, int maxRank, int d, int* ra
 }
 
 void Torsion(MatrixRow* rows, int nonUnit, TorsionTerm** torsion) {
-  MatrixGuard matrix{rows};
-  MatrixGuard reduced;
+  MatrixRow* matrix = rows;
+  MatrixRow* reduced = nullptr;
+  const auto disposeMatrix = disposing(matrix), disposeReduced = disposing(reduced);
   protocol("Searching for torsion of rank <= %d.\n", nonUnit);
   int done = 0;
-  while (MatrixRow* row = matrix.head) {
-    matrix.head = row->next;
+  while (MatrixRow* row = matrix) {
+    matrix = row->next;
     if (row->row.pairs[0].value == 1) {
       disposeRow(row);
       continue;
     }
-    row->next = reduced.head;
-    reduced.head = row;
-    SparseReduce(row, matrix.head);
+    row->next = reduced;
+    reduced = row;
+    SparseReduce(row, matrix);
     Status();
     protocol("Reduced %6d of %d rows\r", ++done, nonUnit);
   }
-  GetTorsion(reduced.release(), nonUnit, torsion);
+  GetTorsion(std::exchange(reduced, nullptr), nonUnit, torsion);
 }
 
 void SparseReduce(MatrixRow* row, MatrixRow* following) {
-  VectorGuard work;
-  NewSparseVector(&work.v, std::max(row->row.capacity, WorkCapacity));
+  SparseVector work{};
+  const auto disposeWork = disposing(work);
+  NewSparseVector(&work, std::max(row->row.capacity, WorkCapacity));
   for (MatrixRow* p = following; p; p = p->next) {
     if (p->row.pairs[0].value != 1) continue;
     const std::int32_t i = entryAt(&row->row, p->pivot);
     if (i < 0) continue;
     const std::int32_t f = -row->row.pairs[i].value;
     const std::int32_t bound = combinedBound(1, &row->row, f, &p->row);
-    ensureCapacity(&work.v, static_cast<std::int64_t>(row->row.count) + p->row.count);
-    combine(&row->row, 1, &p->row, f, &work.v);
-    work.v.bound = bound;
-    std::swap(row->row, work.v);
+    ensureCapacity(&work, static_cast<std::int64_t>(row->row.count) + p->row.count);
+    combine(&row->row, 1, &p->row, f, &work);
+    work.bound = bound;
+    std::swap(row->row, work);
   }
   GetMax(&row->row);
   setPivot(row);
 }
 
 void GetTorsion(MatrixRow* rows, int n, TorsionTerm** torsion) {
-  MatrixGuard matrix{rows};
-  struct WorkVector {
-    ~WorkVector() { DisposeSparseVector(&Vector2); }
-  } work;
+  MatrixRow* matrix = rows;
+  const auto disposeMatrix = disposing(matrix);
+  const auto disposeWork = disposing(Vector2);
   TorsionVal = 1;
   TorsionCount = 0;
   int done = 0;
-  while (matrix.head) {
+  while (matrix) {
     min_Row = nullptr;
     m_min_abs = Largest + 1;
     std::int32_t b = -1;
     std::int64_t g = 0;
-    for (MatrixRow* r = matrix.head; r && m_min_abs != 1; r = r->next) {
+    for (MatrixRow* r = matrix; r && m_min_abs != 1; r = r->next) {
       for (std::int32_t i = 0; i < r->row.count; ++i) {
         const SparsePair e = r->row.pairs[i];
         const std::int64_t a = magnitude(e.value);
@@ -756,18 +758,17 @@ void GetTorsion(MatrixRow* rows, int n, TorsionTerm** torsion) {
       StoreTorsion(torsion);
       TorsionVal = CheckMult(TorsionVal, g);
       TorsionCount = 0;
-      for (MatrixRow* r = matrix.head; r; r = r->next)
-        SparseDiv(&r->row, static_cast<std::int32_t>(g));
+      for (MatrixRow* r = matrix; r; r = r->next) SparseDiv(&r->row, static_cast<std::int32_t>(g));
       m_min /= static_cast<std::int32_t>(g);
       m_min_abs /= g;
     }
     if (m_min_abs != 1) {
-      shrinkLeastEntry(matrix.head, b);
+      shrinkLeastEntry(matrix, b);
       continue;
     }
-    for (MatrixRow* r = matrix.head; r; r = r->next)
+    for (MatrixRow* r = matrix; r; r = r->next)
       if (const std::int32_t i = entryAt(&r->row, b); r != min_Row && i >= 0) AddRow(i, r);
-    MatrixRow** link = &matrix.head;
+    MatrixRow** link = &matrix;
     while (*link != min_Row) link = &(*link)->next;
     *link = min_Row->next;
     disposeRow(std::exchange(min_Row, nullptr));
@@ -790,14 +791,15 @@ extern "C" {
 
 int ComputeHomology(int lo, int hi, Faces* facets, int faceCount[MaxN + 1],
                     HomologyEntry homology[MaxN + 1], int* largestFacet) {
-  FacesGuard input;
-  if (facets) input.f = std::exchange(*facets, Faces{});
+  Faces input{};
+  const auto disposeInput = disposing(input);
+  if (facets) input = std::exchange(*facets, Faces{});
   for (int k = 0; k <= MaxN; ++k) {
     faceCount[k] = -1;
     homology[k] = {-1, nullptr};
   }
   const int status =
-      runGuarded([&] { computeSteps(lo, hi, input.f, faceCount, homology, largestFacet); });
+      runGuarded([&] { computeSteps(lo, hi, input, faceCount, homology, largestFacet); });
   if (status != HomologyOk) {
     for (int k = 0; k <= MaxN; ++k) {
       faceCount[k] = -1;

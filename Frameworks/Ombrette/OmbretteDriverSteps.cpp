@@ -1,3 +1,5 @@
+// The driver's runs of steps: StepRun (OmbretteStepRun.h) and the driver's operations that start,
+// await and report them.
 #include <algorithm>
 
 #include "Frameworks/Ombrette/FindPredicatesWindowController.h"
