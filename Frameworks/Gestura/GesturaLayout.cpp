@@ -8,6 +8,7 @@
 
 #include "Frameworks/TQAppKit/TQTitledScrollView.h"
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/CLocale.h"
 #include "Platform/Foundation/String.h"
 
@@ -55,14 +56,14 @@ ns::Ref<ns::Matrix> dimensionMatrix(QFormLayout& form, const QString& label, ns:
 }
 
 bool sendEdits(ns::Matrix& m, ns::Object* target, const char* action) {
-  if (!target || !target->respondsTo(action)) return false;
+  if (!target || !ns::checkAction(target, action)) return false;
   m.setTarget(target);
   m.setAction(action);
   return true;
 }
 
 QPushButton* actionButton(const char* title, ns::Object* target, const char* action) {
-  if (!target || !target->respondsTo(action)) return nullptr;
+  if (!target || !ns::checkAction(target, action)) return nullptr;
   auto* button = new QPushButton(title);
   auto sender = ns::make<ns::Cell>(button);
   QObject::connect(button, &QPushButton::clicked, button,

@@ -32,9 +32,10 @@ bool loadDialog(ns::NibLoading& nib,
   nameEdit->setPlaceholderText("the operator's class name");
   auto name = ns::make<ns::Cell>(nameEdit);
   ns::Weak<ns::Object> owner(dialog);
-  QObject::connect(nameEdit, &QLineEdit::editingFinished, nameEdit, [owner, name] {
-    if (owner) ns::sendAction(owner.get(), "takeNameFrom:", name.get());
-  });
+  QObject::connect(nameEdit, &QLineEdit::editingFinished, nameEdit,
+                   [owner, name, action = ns::checkedAction(dialog, "takeNameFrom:")] {
+                     if (owner) ns::sendAction(owner.get(), action, name.get());
+                   });
   form->addRow("Name", nameEdit);
   if (!add(*dialog, *form, nib)) return false;
   QPushButton* cancel = gl::actionButton("Cancel", dialog, "cancel:");

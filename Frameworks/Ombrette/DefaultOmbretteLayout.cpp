@@ -29,12 +29,13 @@ QFormLayout& addPlugInWindows(OmbretteDriver& driver, ns::NibLoading& nib) {
   form->addRow("Weight:", weightName);
   window->contentView()->layout()->addWidget(evaluation);
   ns::Weak<OmbretteDriver> owner(&driver);
-  QObject::connect(weightName, &QLineEdit::editingFinished, weightName, [owner, weightName] {
-    if (OmbretteDriver* d = owner.get())
-      ns::runAction([&] {
-        d->perform("takeWeightNameFrom:", {ns::String::with(weightName->text().toStdString())});
-      });
-  });
+  QObject::connect(weightName, &QLineEdit::editingFinished, weightName,
+                   [owner, weightName, action = ns::checkedAction(&driver, "takeWeightNameFrom:")] {
+                     if (OmbretteDriver* d = owner.get())
+                       ns::runAction([&] {
+                         d->perform(action, {ns::String::with(weightName->text().toStdString())});
+                       });
+                   });
   nib.addTopLevelObject(window.get());
   driver.setMyWindow(window.get());
   driver.setWeightName(weightName);

@@ -56,8 +56,7 @@ Ref<ns::PopUpButton> popUp(Controller* owner, const char* action,
                            std::initializer_list<std::pair<const char*, std::int64_t>> items) {
   auto button = ns::make<ns::PopUpButton>();
   for (auto [title, tag] : items) button->addItem(title, "", tag);
-  button->setTarget(owner);
-  if (action) button->setAction(action);
+  if (action) ns::bindAction(*button, owner, action);
   return button;
 }
 
@@ -66,9 +65,10 @@ Ref<ns::Cell> buttonCell(QAbstractButton* button, Controller* owner, const char*
   auto cell = ns::make<ns::Cell>(button);
   ns::Weak<Controller> target(owner);
   ns::Weak<ns::Cell> sender(cell.get());
-  QObject::connect(button, &QAbstractButton::clicked, button, [target, sender, action] {
-    ns::sendAction(target.get(), action, sender.get());
-  });
+  QObject::connect(button, &QAbstractButton::clicked, button,
+                   [target, sender, action = ns::checkedAction(owner, action)] {
+                     ns::sendAction(target.get(), action, sender.get());
+                   });
   return cell;
 }
 

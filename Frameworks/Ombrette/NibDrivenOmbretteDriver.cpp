@@ -98,10 +98,7 @@ void NibDrivenOmbretteDriver::setUpMenu() {
   if (myMenu_) return;
   myMenu_ = ns::Menu::withTitle(ombretteKey() + " - Ombrette");
   auto add = [this](std::string title, std::string action, std::string key) {
-    ns::MenuItem* item =
-        myMenu_->addItemWithTitle(std::move(title), std::move(action), std::move(key));
-    item->setTarget(this);
-    return item;
+    return myMenu_->addItemWithTitle(std::move(title), std::move(action), std::move(key), this);
   };
   add("Info", "showOmbretteInfoPanel:", "");
   add("Help", "showOmbretteHelpPanel:", "R")->setEnabled(false);  // there is no help to show

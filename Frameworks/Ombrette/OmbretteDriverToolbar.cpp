@@ -2,6 +2,7 @@
 // pop-up "Custom" with the plug-in's own menu items.
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrino/DistributorProtocols.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/AppKit/PopUpButton.h"
 #include "Platform/AppKit/Toolbar.h"
 #include "Platform/Foundation/Binding.h"
@@ -62,8 +63,7 @@ Ref<ns::ToolbarItem> OmbretteDriver::toolbarItemForItemIdentifierWillBeInsertedI
     item->setPaletteLabel(b.label);
     item->setToolTip(b.toolTip);
     item->setImage(ns::Image::imageNamed(b.image));
-    item->setTarget(this);
-    item->setAction(b.action);
+    ns::bindAction(*item, this, b.action);
     return item;
   }
   if (identifier != customItem) return nullptr;

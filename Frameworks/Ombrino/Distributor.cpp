@@ -98,11 +98,11 @@ void Distributor::setupOmbretteMenuCell() {
   auto menu = ns::Menu::withTitle("Ombrettes");
   ns::MenuItem* load = menu->addItemWithTitle("Load Ombrette", "", "");
   auto loadMenu = ns::Menu::withTitle("Load Ombrette");
-  loadMenu->addItemWithTitle("Load File...", "loadOmbrette:", "")->setTarget(this);
-  loadMenu->addItemWithTitle("Load All Build-Ins", "loadAllBuildInOmbrettes:", "")->setTarget(this);
+  loadMenu->addItemWithTitle("Load File...", "loadOmbrette:", "", this);
+  loadMenu->addItemWithTitle("Load All Build-Ins", "loadAllBuildInOmbrettes:", "", this);
   load->setSubmenu(loadMenu);
   for (const char* title : {"Show All", "Hide All", "Close All"})
-    menu->addItemWithTitle(title, "allOmbrettesPerform:", "")->setTarget(this);
+    menu->addItemWithTitle(title, "allOmbrettesPerform:", "", this);
   if (!ombrettesMenuCell_) ombrettesMenuCell_ = ns::MenuItem::with("Ombrettes");
   ombrettesMenuCell_->setSubmenu(menu);
 }
@@ -130,8 +130,7 @@ void Distributor::menuInsertItemsForPlugInsOfTypeActionTarget(ns::Menu* menu,
     if (e.path().extension() == "." + type) found.push_back(e.path());
   std::sort(found.begin(), found.end());
   for (const auto& p : found) {
-    ns::MenuItem* item = menu->addItemWithTitle(p.stem().string(), action, "");
-    item->setTarget(target);
+    ns::MenuItem* item = menu->addItemWithTitle(p.stem().string(), action, "", target);
     item->setRepresentedObject(ns::String::with(p.string()));
   }
 }

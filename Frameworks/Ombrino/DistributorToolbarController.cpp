@@ -7,6 +7,7 @@
 #include "Frameworks/Ombrino/Distributor.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Matrix.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/AppKit/QtMenu.h"
 #include "Platform/Foundation/String.h"
 
@@ -56,8 +57,7 @@ Ref<ns::ToolbarItem> Distributor::toolbarItemForItemIdentifierWillBeInsertedInto
   if (identifier == "Inspector") {
     auto item = labelled(identifier, "Inspector", "Show General Purpose Object Inspector");
     item->setImage(ns::Image::imageNamed("Find"));
-    item->setTarget(this);
-    item->setAction("showInspector:");
+    ns::bindAction(*item, this, "showInspector:");
     return item;
   }
   if (identifier == "ToggleOwnInspector") {
@@ -75,11 +75,9 @@ Ref<ns::ToolbarItem> Distributor::toolbarItemForItemIdentifierWillBeInsertedInto
     item->setView(box, cell.get());
     item->setMinSize({30, 30});
     item->setMaxSize({100, 30});
-    item->setTarget(this);
-    item->setAction("toggleOwnInspector:");
+    ns::bindAction(*item, this, "toggleOwnInspector:");
     auto form = ns::MenuItem::with("Own Inspector");
-    form->setTarget(this);
-    form->setAction("toggleOwnInspector:");
+    ns::bindAction(*form, this, "toggleOwnInspector:");
     item->setMenuFormRepresentation(form.get());
     return item;
   }

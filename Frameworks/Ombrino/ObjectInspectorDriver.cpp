@@ -118,10 +118,7 @@ void ObjectInspectorDriver::awakeFromNib() {
     inspectorPanel_->setFrameUsingName(className());
     inspectorPanel_->setBecomesKeyOnlyIfNeeded(true);
   }
-  if (inspectorMenuBtn_) {
-    inspectorMenuBtn_->setTarget(this);
-    inspectorMenuBtn_->setAction("debugSelectInspectorSubview:");
-  }
+  if (inspectorMenuBtn_) ns::bindAction(*inspectorMenuBtn_, this, "debugSelectInspectorSubview:");
   loadDefaultInspector();
   if (objectInspector_) {
     objectInspector_->setOwner(this);

@@ -9,6 +9,7 @@
 #include "Frameworks/TQFoundation/MatrixParameterText.h"
 #include "Platform/AppKit/ActionFunnel.h"
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Bundle.h"
@@ -77,14 +78,12 @@ void Preferences::watchPanel(ns::Window& panel) {
 void Preferences::addPanelButtons(QBoxLayout& row, ns::Window& panel) {
   row.addStretch();
   for (auto [title, name] : {std::pair{"Reset", "reset:"}, {"Cancel", "cancel:"}, {"OK", "ok:"}}) {
-    // clang 14 cannot capture a structured binding; copy it first.
-    const char* action = name;
     auto* button = new QPushButton(title);
-    QObject::connect(
-        button, &QPushButton::clicked, button,
-        [self = ns::Weak<Preferences>(this), window = ns::Weak<ns::Window>(&panel), action] {
-          if (Preferences* p = self.get()) ns::sendAction(p, action, window.get());
-        });
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [self = ns::Weak<Preferences>(this), window = ns::Weak<ns::Window>(&panel),
+                      action = ns::checkedAction(this, name)] {
+                       if (Preferences* p = self.get()) ns::sendAction(p, action, window.get());
+                     });
     row.addWidget(button);
   }
 }

@@ -110,7 +110,7 @@ ns::Ref<ns::Object> makeControl(const SettingRow& row, QFormLayout& form, ns::Ni
       for (const SettingChoice& c : row.choices) button->addItem(c.title, "", c.tag);
       button->selectItemAtIndex(0);
       button->setTarget(target);
-      if (row.action) button->setAction(row.action);
+      if (row.action) ns::bindAction(*button, target, row.action);
       form.addRow(row.label, button->widget());
       return button;
     }

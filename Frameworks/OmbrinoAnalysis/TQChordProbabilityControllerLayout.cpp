@@ -71,10 +71,8 @@ NS_REGISTER_NIB(
       o.recalculateButton = button("Recalculate", grid, 3, 3);
       w->layout()->addWidget(controls);
 
-      for (ns::ComboBox* box : {o.allOnsetsComboBox.get(), o.restrictedOnsetsComboBox.get()}) {
-        box->setTarget(owner);
-        box->setAction("selectionChanged:");
-      }
+      for (ns::ComboBox* box : {o.allOnsetsComboBox.get(), o.restrictedOnsetsComboBox.get()})
+        ns::bindAction(*box, owner, "selectionChanged:");
       ns::Weak<Controller> weak(owner);
       ns::Weak<ns::Matrix> radio(o.definitionsResultsRadioMatrix.get());
       QObject::connect(modes, &QButtonGroup::idClicked, w, [weak, radio](int) {

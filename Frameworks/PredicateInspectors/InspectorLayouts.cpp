@@ -69,9 +69,10 @@ class Page {
     revert->setEnabled(false);
     form_->addRow(revert);
     QObject::connect(revert, &QPushButton::clicked, revert,
-                     [weak = ns::Weak<ns::Object>(&inspector_)] {
+                     [weak = ns::Weak<ns::Object>(&inspector_),
+                      action = ns::checkedAction(&inspector_, "revert:")] {
                        ns::Ref<ns::Object> alive(weak.get());
-                       if (alive) ns::runAction([&] { alive->perform("revert:", {alive}); });
+                       if (alive) ns::runAction([&] { alive->perform(action, {alive}); });
                      });
     inspector_.setRevertButton(revert);
     inspector_.setSubviewContainer(container_);

@@ -7,6 +7,7 @@
 #include "Frameworks/Predicates/GenericForm.h"
 #include "Frameworks/Predicates/TypeNames.h"
 #include "Platform/AppKit/Beep.h"
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/AppKit/Panels.h"
 #include "Platform/Foundation/Binding.h"
 
@@ -44,8 +45,7 @@ void PredicateInspector::setTypeMenu(ns::PopUpButton* menu) {
   menu->removeAllItems();
   for (std::size_t i = 0; i < typeTable.size(); ++i)
     menu->addItem(typeTable[i], "", static_cast<std::int64_t>(i));
-  menu->setTarget(this);
-  menu->setAction("doChangeType:");
+  ns::bindAction(*menu, this, "doChangeType:");
 }
 
 GenericPredicate* PredicateInspector::predicate() const {

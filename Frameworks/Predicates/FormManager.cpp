@@ -112,13 +112,13 @@ NS_REGISTER_NIB("Ombrette", ns::NibRegistry::BundleKind::Framework, "FormBrowser
                                                     {"Save", "save:", "s"},
                                                     {"Save As...", "saveAs:", "S"},
                                                     {"Revert to Saved", "revertToSaved:", ""}})
-                    forms->addItemWithTitle(title, action, key)->setTarget(manager.get());
+                    forms->addItemWithTitle(title, action, key, manager.get());
                   panel->addMenu(forms.get());
                   auto edit = ns::Menu::withTitle("Edit");
                   for (auto [title, action, key] : {std::tuple{"Cut", "cut:", "x"},
                                                     {"Copy", "copy:", "c"},
                                                     {"Paste", "paste:", "v"}})
-                    edit->addItemWithTitle(title, action, key)->setTarget(manager.get());
+                    edit->addItemWithTitle(title, action, key, manager.get());
                   panel->addMenu(edit.get());
                   manager->setOwner(nib.owner());
                   manager->setBrowser(browser.get());
@@ -143,8 +143,7 @@ void FormManager::setBrowser(ns::Browser* browser) {
   browser_ = browser;
   if (!browser_) return;
   browser_->setDelegate(this);
-  browser_->setTarget(this);
-  browser_->setAction("setSelectedFrom:");
+  ns::bindAction(*browser_, this, "setSelectedFrom:");
 }
 
 void FormManager::awakeFromNib() {

@@ -66,8 +66,7 @@ NS_REGISTER_NIB(
       o.findLevels = fields->cellAtRowColumn(1, 0);
       o.findLevels->setStringValue("-2");
       o.findLevelsMenu = popUp({{"All Levels", -2}, {"None", 0}, {"1", 1}, {"2", 2}, {"3", 3}});
-      o.findLevelsMenu->setTarget(finder.get());
-      o.findLevelsMenu->setAction("changeFindLevels:");
+      ns::bindAction(*o.findLevelsMenu, finder.get(), "changeFindLevels:");
       o.findWhat = popUp({{"Name", 0}, {"Type", 2}, {"Form Name", 4}, {"Form", 6}});
       o.findHow = popUp({{"is", 0}, {"has", 1}});
       o.mathText = ns::make<ns::TextView>();
@@ -76,7 +75,7 @@ NS_REGISTER_NIB(
         o.findPanel->addSubview(*button);
       o.findPanel->addSubview(*o.mathText);
       auto menu = ns::Menu::withTitle("Find");
-      menu->addItemWithTitle("Find", "doSearch:", "f")->setTarget(finder.get());
+      menu->addItemWithTitle("Find", "doSearch:", "f", finder.get());
       o.findPanel->addMenu(menu.get());
       nib.addTopLevelObject(finder.get());
       nib.addTopLevelObject(fields.get());

@@ -159,8 +159,7 @@ void PredicateManager::windowDidLoad() {
   Ref<Object> opening(prediBaseDocument() ? prediBaseDocument()->selected() : nullptr);
   if (browser_) {
     browser_->setDelegate(this);
-    browser_->setTarget(this);
-    browser_->setAction("setSelectedFrom:");
+    ns::bindAction(*browser_, this, "setSelectedFrom:");
     browser_->setAcceptsArrowKeys(true);
     browser_->setSendsActionOnArrowKeys(true);
     browser_->loadColumnZero();  // the root came before the window
@@ -171,18 +170,18 @@ void PredicateManager::windowDidLoad() {
   updateTitle();
   if (ns::Window* w = window()) {
     auto file = ns::Menu::withTitle("File");
-    file->addItemWithTitle("New Predicate Window", "addPredicateBrowser:", "")->setTarget(this);
-    file->addItemWithTitle("Documents Browser", "addSubDocumentsBrowser:", "")->setTarget(this);
+    file->addItemWithTitle("New Predicate Window", "addPredicateBrowser:", "", this);
+    file->addItemWithTitle("Documents Browser", "addSubDocumentsBrowser:", "", this);
     for (auto [title, action, key] : {std::tuple{"Save", "saveDocument:", "s"},
                                       {"Save As...", "saveDocumentAs:", "S"},
                                       {"Revert to Saved", "revertDocumentToSaved:", ""}})
-      file->addItemWithTitle(title, action, key)->setTarget(document());
-    file->addItemWithTitle("Close", "performClose:", "w")->setTarget(w);
+      file->addItemWithTitle(title, action, key, document());
+    file->addItemWithTitle("Close", "performClose:", "w", w);
     w->addMenu(file.get());
     auto edit = ns::Menu::withTitle("Edit");
     for (auto [title, action, key] :
          {std::tuple{"Cut", "cut:", "x"}, {"Copy", "copy:", "c"}, {"Paste", "paste:", "v"}})
-      edit->addItemWithTitle(title, action, key)->setTarget(this);
+      edit->addItemWithTitle(title, action, key, this);
     w->addMenu(edit.get());
     auto* coordinator = ns::as<Distributor>(distributor());
     if (coordinator && coordinator->ombrettesMenuCell())

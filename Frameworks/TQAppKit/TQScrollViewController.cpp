@@ -95,7 +95,7 @@ void replaceWidget(QWidget* old, QWidget* now) {
 }
 
 void addItem(ns::Menu& menu, const char* title, const char* action, ns::Object* target) {
-  menu.addItemWithTitle(title, action, "")->setTarget(target);
+  menu.addItemWithTitle(title, action, "", target);
 }
 
 }  // namespace

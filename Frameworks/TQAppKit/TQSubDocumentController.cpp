@@ -52,10 +52,8 @@ TQSubDocumentController& TQSubDocumentController::sharedDocumentController() {
 void TQSubDocumentController::updateToolsMenu() {
   auto menu = ns::Menu::withTitle("Add Tool to Doc");
   const Ref<ns::Array> keys = docClassDictionary_->allKeys();
-  for (const auto& key : *keys) {
-    ns::MenuItem* item = menu->addItemWithTitle(key->description(), "addSubDocument:", "");
-    item->setTarget(this);
-  }
+  for (const auto& key : *keys)
+    menu->addItemWithTitle(key->description(), "addSubDocument:", "", this);
   if (addSubToolsMenuCell_) addSubToolsMenuCell_->setSubmenu(menu.get());
 }
 

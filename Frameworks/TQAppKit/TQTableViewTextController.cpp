@@ -37,7 +37,9 @@ QPlainTextEdit* separatorView() {
 void connectButton(QPushButton* button, TQTableViewTextController* owner, const char* action) {
   ns::Weak<TQTableViewTextController> target(owner);
   QObject::connect(button, &QPushButton::clicked, button,
-                   [target, action] { ns::sendAction(target.get(), action, target.get()); });
+                   [target, action = ns::checkedAction(owner, action)] {
+                     ns::sendAction(target.get(), action, target.get());
+                   });
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ void ArcolOmbretteDriver::insertCustomMenuCells() {
   };
   for (const Item& item : items) {
     Object* target = item.panel >= 0 ? static_cast<Object*>(panels_[item.panel].get()) : this;
-    ombretteMenu()->addItemWithTitle(item.title, item.action, "")->setTarget(target);
+    ombretteMenu()->addItemWithTitle(item.title, item.action, "", target);
   }
 }
 

@@ -69,8 +69,7 @@ void addControls(Driver& driver, QFormLayout& form) {
   form.addRow("Steps:", steps);
   c.browser = ns::make<ns::Browser>();
   c.browser->setDelegate(&driver);
-  c.browser->setTarget(&driver);
-  c.browser->setAction("setSelectedCell:");
+  ns::bindAction(*c.browser, &driver, "setSelectedCell:");
   c.browser->setMaxVisibleColumns(3);
   c.browser->widget()->setMinimumSize(480, 180);
   form.addRow(c.browser->widget());

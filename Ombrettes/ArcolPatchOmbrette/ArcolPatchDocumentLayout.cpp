@@ -135,8 +135,7 @@ Ref<ns::Window> makeFilterPanel(MotifTransformationsSelector& selector) {
   const std::pair<const char*, std::int64_t> presets[] = {
       {"Custom", 0}, {"Identity", 1}, {"Unstretched (M, MU, K, KU)", 15}, {"All eight", 255}};
   for (auto [title, tag] : presets) menu->addItem(title, "", tag);
-  menu->setTarget(&selector);
-  menu->setAction("menuItemSelected:");
+  ns::bindAction(*menu, &selector, "menuItemSelected:");
   auto* box = new QVBoxLayout;
   box->addLayout(row({new QLabel("Presets:"), menu->widget()}));
   box->addWidget(matrix->widget());
@@ -275,13 +274,15 @@ bool loadArcolPatchDocument(ns::NibLoading& nib) {
   // the window by then.
   auto* name = static_cast<QLineEdit*>(c.weightNameTextField->control());
   ns::Weak<Controller> owner(controller);
-  QObject::connect(name, &QLineEdit::editingFinished, name, [owner, name] {
-    if (Controller* o = owner.get())
-      if (ArcolPatchOmbretteDriver* driver = o->ombretteDriver())
-        ns::runAction([&] {
-          driver->perform("takeWeightNameFrom:", {ns::String::with(name->text().toStdString())});
-        });
-  });
+  QObject::connect(
+      name, &QLineEdit::editingFinished, name,
+      [owner, name,
+       action = ns::checkedAction(controller->ombretteDriver(), "takeWeightNameFrom:")] {
+        if (Controller* o = owner.get())
+          if (ArcolPatchOmbretteDriver* driver = o->ombretteDriver())
+            ns::runAction(
+                [&] { driver->perform(action, {ns::String::with(name->text().toStdString())}); });
+      });
 
   auto* melodies = new QHBoxLayout;
   melodies->addWidget(melodyGroup("Melody 1", *c.melodyTextField1, *c.melodyTableView1,

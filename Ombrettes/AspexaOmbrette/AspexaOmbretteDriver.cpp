@@ -72,7 +72,7 @@ void AspexaOmbretteDriver::insertCustomMenuCells() {
   };
   for (const Item& item : items) {
     Object* target = item.atPreferences ? static_cast<Object*>(myPreferences.get()) : this;
-    ombretteMenu()->addItemWithTitle(item.title, item.action, "")->setTarget(target);
+    ombretteMenu()->addItemWithTitle(item.title, item.action, "", target);
   }
 }
 

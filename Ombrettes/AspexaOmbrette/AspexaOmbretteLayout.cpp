@@ -33,9 +33,10 @@ QPushButton* actionButton(const char* title, ns::Object* target, const char* act
                           ns::Object* sender = nullptr) {
   auto* b = new QPushButton(title);
   ns::Weak<ns::Object> to(target), from(sender);
-  QObject::connect(b, &QAbstractButton::clicked, b, [to, from, action] {
-    if (ns::Object* t = to.get()) ns::sendAction(t, action, from.get());
-  });
+  QObject::connect(b, &QAbstractButton::clicked, b,
+                   [to, from, action = ns::checkedAction(target, action)] {
+                     if (ns::Object* t = to.get()) ns::sendAction(t, action, from.get());
+                   });
   return b;
 }
 
@@ -80,9 +81,10 @@ void sendsWhenEdited(ns::Matrix& matrix, AspexaPreferences& prefs, const char* a
   ns::Weak<ns::Matrix> from(&matrix);
   for (std::int64_t i = 0; i < matrix.numberOfRows(); ++i)
     if (auto* edit = qobject_cast<QLineEdit*>(matrix.cellAtRowColumn(i, 0)->control()))
-      QObject::connect(edit, &QLineEdit::editingFinished, edit, [to, from, action] {
-        if (AspexaPreferences* p = to.get()) ns::sendAction(p, action, from.get());
-      });
+      QObject::connect(edit, &QLineEdit::editingFinished, edit,
+                       [to, from, action = ns::checkedAction(&prefs, action)] {
+                         if (AspexaPreferences* p = to.get()) ns::sendAction(p, action, from.get());
+                       });
 }
 
 struct GroupPanel {
@@ -124,7 +126,7 @@ void addGroup(ns::Window& panel, ns::NibLoading& nib, AspexaPreferences& prefs,
     prefs.setRelDynToleranceField(tolerance.get());
     ns::Weak<AspexaPreferences> to(&prefs);
     QObject::connect(static_cast<QLineEdit*>(tolerance->control()), &QLineEdit::editingFinished,
-                     tolerance->control(), [to, take = g.take] {
+                     tolerance->control(), [to, take = ns::checkedAction(&prefs, g.take)] {
                        if (AspexaPreferences* p = to.get()) ns::sendAction(p, take, nullptr);
                      });
     content.addLayout(form);
@@ -225,10 +227,9 @@ bool loadArticulation(ns::NibLoading& nib) {
     auto cell = ns::make<ns::Cell>(new QCheckBox(title));
     cell->setState(on ? 1 : 0);
     ns::Weak<Aspexa> to(&ax);
-    const char* selector = action;  // clang 14 cannot capture a structured binding
     // The switch keeps its cell, the sender of its action.
     QObject::connect(static_cast<QCheckBox*>(cell->control()), &QCheckBox::clicked, cell->control(),
-                     [to, cell, selector] {
+                     [to, cell, selector = ns::checkedAction(&ax, action)] {
                        if (Aspexa* a = to.get()) ns::sendAction(a, selector, cell.get());
                      });
     switches->addWidget(cell->control());

@@ -99,10 +99,11 @@ bool loadChordInspector(ns::NibLoading& nib) {
   o.myThirdStreamNumField = ns::make<ns::Cell>(number);
   o.myThirdStreamCountField = ns::make<ns::Cell>(count);
   ns::Weak<ChordInspector> owner(inspector.get());
-  QObject::connect(next, &QPushButton::clicked, next, [owner] {
-    if (Ref<ChordInspector> i = owner.get())
-      ns::runAction([&] { i->perform("displayNextThirdStream:", {Ref<ns::Object>()}); });
-  });
+  QObject::connect(next, &QPushButton::clicked, next,
+                   [owner, action = ns::checkedAction(inspector.get(), "displayNextThirdStream:")] {
+                     if (Ref<ChordInspector> i = owner.get())
+                       ns::runAction([&] { i->perform(action, {Ref<ns::Object>()}); });
+                   });
 
   inspector->setOutlets(std::move(o));
   inspector->setSubviewContainer(container);

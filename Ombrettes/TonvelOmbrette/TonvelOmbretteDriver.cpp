@@ -107,7 +107,7 @@ void TonvelOmbretteDriver::insertCustomMenuCells() {
       target = chordProbabilityController_.get();
     else if (item.panel >= 0)
       target = panels_[item.panel].get();
-    ombretteMenu()->addItemWithTitle(item.title, item.action, "")->setTarget(target);
+    ombretteMenu()->addItemWithTitle(item.title, item.action, "", target);
   }
 }
 

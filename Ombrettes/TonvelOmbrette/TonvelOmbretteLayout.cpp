@@ -24,9 +24,9 @@ ns::Window* addPanel(Driver& driver, ns::NibLoading& nib, Driver::Panel which, c
 void sendsDistance(Driver& driver, ns::Cell* cell) {
   ns::Weak<Driver> owner(&driver);
   ns::Weak<ns::Cell> sender(cell);
-  auto send = [owner, sender] {
+  auto send = [owner, sender, action = ns::checkedAction(&driver, "distanceSliderAction:")] {
     if (Driver* d = owner.get())
-      ns::runAction([&] { d->perform("distanceSliderAction:", {Ref<ns::Object>(sender.get())}); });
+      ns::runAction([&] { d->perform(action, {Ref<ns::Object>(sender.get())}); });
   };
   QWidget* control = cell->control();
   if (auto* edit = qobject_cast<QLineEdit*>(control))
@@ -72,8 +72,7 @@ void addControls(Driver& driver, QFormLayout& form) {
 
   c.browser = ns::make<ns::Browser>();
   c.browser->setDelegate(&driver);
-  c.browser->setTarget(&driver);
-  c.browser->setAction("setSelectedCell:");
+  ns::bindAction(*c.browser, &driver, "setSelectedCell:");
   c.browser->setMaxVisibleColumns(2);
   form.addRow(c.browser->widget());
   driver.setControls(std::move(c));
@@ -101,10 +100,11 @@ bool loadTonvelOmbrette(ns::NibLoading& nib) {
       ->addWidget(graph);
   driver->setRiemannGraph(graph);
   ns::Weak<Driver> owner(driver);
-  QObject::connect(graph, &QTableWidget::itemSelectionChanged, graph, [owner] {
-    if (Driver* d = owner.get())
-      ns::runAction([&] { d->perform("changedGraphSelection:", {Ref<ns::Object>()}); });
-  });
+  QObject::connect(graph, &QTableWidget::itemSelectionChanged, graph,
+                   [owner, action = ns::checkedAction(driver, "changedGraphSelection:")] {
+                     if (Driver* d = owner.get())
+                       ns::runAction([&] { d->perform(action, {Ref<ns::Object>()}); });
+                   });
   addPanel(*driver, nib, Driver::GraphicPrefs, "Graphic Preferences")
       ->contentView()
       ->layout()

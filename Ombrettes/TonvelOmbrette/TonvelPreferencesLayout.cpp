@@ -23,9 +23,10 @@ QFormLayout& formOf(ns::Window& panel) {
 QPushButton* actionButton(const char* title, ns::Object* target, const char* action) {
   auto* b = new QPushButton(title);
   ns::Weak<ns::Object> to(target);
-  QObject::connect(b, &QAbstractButton::clicked, b, [to, action] {
-    if (ns::Object* t = to.get()) ns::sendAction(t, action, nullptr);
-  });
+  QObject::connect(b, &QAbstractButton::clicked, b,
+                   [to, action = ns::checkedAction(target, action)] {
+                     if (ns::Object* t = to.get()) ns::sendAction(t, action, nullptr);
+                   });
   return b;
 }
 

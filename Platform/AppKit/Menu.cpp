@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Binding.h"
 
 namespace ns {
@@ -36,6 +37,13 @@ void Menu::addItem(MenuItem* item) {
 MenuItem* Menu::addItemWithTitle(std::string title, std::string action, std::string keyEquivalent) {
   auto item = MenuItem::with(std::move(title), std::move(action), std::move(keyEquivalent));
   addItem(item);
+  return item;
+}
+
+MenuItem* Menu::addItemWithTitle(std::string title, std::string action, std::string keyEquivalent,
+                                 Object* target) {
+  MenuItem* item = addItemWithTitle(std::move(title), "", std::move(keyEquivalent));
+  bindAction(*item, target, action);
   return item;
 }
 

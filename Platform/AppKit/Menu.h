@@ -32,6 +32,9 @@ class Menu : public Object {
 
   void addItem(MenuItem* item);
   MenuItem* addItemWithTitle(std::string title, std::string action, std::string keyEquivalent);
+  // The same, its action bound to target through bindAction (NibRegistry.h).
+  MenuItem* addItemWithTitle(std::string title, std::string action, std::string keyEquivalent,
+                             Object* target);
   void removeItem(const MenuItem* item);
   void removeAllItems() { items_.clear(); }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <utility>
 
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/Foundation/Log.h"
+#include "Platform/Foundation/ScopeExit.h"
 
 namespace ns {
 namespace {
@@ -43,6 +46,9 @@ Registry& registry() {
   return *r;
 }
 
+// The layout being loaded (the innermost, when a layout loads another).
+thread_local const NibLoading* loadingNow = nullptr;
+
 std::string_view layoutName(std::string_view name) {
   constexpr std::string_view extension = ".nib";
   if (name.size() > extension.size() && name.ends_with(extension))
@@ -61,6 +67,18 @@ bool NibLoading::connect(Object* target, std::string_view outlet, Object* value)
   std::string selector = "set" + std::string(outlet) + ":";
   selector[3] = static_cast<char>(std::toupper(static_cast<unsigned char>(selector[3])));
   return sendAction(target, selector, value);
+}
+
+bool checkAction(const Object* target, std::string_view selector) {
+  if (!target || target->respondsTo(selector)) return true;
+  log::error((loadingNow ? "layout " + loadingNow->name() + ": " : std::string()) +
+             target->className() + " does not answer " + std::string(selector));
+  return false;
+}
+
+std::string checkedAction(const Object* target, std::string_view selector) {
+  checkAction(target, selector);
+  return std::string(selector);
 }
 
 void NibRegistry::registerNib(std::string bundle, BundleKind kind, std::string_view name,
@@ -101,7 +119,9 @@ bool NibRegistry::loadNibFromBundle(std::string_view bundle, std::string_view na
   // A copy, so that a layout that registers layouts cannot pull it away.
   const Loader load = it->second;
 
-  NibLoading loading(nameTable);
+  NibLoading loading(it->first, nameTable);
+  const NibLoading* outer = std::exchange(loadingNow, &loading);
+  const auto restore = scopeExit([outer] { loadingNow = outer; });
   const bool loaded = load(loading);
 
   r.dropKeptOfGoneOwners();

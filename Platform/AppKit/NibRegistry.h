@@ -13,6 +13,11 @@
 //                     return nib.connect(nib.owner(), "property", panel.get());
 //                   })
 //
+// Controls name their action as a selector string, which the compiler cannot
+// check, so a layout binds every action through checkedAction or bindAction:
+// a selector its target does not answer is logged with the layout's name when
+// the layout loads, instead of making a control that silently does nothing.
+//
 // Layout names are kept without the ".nib" extension; every lookup accepts
 // the name with or without it. A later registration of a name in the same
 // bundle replaces the earlier one. Bundles keep the order in which their
@@ -34,10 +39,13 @@ namespace ns {
 // owner) and a keeper for the objects the layout creates at its top level.
 class NibLoading {
  public:
-  explicit NibLoading(const Dictionary& nameTable) : nameTable_(nameTable) {}
+  NibLoading(std::string_view name, const Dictionary& nameTable)
+      : name_(name), nameTable_(nameTable) {}
   NibLoading(const NibLoading&) = delete;
   NibLoading& operator=(const NibLoading&) = delete;
 
+  // The layout's name.
+  const std::string& name() const { return name_; }
   const Dictionary& nameTable() const { return nameTable_; }
   // The table's "NSOwner", or null.
   Object* owner() const { return nameTable_.objectForKey("NSOwner"); }
@@ -52,6 +60,7 @@ class NibLoading {
   const std::vector<Ref<Object>>& topLevelObjects() const { return topLevel_; }
 
  private:
+  std::string name_;
   const Dictionary& nameTable_;
   std::vector<Ref<Object>> topLevel_;
 };
@@ -76,6 +85,21 @@ class NibRegistry {
   static bool loadNibFromBundle(std::string_view bundle, std::string_view name,
                                 const Dictionary& nameTable);
 };
+
+// Whether the target answers selector; when it does not, logs "layout L: C
+// does not answer S" (C the target's class, L the layout being loaded, if
+// any). A null target leaves the action to the responder chain and passes.
+bool checkAction(const Object* target, std::string_view selector);
+// The selector, checked by checkAction.
+std::string checkedAction(const Object* target, std::string_view selector);
+
+// Points a control (anything with setTarget and setAction) at the target's
+// selector, checked.
+template <class Control>
+void bindAction(Control& control, Object* target, std::string_view selector) {
+  control.setTarget(target);
+  control.setAction(checkedAction(target, selector));
+}
 
 // Registers a layout when its library is loaded.
 struct NibRegistrar {

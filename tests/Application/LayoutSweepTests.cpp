@@ -1,7 +1,8 @@
 // Every window the program shows, as a person meets it: each registered
 // layout made offscreen, at its default size and at twice it. No visible
-// control overlaps a sibling or is smaller than its size hint, and tables
-// and matrices grow with their window.
+// control overlaps a sibling or is smaller than its size hint, tables and
+// matrices grow with their window, and every control's target answers the
+// action the control sends.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -47,6 +49,7 @@
 #include "Platform/AppKit/TabView.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/Class.h"
+#include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
@@ -261,6 +264,15 @@ class LayoutSweep : public ::testing::Test {
   // The screen a person meets the program on, as in the tries this sweep
   // stands for.
   static constexpr QSize screen{1600, 1000};
+  // The bindings whose target does not answer their action, as logged while
+  // the layouts load; every other line goes on to standard error.
+  std::vector<std::string> unanswered;
+  ns::log::ScopedSink listening{[this](ns::log::Level level, std::string_view line) {
+    if (line.find(" does not answer ") != std::string_view::npos)
+      unanswered.emplace_back(line);
+    else if (level != ns::log::Level::Debug)
+      std::cerr << line << '\n';
+  }};
   TemporaryFolder folder;
   ScriptedPanels panels;
   ns::ScopedPanelService answering{panels};
@@ -475,6 +487,7 @@ TEST_F(LayoutSweep, EveryWindowFitsItsContent) {
                             << " made no window on its own: give it a step of the tour";
         sweep("the layout " + layout);
       }
+  for (const std::string& line : unanswered) ADD_FAILURE() << line;
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ bool loadWeightListManager(ns::NibLoading& nib) {
   panel->setDelegate(manager.get());
   auto browser = ns::make<ns::Browser>();
   browser->setDelegate(manager.get());
-  browser->setTarget(manager.get());
-  browser->setAction("setSelectedCell:");
+  ns::bindAction(*browser, manager.get(), "setSelectedCell:");
   panel->contentView()->layout()->addWidget(browser->widget());
   manager->setInspectorPanel(panel.get());
   manager->setBrowser(browser.get());

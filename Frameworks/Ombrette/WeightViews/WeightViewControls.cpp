@@ -8,12 +8,15 @@
 #include "Frameworks/Ombrette/Weight/SpaceFunctions.h"
 #include "Frameworks/Ombrette/Weight/SpaceProtocol.h"
 #include "Platform/AppKit/ActionFunnel.h"
+#include "Platform/AppKit/NibRegistry.h"
 
 WeightViewControls::WeightViewControls(WeightyView& view, QWidget* parent)
     : QWidget(parent), boilDown_(ns::make<ns::PopUpButton>()) {
   auto* form = new QFormLayout(this);
   ns::Weak<WeightyView> target(&view);
-  auto redraw = [target] { ns::sendAction(target.get(), "doRedraw:", nullptr); };
+  auto redraw = [target, action = ns::checkedAction(&view, "doRedraw:")] {
+    ns::sendAction(target.get(), action, nullptr);
+  };
   auto field = [&](const char* label, const char* text) {
     auto* f = new QLineEdit(text);
     form->addRow(label, f);
@@ -41,8 +44,7 @@ WeightViewControls::WeightViewControls(WeightyView& view, QWidget* parent)
   for (std::int64_t i = 0; i < SpaceProtocol::IndexCount; ++i)
     boilDown_->addItem(spaceDimensionLabels[i], "", i);
   boilDown_->selectItemAtIndex(0);
-  boilDown_->setTarget(&view);
-  boilDown_->setAction("doRedraw:");
+  ns::bindAction(*boilDown_, &view, "doRedraw:");
   form->addRow("Boil Down", boilDown_->widget());
   form->addRow(switches);
   view.setBoildDownPopUp(boilDown_.get());

@@ -134,8 +134,7 @@ void WeightWatcherInspector::makeInterface() {
     return cell;
   };
   using W = WeightWatcherInspector;
-  myBrowser->setTarget(this);
-  myBrowser->setAction("setSelectedCell:");
+  ns::bindAction(*myBrowser, this, "setSelectedCell:");
   form->addRow(myBrowser->widget());
   c_.name = field("Name", &W::takeNameFrom);
   c_.baryWeight = field("Factor", &W::takeBaryWeightFrom);

@@ -137,7 +137,7 @@ TEST_F(TitledScrollView, ScrollingTheContentScrollsTheColumnTitlesAlong) {
 TEST(TitledMatrix, ItsViewsFillTheAreaAfterAnySizeItPassedThrough) {
   for (int titles : {60, 0}) {
     auto table = ns::make<ns::Dictionary>();
-    ns::NibLoading nib(*table);
+    ns::NibLoading nib("TitledMatrix", *table);
     QWidget area;
     Ref<Matrix> matrix = addTitledMatrix(area, nib, 2, 3, Matrix::CellKind::TextField,
                                          {.cell = {50, 20}, .rowTitleWidth = titles});

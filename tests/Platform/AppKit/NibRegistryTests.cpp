@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Binding.h"
+#include "Platform/Foundation/Log.h"
 
 using namespace ns;
 
@@ -97,7 +98,7 @@ TEST(NibRegistry, RefusesWhatItCannotLoad) {
   auto plain = make<Object>();
   EXPECT_FALSE(
       NibRegistry::loadNibFromBundle("RegistryTestFramework", "Panel", *tableWithOwner(plain)));
-  NibLoading nib(*table);
+  NibLoading nib("Panel", *table);
   EXPECT_FALSE(nib.connect(nullptr, "outlet", plain));
   EXPECT_FALSE(nib.connect(owner, "", plain));
 }
@@ -110,6 +111,41 @@ TEST(NibRegistry, ALaterRegistrationReplacesTheLayout) {
   EXPECT_TRUE(
       NibRegistry::loadNibFromBundle("RegistryTestReplaced", "Swap", *tableWithOwner(owner)));
   EXPECT_TRUE(owner->outlet());
+}
+
+// A control as layouts bind them.
+struct Control {
+  Object* target = nullptr;
+  std::string action;
+  void setTarget(Object* t) { target = t; }
+  void setAction(std::string a) { action = std::move(a); }
+};
+
+TEST(NibRegistry, ABindingWhoseTargetDoesNotAnswerItsActionIsLoggedWithTheLayout) {
+  std::vector<std::string> logged;
+  log::ScopedSink sink([&](log::Level, std::string_view line) { logged.emplace_back(line); });
+  Control answered, misspelt, toTheResponderChain;
+  NibRegistry::registerNib("RegistryTestBindings", Kind::Framework, "Controls",
+                           [&](NibLoading& nib) {
+                             bindAction(answered, nib.owner(), "setOutlet:");
+                             bindAction(misspelt, nib.owner(), "setOutlat:");
+                             bindAction(toTheResponderChain, nullptr, "anything:");
+                             return true;
+                           });
+  auto owner = make<Holder>();
+  EXPECT_TRUE(
+      NibRegistry::loadNibFromBundle("RegistryTestBindings", "Controls", *tableWithOwner(owner)));
+  EXPECT_EQ(logged, std::vector<std::string>{"layout Controls: Holder does not answer setOutlat:"});
+  // The binding is made all the same: the log says what is wrong with it.
+  EXPECT_EQ(misspelt.target, owner.get());
+  EXPECT_EQ(misspelt.action, "setOutlat:");
+  EXPECT_EQ(answered.action, "setOutlet:");
+
+  // Outside a layout the line names no layout.
+  logged.clear();
+  EXPECT_TRUE(checkAction(owner.get(), "setOutlet:"));
+  EXPECT_FALSE(checkAction(owner.get(), "nothing:"));
+  EXPECT_EQ(logged, std::vector<std::string>{"Holder does not answer nothing:"});
 }
 
 }  // namespace
