@@ -37,7 +37,7 @@ void Menu::addItem(MenuItem* item) {
 MenuItem* Menu::addItemWithTitle(std::string title, std::string action, std::string keyEquivalent) {
   auto item = MenuItem::with(std::move(title), std::move(action), std::move(keyEquivalent));
   addItem(item);
-  return item;
+  return item.get();  // the menu holds it
 }
 
 MenuItem* Menu::addItemWithTitle(std::string title, std::string action, std::string keyEquivalent,

@@ -30,9 +30,16 @@ void Object::forgetWeakReferences() noexcept {
   if (control->count == 0) delete control;
 }
 
-void Object::releasedAtZero() const {
-  // The sink may be gone or replaced; this must reach the person debugging.
-  std::fprintf(stderr, "release of a %s whose count is already zero\n", className().c_str());
+// The sink may be gone or replaced; these must reach the person debugging.
+void Object::countedAtZero(const char* what) const {
+  std::fprintf(stderr, "%s of a %s whose count is already zero\n", what, className().c_str());
+  std::abort();
+}
+
+void Object::destroyedWhileReferenced() const {
+  // Its class is no longer known here: the subclasses are gone.
+  std::fprintf(stderr, "an object destroyed while %u other references hold it\n",
+               static_cast<unsigned>(refCount_ - 1));
   std::abort();
 }
 

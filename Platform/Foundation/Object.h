@@ -3,12 +3,16 @@
 // weak references, and the virtual protocol every object answers (equality,
 // hash, description, copying, archiving, dynamic sends).
 //
-// Objects live on the heap only and start with a count of one, which the
-// creator owns: make<T>() adopts it into a Ref<T>. Everything runs on the
-// main thread, so the counts are plain integers. The count is not part of
+// Objects start with a count of one, which the creator owns: make<T>()
+// adopts it into a Ref<T>. An object made on the stack or as a member keeps
+// that count to its end, so it must outlive every reference taken to it.
+// Everything runs on the main thread, so the counts are plain integers. The count is not part of
 // an object's value: const objects are retained and released too. Debug and
-// sanitizer builds stop at a release of a count already at zero, and at a
-// class tree that disagrees with the C++ classes.
+// sanitizer builds stop at a retain or release of a count already at zero,
+// at an object destroyed while others still reference it, and at a class
+// tree that disagrees with the C++ classes. For clang, a raw pointer taken
+// from a temporary Ref is bound to its life, so keeping one warns
+// (-Wdangling).
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +29,12 @@
 #if __has_feature(address_sanitizer)
 #define NS_CHECKED_RUNTIME 1
 #endif
+#endif
+
+#if defined(__clang__)
+#define NS_LIFETIME_BOUND [[clang::lifetimebound]]
+#else
+#define NS_LIFETIME_BOUND
 #endif
 
 namespace ns {
@@ -69,7 +79,8 @@ class Ref {
   T* operator->() const { return p_; }
   T& operator*() const { return *p_; }
   explicit operator bool() const { return p_ != nullptr; }
-  operator T*() const { return p_; }
+  // The pointer lives no longer than this reference, as far as clang sees.
+  operator T*() const NS_LIFETIME_BOUND { return p_; }
 
  private:
   void retainIf() {
@@ -142,13 +153,23 @@ class Object {
   // Inline, so that an object never weakly referenced (most of them, the
   // predicates of a score tree among them) goes without a call for it.
   virtual ~Object() {
+#ifdef NS_CHECKED_RUNTIME
+    // The creator's own count may remain (an object on the stack); any
+    // other reference would now dangle.
+    if (refCount_ > 1) destroyedWhileReferenced();
+#endif
     if (weaklyReferenced_) forgetWeakReferences();
   }
 
-  void retain() const { ++refCount_; }
+  void retain() const {
+#ifdef NS_CHECKED_RUNTIME
+    if (refCount_ == 0) countedAtZero("retain");
+#endif
+    ++refCount_;
+  }
   void release() const {
 #ifdef NS_CHECKED_RUNTIME
-    if (refCount_ == 0) releasedAtZero();
+    if (refCount_ == 0) countedAtZero("release");
 #endif
     if (--refCount_ == 0) delete this;
   }
@@ -209,7 +230,8 @@ class Object {
   }
 
  private:
-  [[noreturn]] void releasedAtZero() const;
+  [[noreturn]] void countedAtZero(const char* what) const;
+  [[noreturn]] void destroyedWhileReferenced() const;
   // Its weak references read null from now on.
   void forgetWeakReferences() noexcept;
 

@@ -58,6 +58,11 @@ class ReleasesItselfWhenGone : public Object {
   ~ReleasesItselfWhenGone() override { release(); }
 };
 
+class RetainsItselfWhenGone : public Object {
+ public:
+  ~RetainsItselfWhenGone() override { retain(); }
+};
+
 }  // namespace
 
 NS_REGISTER_CLASS(Impostor, Probe, 0)
@@ -245,7 +250,17 @@ TEST(Runtime, CastsFollowTheClassTreeForRegisteredClasses) {
 
 #ifdef NS_CHECKED_RUNTIME
 TEST(RuntimeDeathTest, CheckedBuildsStopAtBrokenCountsAndClassTrees) {
-  EXPECT_DEATH(make<ReleasesItselfWhenGone>(), "whose count is already zero");
+  EXPECT_DEATH(make<ReleasesItselfWhenGone>(), "release of .* whose count is already zero");
+  EXPECT_DEATH(make<RetainsItselfWhenGone>(), "retain of .* whose count is already zero");
+  EXPECT_DEATH(
+      {
+        Ref<Object> held;
+        Probe local;
+        held = &local;
+      },
+      "an object destroyed while 1 other references hold it");
+  // Its creator's count alone may remain, as on the stack.
+  { Probe local; }
   Ref<Impostor> impostor = make<Impostor>();
   EXPECT_DEATH(as<Probe>(impostor.get()), "disagrees with its C\\+\\+ classes about Probe");
 }
