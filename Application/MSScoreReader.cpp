@@ -113,7 +113,7 @@ MSScoreReader::~MSScoreReader() = default;
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceDataWithName(
     std::span<const std::uint8_t> bytes, const char* name) {
   ns::MusicSequence sequence;
-  sequence.setEventLimit(eventLimit);
+  sequence.setEventLimit(eventLimit_);
   try {
     sequence.loadSMFData(bytes, static_cast<ns::MusicSequenceLoadFlags>(musicSequenceFlags));
   } catch (const ns::Exception&) {
@@ -180,20 +180,20 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
   const bool release = note && note->releaseVelocity != 0;
   pred->reserveValues(1 + (note ? 1 : 0) + velocity + duration + release + (noteMessage ? 1 : 0) +
                       (tempo ? 1 : 0) + (meta ? 1 : 0));
-  addValue(*pred, m.onsetOf(tag), reals.numberFor(event.timeStamp / beatDivident, onsets));
+  addValue(*pred, m.onsetOf(tag), reals_.numberFor(event.timeStamp / beatDivident, onsets_));
   if (note) {
     addValue(*pred, *m.key, ScoreTreeModels::integer(note->key));
     if (velocity) addValue(*pred, *m.velocity, ScoreTreeModels::decimal(note->velocity));
     if (duration)
-      addValue(*pred, *m.duration, reals.numberFor(note->duration / beatDivident, durations));
+      addValue(*pred, *m.duration, reals_.numberFor(note->duration / beatDivident, durations_));
     if (release)
       addValue(*pred, *m.release,
                note->velocity != 0
-                   ? reals.numberFor(note->releaseVelocity - note->velocity, releases)
+                   ? reals_.numberFor(note->releaseVelocity - note->velocity, releases_)
                    : static_cast<ns::Object*>(ScoreTreeModels::decimal(note->releaseVelocity)));
   }
   if (noteMessage) addValue(*pred, *m.channel, ScoreTreeModels::integer(noteMessage->channel + 1));
-  if (tempo) addValue(*pred, *m.bpm, reals.numberFor(tempo->bpm, tempi));
+  if (tempo) addValue(*pred, *m.bpm, reals_.numberFor(tempo->bpm, tempi_));
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);
     auto value =

@@ -47,7 +47,7 @@ class MSScoreReader {
   // Onsets and durations in beats are divided by it (1.0 at first).
   void setBeatDivident(double divident) { beatDivident = divident; }
   // A file of more events is refused (the sequence's default at first).
-  void setEventLimit(std::size_t limit) { eventLimit = limit; }
+  void setEventLimit(std::size_t limit) { eventLimit_ = limit; }
 
   // The score of the file. A file that cannot be read logs "Cannot load SMF
   // data into music sequence." and raises the reader's ns::Exception
@@ -76,10 +76,10 @@ class MSScoreReader {
 
   std::int32_t musicSequenceFlags = ns::MusicSequenceLoadDefaults;
   double beatDivident = 1.0;
-  std::size_t eventLimit = ns::MusicSequence::defaultEventLimit;
+  std::size_t eventLimit_ = ns::MusicSequence::defaultEventLimit;
   ns::Ref<CompoundForm> myListForm;
   ns::Ref<SimpleForm> myValueForm;
-  RealNumberTable reals;
+  RealNumberTable reals_;
   // One for each kind of real value: each kind repeats in its own order.
-  RealNumberTable::Cursor onsets, durations, releases, tempi;
+  RealNumberTable::Cursor onsets_, durations_, releases_, tempi_;
 };

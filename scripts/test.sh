@@ -2,7 +2,7 @@
 # Sets up the machine, builds, and runs every test: the unit tests in a plain
 # build (in the C locale's and in a comma locale's environment) and again
 # under the address and undefined-behaviour sanitizers, then a short run of
-# every fuzz target.
+# every fuzz target, with the member-naming check on the clang tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -32,13 +32,21 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash scripts/build.sh build-asan -DTQ_SANITIZE=ON -DTQ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 ctest --test-dir build-asan -j"$jobs" --timeout 900
 
-echo "== fuzz targets"
-# Each target keeps its own sanitizer defaults (leak detection is on unless
-# the target's inputs may describe reference cycles).
+echo "== clang build"
+# Each fuzz target keeps its own sanitizer defaults (leak detection is on
+# unless the target's inputs may describe reference cycles).
 unset ASAN_OPTIONS LSAN_OPTIONS
 cmake -S . -B build-fuzz -G Ninja -DTQ_FUZZ=ON -DTQ_TESTS=OFF -DTQ_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 ninja -C build-fuzz fuzzers
+
+echo "== member names"
+# The clang tree's compile commands cover every program source; .clang-tidy
+# holds the rule and the members that keep the names the documents give them.
+run-clang-tidy -p build-fuzz -j"$jobs" -quiet "$root/(Application|Frameworks|Ombrettes|Platform)/.*\.cpp$" \
+  >build-fuzz/clang-tidy.log 2>&1 || { grep -E 'error:' build-fuzz/clang-tidy.log | sort -u; exit 1; }
+
+echo "== fuzz targets"
 seconds=${TQ_FUZZ_SECONDS:-20}
 # A fixed seed: a run explores the same inputs on every machine, so that a
 # landing passes or fails on its own code, not on the luck of the draw.

@@ -192,10 +192,10 @@ std::string TQLogUnarchiver::internalDTD() const {
          "<!ATTLIST STRING ObjCEncoding CDATA #IMPLIED Address CDATA #IMPLIED >\n"
          "<!ELEMENT other EMPTY >\n"
          "<!ATTLIST other Type CDATA #IMPLIED Address CDATA #IMPLIED Value CDATA #IMPLIED >\n" +
-         std::string(readStopped ? "<!ELEMENT ReadStopped EMPTY >\n"
-                                   "<!ATTLIST ReadStopped Offset CDATA #IMPLIED Reason CDATA "
-                                   "#IMPLIED >\n"
-                                 : "") +
+         std::string(readStopped_ ? "<!ELEMENT ReadStopped EMPTY >\n"
+                                    "<!ATTLIST ReadStopped Offset CDATA #IMPLIED Reason CDATA "
+                                    "#IMPLIED >\n"
+                                  : "") +
          "\n" + elements();
 }
 
@@ -223,8 +223,8 @@ std::string TQLogUnarchiver::writeXML() {
 // Decoding with logging
 
 void TQLogUnarchiver::noteReadStopped(const ns::Exception& e) {
-  if (readStopped) return;
-  readStopped = true;
+  if (readStopped_) return;
+  readStopped_ = true;
   const std::string offset = e.offset() ? std::to_string(*e.offset()) : std::string("?");
   const std::string element = "<ReadStopped Offset=\"" + offset + "\" Reason=\"" +
                               escaped(e.name() + ": " + e.reason()) + "\"/>";

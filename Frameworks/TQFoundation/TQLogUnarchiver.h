@@ -92,7 +92,7 @@ class TQLogUnarchiver : public ns::Unarchiver {
   int maxElementLength = 100;
   int maxxmlchildrenlength = 10000;
   bool includeOtherUnArchiver = false;
-  bool readStopped = false;
+  bool readStopped_ = false;
   ns::Weak<TQLogUnarchiver> parent;
 };
 
