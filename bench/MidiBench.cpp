@@ -1,6 +1,10 @@
 // MIDI import on the same bytes in memory, for files of 10^3 to 10^6 notes
 // in sixteen tracks and a conductor track: a C MIDI library's parse alone
 // (libsmf), our reader alone, and our whole import into the predicate tree.
+// Two files of each size: "played", whose keys, velocities, gaps and
+// overlapping durations are drawn at random as played music varies, and
+// "eighths", a grid of eighth notes whose few keys, velocities and one
+// duration repeat (and so share the most values).
 //
 // Counters: per_note is the time of one iteration per note; vs_smf is
 // libsmf's time on the same bytes (best of five, taken in the same run)
@@ -24,6 +28,7 @@
 #include "Platform/MusicSequence/MusicSequence.h"
 #include "bench/BestOfFive.h"
 #include "bench/EighthNotes.h"
+#include "bench/PlayedNotes.h"
 #include "bench/SmfPeer.h"
 #include "tests/Platform/MusicSequence/SmfBytes.h"
 
@@ -57,14 +62,16 @@ ns::Ref<CompoundPredicate> import(const smf::Bytes& bytes) {
   return reader.makePredFromMusicSequenceDataWithName(bytes, nullptr);
 }
 
-void BM_SmfLoad(benchmark::State& state) {
-  const smf::Bytes bytes = eighths::midiFile(static_cast<int>(state.range(0)));
+using MakeFile = smf::Bytes (*)(int notes);
+
+void BM_SmfLoad(benchmark::State& state, MakeFile file) {
+  const smf::Bytes bytes = file(static_cast<int>(state.range(0)));
   runWithoutFreeing(state, [&] { return smfParse(bytes); });
   report(state, bytes, smfSeconds(bytes));
 }
 
-void BM_ReadSequence(benchmark::State& state) {
-  const smf::Bytes bytes = eighths::midiFile(static_cast<int>(state.range(0)));
+void BM_ReadSequence(benchmark::State& state, MakeFile file) {
+  const smf::Bytes bytes = file(static_cast<int>(state.range(0)));
   const auto read = [&] {
     ns::MusicSequence sequence;
     sequence.loadSMFData(bytes);
@@ -74,8 +81,8 @@ void BM_ReadSequence(benchmark::State& state) {
   report(state, bytes, bestOfFive(read));
 }
 
-void BM_ImportScore(benchmark::State& state) {
-  const smf::Bytes bytes = eighths::midiFile(static_cast<int>(state.range(0)));
+void BM_ImportScore(benchmark::State& state, MakeFile file) {
+  const smf::Bytes bytes = file(static_cast<int>(state.range(0)));
   const auto once = [&] { return import(bytes); };
   runWithoutFreeing(state, once);
   const double seconds = bestOfFive(once);
@@ -106,11 +113,15 @@ void BM_ImportScore(benchmark::State& state) {
       state.counters["tree_per_note"] + static_cast<double>(heapInUse() - sequenceBefore) / notes;
 }
 
+void sizes(benchmark::internal::Benchmark* b) {
+  b->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
-BENCHMARK(BM_SmfLoad)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSequence)
-    ->RangeMultiplier(10)
-    ->Range(1000, 1000000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportScore)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SmfLoad, played, played::midiFile)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_ReadSequence, played, played::midiFile)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_ImportScore, played, played::midiFile)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_SmfLoad, eighths, eighths::midiFile)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_ReadSequence, eighths, eighths::midiFile)->Apply(sizes);
+BENCHMARK_CAPTURE(BM_ImportScore, eighths, eighths::midiFile)->Apply(sizes);
