@@ -1,6 +1,8 @@
 #include "Application/MSScoreReader.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "Application/MidiMetaText.h"
 #include "Application/ScoreTreeModels.h"
@@ -45,6 +47,20 @@ std::optional<NoteRecord> noteRecordOf(const ns::MIDIChannelMessage& m) {
     default:
       return std::nullopt;
   }
+}
+
+std::optional<NoteRecord> noteOf(const ns::MusicEvent& event) {
+  if (const auto* n = event.as<ns::MIDINoteMessage>())
+    return NoteRecord{n->note, n->velocity, n->releaseVelocity, n->duration};
+  if (const auto* c = event.as<ns::MIDIChannelMessage>()) return noteRecordOf(*c);
+  return std::nullopt;
+}
+
+// How many events ahead the table's entries are fetched.
+constexpr std::size_t lookAhead = 8;
+
+void prefetchForWriting(const void* object) {
+  if (object) __builtin_prefetch(object, 1);
 }
 
 // The names that every tree shares, made once for the run, so that a note
@@ -126,47 +142,108 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceDataWithName(
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceWithName(
     const ns::MusicSequence& sequence, const char* /*name*/) {
   const std::size_t count = sequence.trackCount();
-  ns::Ref<CompoundPredicate> score = makeList(shared().score);
-  score->addValue(makePredFromMusicTrackWithName(sequence.tempoTrack(), "Score Info"));
+  std::vector<const ns::MusicTrack*> tracks{&sequence.tempoTrack()};
   for (std::size_t i = 0; i < count; ++i) {
-    const ns::MusicTrack* track = sequence.track(i);
-    if (!track) {
+    tracks.push_back(sequence.track(i));
+    if (!tracks.back()) {
       ns::log::error(ns::format("Cannot get track %zu.", i));
       return nullptr;
     }
-    score->addValue(makePredFromMusicTrackWithName(*track, ns::format("Part %zu", i + 1).c_str()));
+  }
+  // The onsets of every track at once: each track's ascend, so merging them
+  // finds the equal ones without a probe of the table for each.
+  std::vector<std::uint32_t> onsetSlots;
+  {
+    std::size_t events = 0;
+    for (const ns::MusicTrack* track : tracks) events += track->size();
+    std::vector<double> values;
+    values.reserve(events);
+    std::vector<std::size_t> ends;
+    for (const ns::MusicTrack* track : tracks) {
+      for (const ns::MusicEvent& event : track->events())
+        values.push_back(event.timeStamp / beatDivident);
+      ends.push_back(values.size());
+    }
+    onsetSlots = reals_.mergeRuns(values, ends);
+  }
+  ns::Ref<CompoundPredicate> score = makeList(shared().score);
+  const std::uint32_t* slots = onsetSlots.data();
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const std::string name = i == 0 ? "Score Info" : ns::format("Part %zu", i);
+    score->addValue(makeTrack(*tracks[i], name.c_str(), slots));
+    slots += tracks[i]->size();
   }
   return score;
 }
 
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicTrackWithName(
     const ns::MusicTrack& track, const char* name) {
+  return makeTrack(track, name, nullptr);
+}
+
+ns::Ref<CompoundPredicate> MSScoreReader::makeTrack(const ns::MusicTrack& track, const char* name,
+                                                    const std::uint32_t* onsetSlots) {
   ns::Ref<CompoundPredicate> list = makeList(nullptr);
   list->setNameString(name ? name : "Part");
   list->reserveValues(track.size());
-  ns::MusicEventIterator it(track);
-  for (bool more = it.hasCurrentEvent(); more; it.nextEvent()) {
-    list->addValue(makePredFromEventWithName(it, nullptr));
-    more = it.hasNextEvent();
+  const std::span<const ns::MusicEvent> events = track.events();
+  const auto valuesAt = [&](std::size_t i) {
+    const ns::MusicEvent& event = events[i];
+    return valuesOf(event, onsetSlots ? reals_.numberAtSlot(onsetSlots[i])
+                                      : reals_.numberFor(event.timeStamp / beatDivident, onsets_));
+  };
+  // An event's numbers are found while the one before is made, so that
+  // fetching them (shared by notes all over the score, out of the caches)
+  // overlaps that work.
+  EventValues next = events.empty() ? EventValues{} : valuesAt(0);
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    // Further ahead, the table's entries those numbers are found in.
+    if (i + lookAhead < events.size()) {
+      if (onsetSlots) reals_.prefetchSlot(onsetSlots[i + lookAhead]);
+      if (const auto* note = events[i + lookAhead].as<ns::MIDINoteMessage>())
+        reals_.prefetchValue(note->duration / beatDivident);
+    }
+    const EventValues current = next;
+    if (i + 1 < events.size()) {
+      next = valuesAt(i + 1);
+      for (const ns::Object* value : {next.onset, next.duration, next.release})
+        prefetchForWriting(value);
+    }
+    list->addValue(makeEvent(events[i], nullptr, current));
   }
   return list;
 }
 
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
     const ns::MusicEventIterator& iterator, const char* name) {
-  const Models& m = models();
   const ns::MusicEvent& event = iterator.eventInfo();
+  return makeEvent(event, name,
+                   valuesOf(event, reals_.numberFor(event.timeStamp / beatDivident, onsets_)));
+}
+
+MSScoreReader::EventValues MSScoreReader::valuesOf(const ns::MusicEvent& event, ns::Number* onset) {
+  EventValues values{onset};
+  if (const std::optional<NoteRecord> note = noteOf(event)) {
+    if (note->duration != 0)  // NaN counts as not 0
+      values.duration = reals_.numberFor(note->duration / beatDivident, durations_);
+    if (note->releaseVelocity != 0)
+      values.release =
+          note->velocity != 0
+              ? reals_.numberFor(note->releaseVelocity - note->velocity, releases_)
+              : static_cast<ns::Object*>(ScoreTreeModels::decimal(note->releaseVelocity));
+  }
+  if (const auto* tempo = event.as<ns::ExtendedTempoEvent>())
+    values.bpm = reals_.numberFor(tempo->bpm, tempi_);
+  return values;
+}
+
+ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event, const char* name,
+                                                    const EventValues& values) {
+  const Models& m = models();
   const auto* noteMessage = event.as<ns::MIDINoteMessage>();
   const auto* channelMessage = event.as<ns::MIDIChannelMessage>();
   const auto* meta = event.as<ns::MIDIMetaEvent>();
-  const auto* tempo = event.as<ns::ExtendedTempoEvent>();
-
-  std::optional<NoteRecord> note;
-  if (noteMessage)
-    note = NoteRecord{noteMessage->note, noteMessage->velocity, noteMessage->releaseVelocity,
-                      noteMessage->duration};
-  else if (channelMessage)
-    note = noteRecordOf(*channelMessage);
+  const std::optional<NoteRecord> note = noteOf(event);
   const std::int64_t tag = noteMessage ? noteTag : (channelMessage || meta) ? mutedTag : 0;
   const bool isTempo = meta && meta->metaEventType == MidiMetaText::tempoType;
 
@@ -176,24 +253,18 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
                                                : *m.event);
   if (name) pred->setNameString(name);
   const bool velocity = note && note->velocity != 0;
-  const bool duration = note && note->duration != 0;  // NaN counts as not 0
-  const bool release = note && note->releaseVelocity != 0;
-  pred->reserveValues(1 + (note ? 1 : 0) + velocity + duration + release + (noteMessage ? 1 : 0) +
-                      (tempo ? 1 : 0) + (meta ? 1 : 0));
-  addValue(*pred, m.onsetOf(tag), reals_.numberFor(event.timeStamp / beatDivident, onsets_));
+  pred->reserveValues(1 + (note ? 1 : 0) + velocity + (values.duration ? 1 : 0) +
+                      (values.release ? 1 : 0) + (noteMessage ? 1 : 0) + (values.bpm ? 1 : 0) +
+                      (meta ? 1 : 0));
+  addValue(*pred, m.onsetOf(tag), values.onset);
   if (note) {
     addValue(*pred, *m.key, ScoreTreeModels::integer(note->key));
     if (velocity) addValue(*pred, *m.velocity, ScoreTreeModels::decimal(note->velocity));
-    if (duration)
-      addValue(*pred, *m.duration, reals_.numberFor(note->duration / beatDivident, durations_));
-    if (release)
-      addValue(*pred, *m.release,
-               note->velocity != 0
-                   ? reals_.numberFor(note->releaseVelocity - note->velocity, releases_)
-                   : static_cast<ns::Object*>(ScoreTreeModels::decimal(note->releaseVelocity)));
+    if (values.duration) addValue(*pred, *m.duration, values.duration);
+    if (values.release) addValue(*pred, *m.release, values.release);
   }
   if (noteMessage) addValue(*pred, *m.channel, ScoreTreeModels::integer(noteMessage->channel + 1));
-  if (tempo) addValue(*pred, *m.bpm, reals_.numberFor(tempo->bpm, tempi_));
+  if (values.bpm) addValue(*pred, *m.bpm, values.bpm);
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);
     auto value =

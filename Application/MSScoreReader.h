@@ -68,6 +68,22 @@ class MSScoreReader {
                                                        const char* name);
 
  private:
+  // The list of a track's events; the onsets' numbers are taken from the
+  // reals' slots when given, else looked up.
+  ns::Ref<CompoundPredicate> makeTrack(const ns::MusicTrack& track, const char* name,
+                                       const std::uint32_t* onsetSlots);
+  // The shared values of an event's predicate: the onset's number, a
+  // note's duration and release difference, a tempo; null where absent.
+  struct EventValues {
+    ns::Object* onset = nullptr;
+    ns::Object* duration = nullptr;
+    ns::Object* release = nullptr;
+    ns::Object* bpm = nullptr;
+  };
+  EventValues valuesOf(const ns::MusicEvent& event, ns::Number* onset);
+  // The predicate of an event of those values.
+  ns::Ref<CompoundPredicate> makeEvent(const ns::MusicEvent& event, const char* name,
+                                       const EventValues& values);
   // A list predicate of the list form, named by the name when one is given.
   ns::Ref<CompoundPredicate> makeList(const ns::String* name) const;
   // A value predicate made like the model, of that (immutable) value,

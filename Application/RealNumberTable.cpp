@@ -11,6 +11,24 @@ std::size_t slotOf(std::uint64_t bits, std::size_t size) {
   return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(size)));
 }
 
+// The bits of a double as a key that orders values as numbers do (and
+// -0.0 before 0.0, each NaN at an end), one key for each bit pattern.
+constexpr std::uint64_t signBit = std::uint64_t{1} << 63;
+std::uint64_t orderKeyOf(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  return bits & signBit ? ~bits : bits | signBit;
+}
+std::uint64_t bitsOfKey(std::uint64_t key) { return key & signBit ? key & ~signBit : ~key; }
+
+// A piece of a run that ascends: where it is and where it ends.
+struct Piece {
+  std::size_t at, end;
+};
+
+// A key no value has: a value with the greatest key is kept out of the
+// pieces, so that the tournament can mark a piece that is used up.
+constexpr std::uint64_t usedUp = ~std::uint64_t{0};
+
 }  // namespace
 
 ns::Number* RealNumberTable::numberFor(double value, Cursor& cursor) {
@@ -26,18 +44,123 @@ ns::Number* RealNumberTable::numberFor(double value, Cursor& cursor) {
   return made_[cursor.last_].number.get();
 }
 
-std::size_t RealNumberTable::indexOf(std::uint64_t bits, double value) {
-  if (2 * (made_.size() + 1) > slots_.size()) grow();
+void RealNumberTable::prefetchValue(double value) const {
+  if (!slots_.empty())
+    __builtin_prefetch(&slots_[slotOf(std::bit_cast<std::uint64_t>(value), slots_.size())]);
+}
+
+std::vector<std::uint32_t> RealNumberTable::mergeRuns(std::span<const double> values,
+                                                      std::span<const std::size_t> runEnds) {
+  foldMerged();
+  // Each run in ascending pieces: one piece for a run that ascends.
+  std::vector<Piece> pieces;
+  std::vector<std::size_t> greatest;  // the values of key usedUp
+  std::size_t begin = 0;
+  for (const std::size_t end : runEnds) {
+    std::uint64_t last = usedUp;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::uint64_t key = orderKeyOf(values[i]);
+      if (key == usedUp) {
+        greatest.push_back(i);
+        last = usedUp;
+        continue;
+      }
+      if (last == usedUp || key < last) pieces.push_back({i, i});
+      pieces.back().end = i + 1;
+      last = key;
+    }
+    begin = end;
+  }
+  // A tournament over the pieces' next keys: a node holds the loser of the
+  // match below it, so that after a piece moves on only its path is played
+  // again, without a branch on the keys.
+  const std::size_t leaves = std::bit_ceil(std::max<std::size_t>(pieces.size(), 1));
+  std::vector<std::uint64_t> keys(leaves, usedUp);
+  for (std::size_t p = 0; p < pieces.size(); ++p) keys[p] = orderKeyOf(values[pieces[p].at]);
+  std::vector<std::uint32_t> losers(leaves);
+  std::vector<std::uint32_t> winners(2 * leaves);
+  for (std::size_t p = 0; p < leaves; ++p) winners[leaves + p] = static_cast<std::uint32_t>(p);
+  for (std::size_t node = leaves - 1; node >= 1; --node) {
+    const std::uint32_t a = winners[2 * node], b = winners[2 * node + 1];
+    const bool bWins = keys[b] < keys[a];
+    winners[node] = bWins ? b : a;
+    losers[node] = bWins ? a : b;
+  }
+  std::uint32_t winner = winners[1];
+  winners = {};
+  // Values the table made before keep their numbers.
+  const bool madeBefore = !made_.empty();
+  const auto slotFor = [&](std::uint64_t key) {
+    if (merged_.empty() || merged_.back().key != key) {
+      const std::size_t found = madeBefore ? find(bitsOfKey(key)) : NotMade;
+      merged_.push_back({key, found == NotMade ? nullptr : made_[found].number});
+    }
+    return static_cast<std::uint32_t>(merged_.size() - 1);
+  };
+  std::vector<std::uint32_t> slots(values.size());
+  while (keys[winner] != usedUp) {
+    Piece& piece = pieces[winner];
+    slots[piece.at] = slotFor(keys[winner]);
+    keys[winner] = ++piece.at < piece.end ? orderKeyOf(values[piece.at]) : usedUp;
+    for (std::size_t node = (winner + leaves) >> 1; node >= 1; node >>= 1) {
+      const std::uint32_t other = losers[node];
+      const bool otherWins = keys[other] < keys[winner];
+      losers[node] = otherWins ? winner : other;
+      winner = otherWins ? other : winner;
+    }
+  }
+  for (const std::size_t i : greatest) slots[i] = slotFor(usedUp);
+  return slots;
+}
+
+ns::Number* RealNumberTable::makeAtSlot(std::uint32_t slot) {
+  Merged& m = merged_[slot];
+  m.number = ns::Number::withDouble(std::bit_cast<double>(bitsOfKey(m.key)));
+  return m.number.get();
+}
+
+ns::Ref<ns::Number>* RealNumberTable::mergedNumber(std::uint64_t bits) {
+  const double value = std::bit_cast<double>(bits);
+  const std::uint64_t key = orderKeyOf(value);
+  const auto at = std::lower_bound(merged_.begin(), merged_.end(), key,
+                                   [](const Merged& m, std::uint64_t k) { return m.key < k; });
+  if (at == merged_.end() || at->key != key) return nullptr;
+  if (!at->number) makeAtSlot(static_cast<std::uint32_t>(at - merged_.begin()));
+  return &at->number;
+}
+
+void RealNumberTable::foldMerged() {
+  for (Merged& m : merged_)
+    if (m.number && find(bitsOfKey(m.key)) == NotMade) insert(bitsOfKey(m.key), m.number);
+  merged_ = {};
+}
+
+std::size_t RealNumberTable::find(std::uint64_t bits) const {
+  if (slots_.empty()) return NotMade;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = slotOf(bits, slots_.size());; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.made == 0) {
-      made_.push_back({bits, ns::Number::withDouble(value)});
-      slot = {bits, made_.size()};
-      return made_.size() - 1;
-    }
+    const Slot& slot = slots_[i];
+    if (slot.made == 0) return NotMade;
     if (slot.bits == bits) return slot.made - 1;
   }
+}
+
+std::size_t RealNumberTable::indexOf(std::uint64_t bits, double value) {
+  const std::size_t found = find(bits);
+  if (found != NotMade) return found;
+  // A merged value has its number there: the table takes a share of it.
+  const ns::Ref<ns::Number>* merged = mergedNumber(bits);
+  return insert(bits, merged ? *merged : ns::Number::withDouble(value));
+}
+
+std::size_t RealNumberTable::insert(std::uint64_t bits, ns::Ref<ns::Number> number) {
+  if (2 * (made_.size() + 1) > slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = slotOf(bits, slots_.size());
+  while (slots_[i].made != 0) i = (i + 1) & mask;
+  made_.push_back({bits, std::move(number)});
+  slots_[i] = {bits, made_.size()};
+  return made_.size() - 1;
 }
 
 void RealNumberTable::grow() {

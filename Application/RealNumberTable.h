@@ -10,9 +10,15 @@
 // it (the onsets of a part that sounds with a part read before it), the
 // number is had without the table, whose probes land anywhere in it and miss
 // the caches once a score's tree has filled them.
+//
+// Values that come in runs, each ascending (the onsets of each track), are
+// better merged at once: mergeRuns sorts them into slots without a probe per
+// value, and a slot's number is made when it is first asked for, the same
+// number numberFor gives for that value then and later.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Platform/Foundation/Number.h"
@@ -29,10 +35,36 @@ class RealNumberTable {
   // The number of that value, made the first time it is asked for.
   ns::Number* numberFor(double value, Cursor& cursor);
 
+  // The slot of each value, in the given order: runEnds are the ends of the
+  // runs in values, each ascending for speed (any order is right). Slots
+  // hold until the next merge.
+  std::vector<std::uint32_t> mergeRuns(std::span<const double> values,
+                                       std::span<const std::size_t> runEnds);
+  // Starts fetching what numberAtSlot and numberFor will read, for a lookup
+  // a few steps ahead.
+  void prefetchSlot(std::uint32_t slot) const { __builtin_prefetch(&merged_[slot]); }
+  void prefetchValue(double value) const;
+  // The number of a slot's value, made the first time it is asked for.
+  ns::Number* numberAtSlot(std::uint32_t slot) {
+    ns::Ref<ns::Number>& number = merged_[slot].number;
+    return number ? number.get() : makeAtSlot(slot);
+  }
+
  private:
+  static constexpr std::size_t NotMade = ~std::size_t{0};
   // The index in made order of the value's number, made when missing.
   std::size_t indexOf(std::uint64_t bits, double value);
+  // The index of those bits' number, NotMade when the table has none.
+  std::size_t find(std::uint64_t bits) const;
+  // Adds a number the table does not hold; answers its index.
+  std::size_t insert(std::uint64_t bits, ns::Ref<ns::Number> number);
   void grow();
+  // The number of a merged value, made when missing; null for a value that
+  // was not merged.
+  ns::Ref<ns::Number>* mergedNumber(std::uint64_t bits);
+  ns::Number* makeAtSlot(std::uint32_t slot);
+  // Keeps the numbers made from the merged slots in the table itself.
+  void foldMerged();
 
   struct Made {
     std::uint64_t bits;  // of the number's value
@@ -44,4 +76,11 @@ class RealNumberTable {
   };
   std::vector<Made> made_;
   std::vector<Slot> slots_;  // a power of two long, at most half full
+  // The values of the last merge, ascending by their order key; a number
+  // that is in the table too is the same object in both.
+  struct Merged {
+    std::uint64_t key;
+    ns::Ref<ns::Number> number;
+  };
+  std::vector<Merged> merged_;
 };

@@ -10,6 +10,29 @@
 
 #include "Application/RealNumberTable.h"
 
+namespace {
+
+// Checks that each number is of its value's bits and that a value keeps the
+// number it got first.
+class FirstNumbers {
+ public:
+  void operator()(double value, ns::Number* got) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got->doubleValue()), bits);
+    const auto seen = std::find_if(first_.begin(), first_.end(),
+                                   [&](const auto& entry) { return entry.first == bits; });
+    if (seen == first_.end())
+      first_.emplace_back(bits, got);
+    else
+      EXPECT_EQ(got, seen->second) << value;
+  }
+
+ private:
+  std::vector<std::pair<std::uint64_t, ns::Number*>> first_;
+};
+
+}  // namespace
+
 TEST(RealNumberTable, EqualValuesShareOneNumberAndOthersKeepTheirOwn) {
   RealNumberTable table;
   RealNumberTable::Cursor at;
@@ -63,17 +86,7 @@ TEST(RealNumberTable, ACursorFindsTheNumberEveryWayItIsWalked) {
     RealNumberTable elsewhere;
     RealNumberTable::Cursor foreign;
     for (int i = 0; i < 100; ++i) elsewhere.numberFor(i, foreign);
-    std::vector<std::pair<std::uint64_t, ns::Number*>> first;
-    const auto check = [&](double value, ns::Number* got) {
-      const auto bits = std::bit_cast<std::uint64_t>(value);
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(got->doubleValue()), bits);
-      const auto seen = std::find_if(first.begin(), first.end(),
-                                     [&](const auto& entry) { return entry.first == bits; });
-      if (seen == first.end())
-        first.emplace_back(bits, got);
-      else
-        EXPECT_EQ(got, seen->second) << value;
-    };
+    FirstNumbers check;
     for (double value : c.made) check(value, table.numberFor(value, at));
     for (double value : c.asked) {
       check(value, table.numberFor(value, at));
@@ -81,5 +94,51 @@ TEST(RealNumberTable, ACursorFindsTheNumberEveryWayItIsWalked) {
       check(value, table.numberFor(value, foreign));
       check(7.0, table.numberFor(7.0, other));
     }
+  }
+}
+
+// Merged runs give each value the number numberFor gives it, before and
+// after the merge and across merges, in whatever order the runs come.
+TEST(RealNumberTable, MergedRunsShareTheNumbersOfTheirValues) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // The greatest bits a value can have in the merge's order: a NaN.
+  const double greatest = std::bit_cast<double>(std::uint64_t{0x7FFFFFFFFFFFFFFF});
+  struct Case {
+    const char* name;
+    std::vector<double> before;             // asked for one by one first
+    std::vector<std::vector<double>> runs;  // then merged
+    std::vector<double> after;              // then asked for one by one
+  };
+  const std::vector<Case> cases = {
+      {"ascending runs that share values", {}, {{0, 0.5, 1, 2}, {0.5, 1, 1, 3}, {0, 3}}, {3, 0.25}},
+      {"runs that do not ascend", {}, {{2, 1, 0, 1}, {0.5, 0.5, -1}}, {1, -1}},
+      {"zeros, NaN and the greatest bits",
+       {},
+       {{-0.0, 0.0, nan, greatest}, {0.0, greatest}},
+       {greatest, -0.0, nan}},
+      {"empty runs among others", {}, {{}, {1}, {}, {1, 2}, {}}, {2}},
+      {"values made before", {1, 2.5, 7}, {{0, 1, 2.5}, {2.5, 3}}, {7, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RealNumberTable table;
+    RealNumberTable::Cursor at;
+    FirstNumbers check;
+    for (double value : c.before) check(value, table.numberFor(value, at));
+    std::vector<double> values;
+    std::vector<std::size_t> ends;
+    for (const auto& run : c.runs) {
+      values.insert(values.end(), run.begin(), run.end());
+      ends.push_back(values.size());
+    }
+    const std::vector<std::uint32_t> slots = table.mergeRuns(values, ends);
+    ASSERT_EQ(slots.size(), values.size());
+    // Asked for from the last value to the first, so that a number is made
+    // for a value other than the one it was merged first with.
+    for (std::size_t i = values.size(); i-- > 0;) check(values[i], table.numberAtSlot(slots[i]));
+    for (double value : c.after) check(value, table.numberFor(value, at));
+    // A second merge keeps the numbers the first one made.
+    const std::vector<std::uint32_t> again = table.mergeRuns(values, ends);
+    for (std::size_t i = 0; i < values.size(); ++i) check(values[i], table.numberAtSlot(again[i]));
   }
 }
