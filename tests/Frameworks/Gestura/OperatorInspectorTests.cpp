@@ -10,10 +10,8 @@
 #include "Frameworks/Gestura/GenericFieldOperator.h"
 #include "Frameworks/Gestura/GesturaLayout.h"
 #include "Frameworks/Gestura/OperatorInspectors.h"
-#include "Frameworks/Ombrino/GlobalInspectorHolder.h"
-#include "Frameworks/Ombrino/LayoutLoading.h"
-#include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "tests/Frameworks/Gestura/GesturaFixtures.h"
+#include "tests/Frameworks/Ombrino/InspectorDriverTesting.h"
 
 using ns::Ref;
 
@@ -35,28 +33,17 @@ NS_REGISTER_CLASS_WITH(EditRecorder, ns::Object, 0, [](ns::Class& c) {
 
 namespace {
 
-class OperatorInspectors : public ::testing::Test {
+class OperatorInspectors : public InspectorDriverTest {
  protected:
   void SetUp() override {
-    auto holder = ns::make<GlobalInspectorHolder>();
-    loadLayoutFromBundle("InspectorDriver.nib", ns::Bundle::mainBundle(), holder.get());
-    driver_ = ns::as<ObjectInspectorDriver>(ns::Ref<ns::Object>(holder->globalInspector()));
-    ASSERT_TRUE(driver_);
+    InspectorDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     driver_->setManager(recorder_.get());
     root_ = rootOver(events(E | H | D, {{0, 60, 1}, {2, 64, 0.5}}).get());
     op_ = ns::as<PerformanceOperator>(
         root_->makeDaughterWithOperator(&PerformanceOperator::staticClass()));
     GenericFieldOperator::applyTo(GenericFieldOperator::staticClass(), nullptr, op_);
     field_ = ns::as<GenericFieldOperator>(op_->daughterAt(0));
-  }
-  void TearDown() override {
-    driver_ = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  template <class T>
-  T* show(ns::Object* patient) {
-    driver_->setSelectedObject(patient);
-    return ns::as<T>(driver_->objectInspector());
   }
   // Types into a cell as a person does, finishing the entry.
   static void type(ns::Cell* cell, const std::string& text) {
@@ -72,7 +59,6 @@ class OperatorInspectors : public ::testing::Test {
   static std::string text(const QLineEdit* f) { return f->text().toStdString(); }
 
   Ref<EditRecorder> recorder_ = ns::make<EditRecorder>();
-  Ref<ObjectInspectorDriver> driver_;
   Ref<LocalGestura> root_;
   PerformanceOperator* op_ = nullptr;
   GenericFieldOperator* field_ = nullptr;

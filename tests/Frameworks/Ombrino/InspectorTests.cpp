@@ -11,14 +11,13 @@
 #include <filesystem>
 #include <map>
 
-#include "Frameworks/Ombrino/GlobalInspectorHolder.h"
-#include "Frameworks/Ombrino/LayoutLoading.h"
 #include "Frameworks/Ombrino/NamedObjectInspector.h"
 #include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Platform/AppKit/NibRegistry.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Log.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "tests/Frameworks/Ombrino/InspectorDriverTesting.h"
 #include "tests/Frameworks/Ombrino/TestSupport.h"
 
 namespace {
@@ -142,7 +141,7 @@ ns::Ref<Patient> patientNaming(const std::string& nib) {
   return p;
 }
 
-class Inspector : public ::testing::Test {
+class Inspector : public InspectorDriverTest {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("inspector-" + std::to_string(::getpid()));
@@ -150,22 +149,13 @@ class Inspector : public ::testing::Test {
     ns::UserDefaults::setConfigurationFolder(dir_.string());
     ns::UserDefaults::resetStandardUserDefaults();
     layoutLoads.clear();
-    driver_ = newDriver();
-    ASSERT_TRUE(driver_);
+    InspectorDriverTest::SetUp();
   }
   void TearDown() override {
-    driver_ = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InspectorDriverTest::TearDown();
     ns::UserDefaults::resetStandardUserDefaults();
     ns::UserDefaults::setConfigurationFolder("");
     fs::remove_all(dir_);
-  }
-
-  // A driver made by its layout, as the coordinator makes one.
-  static ns::Ref<ObjectInspectorDriver> newDriver() {
-    auto holder = ns::make<GlobalInspectorHolder>();
-    loadLayoutFromBundle("InspectorDriver.nib", ns::Bundle::mainBundle(), holder);
-    return ns::as<ObjectInspectorDriver>(ns::Ref<ns::Object>(holder->globalInspector()));
   }
 
   GenericObjectInspector* inspector() const { return driver_->objectInspector(); }
@@ -178,7 +168,6 @@ class Inspector : public ::testing::Test {
   }
 
   fs::path dir_;
-  ns::Ref<ObjectInspectorDriver> driver_;
 };
 
 TEST_F(Inspector, StartsWithTheDefaultInspectorAndItsOnePage) {
@@ -400,7 +389,7 @@ TEST_F(Inspector, ClosingThePanelKeepsTheDriverAndItsFrameForNextTime) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->str(), "40 60 320 420");
 
-  auto next = newDriver();
+  auto next = newInspectorDriver();
   EXPECT_EQ(next->inspectorPanel()->frame(), QRect(40, 60, 320, 420));
 }
 

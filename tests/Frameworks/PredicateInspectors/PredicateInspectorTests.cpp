@@ -3,11 +3,6 @@
 // lock, unique names and the value fields of a patient or of its child.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include "Frameworks/Ombrino/GlobalInspectorHolder.h"
-#include "Frameworks/Ombrino/LayoutLoading.h"
-#include "Frameworks/Ombrino/ObjectInspectorDriver.h"
 #include "Frameworks/PredicateInspectors/CompoundFormInspector.h"
 #include "Frameworks/PredicateInspectors/ListInspector.h"
 #include "Frameworks/PredicateInspectors/SimpleFormInspector.h"
@@ -15,6 +10,7 @@
 #include "Frameworks/Predicates/FormListProtocol.h"
 #include "Platform/AppKit/Beep.h"
 #include "Platform/Foundation/Binding.h"
+#include "tests/Frameworks/Ombrino/InspectorDriverTesting.h"
 #include "tests/Frameworks/Predicates/PredicateTrees.h"
 #include "tests/Platform/AppKit/ScriptedPanels.h"
 
@@ -39,27 +35,14 @@ NS_REGISTER_CLASS_WITH(Manager, ns::Object, 0, [](ns::Class& c) {
 
 namespace {
 
-class PredicateInspectors : public ::testing::Test {
+class PredicateInspectors : public InspectorDriverTest {
  protected:
   void SetUp() override {
-    auto holder = ns::make<GlobalInspectorHolder>();
-    loadLayoutFromBundle("InspectorDriver.nib", ns::Bundle::mainBundle(), holder);
-    driver_ = ns::as<ObjectInspectorDriver>(ns::Ref<ns::Object>(holder->globalInspector()));
-    ASSERT_TRUE(driver_);
+    InspectorDriverTest::SetUp();
+    if (HasFatalFailure()) return;
     driver_->setManager(manager_);
   }
-  void TearDown() override {
-    driver_ = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
 
-  template <class T>
-  T* show(ns::Object* patient) {
-    driver_->setSelectedObject(patient);
-    auto* inspector = ns::as<T>(driver_->objectInspector());
-    EXPECT_NE(inspector, nullptr);
-    return inspector;
-  }
   // Chooses the type menu's item of that tag, as the user does.
   static void chooseType(PredicateInspector& inspector, std::int64_t tag) {
     ns::PopUpButton* menu = inspector.typeMenu();
@@ -70,7 +53,6 @@ class PredicateInspectors : public ::testing::Test {
   ScriptedPanels panels_;
   ns::ScopedPanelService use_{panels_};
   ns::Ref<Manager> manager_ = ns::make<Manager>();
-  ns::Ref<ObjectInspectorDriver> driver_;
 };
 
 TEST_F(PredicateInspectors, EachKindGetsItsLayoutAndTheTypeMenuShowsWhatItCanBecome) {
