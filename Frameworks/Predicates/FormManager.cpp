@@ -54,7 +54,7 @@ NS_REGISTER_CLASS_WITH(FormManager, ns::WindowController, 0, [](ns::Class& c) {
   NS_OPERATION(c, "deletePredicateAt:", &Self::deletePredicateAt);
   NS_OPERATION(c, "deleteForm:", &Self::deleteForm);
   NS_OPERATION(c, "copyToPasteboard:", &Self::copyToPasteboard);
-  NS_OPERATION(c, "copy:", &Self::copy);
+  NS_OPERATION(c, "copy:", static_cast<void (Self::*)(ns::Object*)>(&Self::copy));
   NS_OPERATION(c, "cut:", &Self::cut);
   NS_OPERATION(c, "paste:", &Self::paste);
   NS_OPERATION(c, "pasteboard:provideDataForType:", &Self::pasteboardProvideDataForType);

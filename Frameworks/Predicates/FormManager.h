@@ -67,6 +67,8 @@ class FormManager : public ns::WindowController, public FormListProtocol {
   FormManager* deleteForm(ns::Object* sender);
 
   void copyToPasteboard(ns::Pasteboard* pasteboard);
+  // The edit menu's action; the object's own copy() stays callable beside it.
+  using ns::Object::copy;
   void copy(ns::Object* sender);
   void cut(ns::Object* sender);
   void paste(ns::Object* sender);

@@ -46,7 +46,7 @@ NS_REGISTER_CLASS_WITH(PredicateManager, TQSubDocumentWindowController, 1, [](ns
   NS_OPERATION(c, "invalidate", &Self::invalidate);
   NS_OPERATION(c, "copyToPasteboard:", &Self::copyToPasteboard);
   NS_OPERATION(c, "pasteboard:provideDataForType:", &Self::pasteboardProvideDataForType);
-  NS_OPERATION(c, "copy:", &Self::copy);
+  NS_OPERATION(c, "copy:", static_cast<void (Self::*)(ns::Object*)>(&Self::copy));
   NS_OPERATION(c, "cut:", &Self::cut);
   NS_OPERATION(c, "paste:", &Self::paste);
   NS_OPERATION(c, "parentOfPredicate:", &Self::parentOfPredicate);

@@ -57,6 +57,8 @@ class PredicateManager : public TQSubDocumentWindowController {
   // Editing. The pasteboard types are "pred" and plain text.
   void copyToPasteboard(ns::Pasteboard* pasteboard);
   void pasteboardProvideDataForType(ns::Pasteboard* pasteboard, const std::string& type);
+  // The edit menu's action; the object's own copy() stays callable beside it.
+  using ns::Object::copy;
   void copy(ns::Object* sender);
   void cut(ns::Object* sender);
   void paste(ns::Object* sender);

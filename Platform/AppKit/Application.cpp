@@ -61,7 +61,7 @@ ScopedModalAnswer::~ScopedModalAnswer() { answerer = previous_; }
 
 std::int64_t Application::runModalForWindow(Window* window) {
   if (!window) return ModalResponseAbort;
-  ModalSession session{Ref<Window>(window)};
+  ModalSession session{Ref<Window>(window), std::nullopt};
   sessions.push_back(&session);
   QPointer<QWidget> widget = window->widget();
   const Qt::WindowModality modality = widget->windowModality();

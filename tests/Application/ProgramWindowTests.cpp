@@ -394,9 +394,10 @@ TEST_F(ProgramWindowTest, NoWindowHoldsAShortcutTwiceAndUpperCaseMeansShift) {
     if (!w->isVisible()) continue;
     SCOPED_TRACE(w->windowTitle().toStdString());
     const std::multimap<QString, QString> found = shortcutsOf(*w);
-    if (w != window.get())
+    if (w != window.get()) {
       for (const auto& [key, title] : found)
         EXPECT_FALSE(everywhere.count(key)) << key.toStdString() << " on " << title.toStdString();
+    }
     for (auto it = found.begin(); it != found.end(); it = found.upper_bound(it->first))
       EXPECT_EQ(found.count(it->first), 1u)
           << it->first.toStdString() << " on " << it->second.toStdString();
