@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "Application/MidiMetaText.h"
 #include "Application/ScoreTreeModels.h"
@@ -157,6 +158,12 @@ std::string keySignatureText(const std::string& text) {
   return keySignatureName(both->first, both->second != 0).value_or("");
 }
 
+// Whether a note at that time has an onset.
+bool timed(double time) { return std::isfinite(time) && time != MusicNote::endOfTime; }
+
+// How many notes ahead the table's entries are fetched.
+constexpr std::size_t lookAhead = 8;
+
 bool small(std::int32_t v) { return v >= 0 && v < ScoreTreeModels::smallValues; }
 
 // Fresh children: appended without the duplicate scan, as the MIDI importer
@@ -202,21 +209,67 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromScoreWithName(ns::MusicS
                                                                       const char* name) {
   ns::Ref<CompoundPredicate> list = listWithInfo(models().score, score.objectName(), name,
                                                  score.partCount(), score.infoNote(), "Score Info");
-  for (std::size_t i = 0; i < score.partCount(); ++i)
-    list->addValue(
-        makePredFromPartWithName(score.partAt(i), ns::format("Part %zu", i + 1).c_str()));
+  // The onsets of every part at once: each part's ascend, so merging them
+  // finds the equal ones without a probe of the table for each.
+  std::vector<std::uint32_t> onsetSlots;
+  {
+    std::size_t notes = 0;
+    for (std::size_t i = 0; i < score.partCount(); ++i) {
+      prepare(score.partAt(i));
+      notes += score.partAt(i).noteCount();
+    }
+    std::vector<double> values;
+    values.reserve(notes);
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < score.partCount(); ++i) {
+      const ns::MusicPart& part = score.partAt(i);
+      for (std::size_t n = 0; n < part.noteCount(); ++n)
+        values.push_back(part.noteAt(n).timeTag() * quarter);
+      ends.push_back(values.size());
+    }
+    onsetSlots = reals_.mergeRuns(values, ends);
+  }
+  const std::uint32_t* slots = onsetSlots.data();
+  for (std::size_t i = 0; i < score.partCount(); ++i) {
+    const ns::MusicPart& part = score.partAt(i);
+    list->addValue(makePart(part, ns::format("Part %zu", i + 1).c_str(), slots));
+    slots += part.noteCount();
+  }
   return list;
 }
 
 ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromPartWithName(ns::MusicPart& part,
                                                                      const char* name) {
+  prepare(part);
+  return makePart(part, name, nullptr);
+}
+
+void ScoreFileReader::prepare(ns::MusicPart& part) {
   part.sortNotes();
   part.combineNotes();
   part.sortNotes();
+}
+
+ns::Ref<CompoundPredicate> ScoreFileReader::makePart(const ns::MusicPart& part, const char* name,
+                                                     const std::uint32_t* onsetSlots) {
   ns::Ref<CompoundPredicate> list = listWithInfo(models().part, part.objectName(), name,
                                                  part.noteCount(), part.infoNote(), "Part Info");
-  for (std::size_t i = 0; i < part.noteCount(); ++i)
-    list->addValue(makePredFromNoteWithName(&part.noteAt(i), nullptr));
+  const std::size_t count = part.noteCount();
+  for (std::size_t i = 0; i < count; ++i) {
+    // Further ahead, the table's entries this note's numbers are found in:
+    // shared by notes all over the score, they are out of the caches.
+    if (i + lookAhead < count) {
+      const MusicNote& ahead = part.noteAt(i + lookAhead);
+      if (onsetSlots) reals_.prefetchSlot(onsetSlots[i + lookAhead]);
+      if (std::isfinite(ahead.duration())) reals_.prefetchValue(ahead.duration() * quarter);
+    }
+    const MusicNote& note = part.noteAt(i);
+    ns::Number* onset = nullptr;
+    if (timed(note.timeTag()))
+      onset = onsetSlots ? reals_.numberAtSlot(onsetSlots[i])
+                         : reals_.numberFor(note.timeTag() * quarter, onsets_);
+    list->addValue(makeNote(&note, nullptr, onset));
+  }
   return list;
 }
 
@@ -236,6 +289,14 @@ ns::Ref<CompoundPredicate> ScoreFileReader::listWithInfo(const ns::String* fallb
 
 ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const MusicNote* note,
                                                                      const char* name) {
+  return makeNote(note, name,
+                  note && timed(note->timeTag())
+                      ? reals_.numberFor(note->timeTag() * quarter, onsets_)
+                      : nullptr);
+}
+
+ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, const char* name,
+                                                     ns::Number* onset) {
   const Models& m = models();
   const int type = note ? note->noteType() : 0;
   ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
@@ -282,16 +343,13 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
     pred->setName0(m.tempo);
   if (!note) return pred;
 
-  const double time = note->timeTag();
   const int k = keyNum || freq ? note->keyNumberOf(keyNum, freq) : MusicNote::noKey;
   const double f = freq && freq->asReal() > 0 ? freq->asReal() : MusicValue::noValue;
-  const bool timed = std::isfinite(time) && time != MusicNote::endOfTime;
   const bool lasting = std::isfinite(note->duration());
-  pred->reserveValues(timed + (k != MusicNote::noKey) + (velocity != nullptr) + lasting +
-                      (release != nullptr) + !MusicValue::isNoValue(f) + (amplitude != nullptr) +
-                      more);
-  if (timed) {
-    ns::Number* onset = reals_.numberFor(time * quarter, onsets_);
+  pred->reserveValues((onset != nullptr) + (k != MusicNote::noKey) + (velocity != nullptr) +
+                      lasting + (release != nullptr) + !MusicValue::isNoValue(f) +
+                      (amplitude != nullptr) + more);
+  if (onset) {
     if (Models::known(type))
       add(*pred, *m.onsets[type - Models::firstType], onset);
     else

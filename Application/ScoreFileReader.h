@@ -61,6 +61,16 @@ class ScoreFileReader : public ns::Object {
   ns::Ref<CompoundPredicate> listWithInfo(const ns::String* fallback, const std::string& own,
                                           const char* name, std::size_t more,
                                           const ns::MusicNote& info, const char* infoName);
+  // Sorts and joins a part's notes.
+  static void prepare(ns::MusicPart& part);
+  // The list of a prepared part; the onsets' numbers are taken from the
+  // reals' slots when given (one for each note), else looked up.
+  ns::Ref<CompoundPredicate> makePart(const ns::MusicPart& part, const char* name,
+                                      const std::uint32_t* onsetSlots);
+  // The predicate of a note whose onset has that number (null for a note
+  // with no time).
+  ns::Ref<CompoundPredicate> makeNote(const ns::MusicNote* note, const char* name,
+                                      ns::Number* onset);
   // Turns "H" by each pitch bend of the note, or appends "Pitch Bend".
   void bend(CompoundPredicate& pred, SimplePredicate* key, const ns::MusicNote& note,
             std::int32_t value, std::int64_t tag);
