@@ -11,6 +11,12 @@ bool numberBelow(const MusicParameter& p, int number) { return p.number < number
 
 }  // namespace
 
+MusicParameterList::MusicParameterList(const MusicParameterList& o)
+    : heap_(o.heap_ ? std::make_unique<std::vector<MusicParameter>>(*o.heap_) : nullptr),
+      count_(o.count_) {
+  std::copy(std::begin(o.inline_), std::end(o.inline_), std::begin(inline_));
+}
+
 const MusicValue* MusicParameterList::find(int number) const {
   for (const MusicParameter& p : all())
     if (p.number == number) return &p.value;
@@ -25,16 +31,17 @@ void MusicParameterList::insert(int number, MusicValue value) {
     return;
   }
   const auto index = static_cast<std::size_t>(at - now.begin());
-  if (!onHeap_ && count_ == inlineCapacity) {
-    heap_.reserve(2 * inlineCapacity);
-    std::move(std::begin(inline_), std::end(inline_), std::back_inserter(heap_));
+  if (!heap_ && count_ == inlineCapacity) {
+    auto all = std::make_unique<std::vector<MusicParameter>>();
+    all->reserve(2 * inlineCapacity);
+    std::move(std::begin(inline_), std::end(inline_), std::back_inserter(*all));
     for (MusicParameter& p : inline_) p = MusicParameter();
     count_ = 0;
-    onHeap_ = true;
+    heap_ = std::move(all);
   }
-  if (onHeap_) {
-    heap_.insert(heap_.begin() + static_cast<std::ptrdiff_t>(index),
-                 MusicParameter{number, std::move(value)});
+  if (heap_) {
+    heap_->insert(heap_->begin() + static_cast<std::ptrdiff_t>(index),
+                  MusicParameter{number, std::move(value)});
     return;
   }
   std::move_backward(inline_ + index, inline_ + count_, inline_ + count_ + 1);
@@ -43,8 +50,8 @@ void MusicParameterList::insert(int number, MusicValue value) {
 }
 
 void MusicParameterList::remove(int number) {
-  if (onHeap_) {
-    std::erase_if(heap_, [&](const MusicParameter& p) { return p.number == number; });
+  if (heap_) {
+    std::erase_if(*heap_, [&](const MusicParameter& p) { return p.number == number; });
     return;
   }
   const auto end = inline_ + count_;

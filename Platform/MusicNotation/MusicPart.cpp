@@ -1,6 +1,8 @@
 #include "Platform/MusicNotation/MusicPart.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -21,56 +23,80 @@ void MusicPart::sortNotes() {
   for (std::size_t i = 0; i < n; ++i) all.push_back(std::move(notes_[i]));
   std::stable_sort(all.begin(), all.end(), earlier);
   for (std::size_t i = 0; i < n; ++i) notes_[i] = std::move(all[i]);
+  endsKnown_ = false;
+}
+
+std::vector<MusicPart::End> MusicPart::endsOfNotes() const {
+  std::vector<End> ends;
+  for (std::size_t i = 0; i < notes_.size(); ++i)
+    if (const auto end = endOf(notes_[i].noteType(), notes_[i].noteTag(), notes_[i].timeTag(), i))
+      ends.push_back(*end);
+  return ends;
 }
 
 void MusicPart::combineNotes() {
-  // The noteOns and noteOffs by tag, each tag's in their order: tags are
-  // matched one after the other, with no table of waiting notes per tag.
-  struct Event {
-    int tag;
-    std::uint32_t index;
-    bool operator<(const Event& o) const { return tag != o.tag ? tag < o.tag : index < o.index; }
-  };
-  std::vector<Event> events;
-  bool offs = false;
-  for (std::size_t i = 0; i < notes_.size(); ++i) {
-    const int type = notes_[i].noteType();
-    if (type != MusicNote::noteOn && type != MusicNote::noteOff) continue;
-    offs = offs || type == MusicNote::noteOff;
-    events.push_back({notes_[i].noteTag(), static_cast<std::uint32_t>(i)});
+  if (!endsKnown_) {
+    ends_ = endsOfNotes();
+    endsKnown_ = true;
   }
-  if (!offs) return;
-  std::sort(events.begin(), events.end());
-  std::vector<bool> ended(notes_.size(), false);  // noteOffs taken
-  std::vector<std::uint32_t> waiting;             // the tag's noteOns not yet ended
+  assert(ends_ == endsOfNotes());
+  if (std::none_of(ends_.begin(), ends_.end(), [](const End& e) { return !e.on; })) return;
+  // The ends by tag, each tag's in their order: tags are matched one after
+  // the other, with no table of waiting notes per tag.
+  struct ByTag {
+    int tag;
+    std::uint32_t end;
+    bool operator<(const ByTag& o) const { return tag != o.tag ? tag < o.tag : end < o.end; }
+  };
+  std::vector<ByTag> byTag(ends_.size());
+  for (std::size_t e = 0; e < ends_.size(); ++e)
+    byTag[e] = {ends_[e].tag, static_cast<std::uint32_t>(e)};
+  std::sort(byTag.begin(), byTag.end());
+  std::vector<std::uint32_t> waiting;  // the tag's noteOns not yet ended
   bool any = false;
-  for (std::size_t e = 0; e < events.size(); ++e) {
-    if (e > 0 && events[e].tag != events[e - 1].tag) waiting.clear();
-    const std::uint32_t i = events[e].index;
-    const MusicNote& note = notes_[i];
-    if (note.noteType() == MusicNote::noteOn) {
-      waiting.push_back(i);
+  for (std::size_t k = 0; k < byTag.size(); ++k) {
+    if (k > 0 && byTag[k].tag != byTag[k - 1].tag) waiting.clear();
+    End& end = ends_[byTag[k].end];
+    if (end.on) {
+      waiting.push_back(byTag[k].end);
       continue;
     }
     // An off earlier than a noteOn (in a part not sorted) ends none of them.
-    const auto on = std::find_if(waiting.begin(), waiting.end(), [&](std::uint32_t o) {
-      return !(note.timeTag() < notes_[o].timeTag());
-    });
+    const auto on = std::find_if(waiting.begin(), waiting.end(),
+                                 [&](std::uint32_t o) { return !(end.time < ends_[o].time); });
     if (on == waiting.end()) continue;
-    MusicNote& begun = notes_[*on];
+    End& begin = ends_[*on];
+    MusicNote& begun = notes_[begin.index];
     begun.setNoteType(MusicNote::noteDur);
-    begun.setDuration(note.timeTag() - begun.timeTag());
-    ended[i] = any = true;
+    begun.setDuration(end.time - begin.time);
+    begin.joined = end.joined = any = true;
     waiting.erase(on);
   }
-  if (!any) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < notes_.size(); ++i)
-    if (!ended[i]) {
-      if (kept != i) notes_[kept] = std::move(notes_[i]);
-      ++kept;
+  if (any) dropJoinedNoteOffs();
+}
+
+void MusicPart::dropJoinedNoteOffs() {
+  // The ends left keep their order; each moves up by the noteOffs dropped
+  // before it.
+  std::size_t kept = 0, left = 0, dropped = 0;
+  for (const End& end : ends_) {
+    if (!end.joined) {
+      ends_[left] = end;
+      ends_[left++].index -= static_cast<std::uint32_t>(dropped);
+      continue;
     }
+    if (end.on) continue;
+    if (dropped == 0)
+      kept = end.index;  // the notes before stay where they are
+    else
+      for (std::size_t i = kept + dropped; i < end.index; ++i)
+        notes_[kept++] = std::move(notes_[i]);
+    ++dropped;
+  }
+  for (std::size_t i = kept + dropped; i < notes_.size(); ++i)
+    notes_[kept++] = std::move(notes_[i]);
   notes_.shrink(kept);
+  ends_.resize(left);
 }
 
 }  // namespace ns

@@ -2,7 +2,10 @@
 // A part of a score: its notes, an info note (what the file says of the part
 // as a whole, such as its instrument and channel) and its name.
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,13 +29,17 @@ class MusicPart {
   const MusicNote& noteAt(std::size_t index) const { return notes_[index]; }
   void addNote(MusicNote note) {
     keepOrder(note.timeTag());
+    keepEnd(note.noteType(), note.noteTag(), note.timeTag());
     notes_.emplaceBack(MusicNote::mute, 0) = std::move(note);
   }
   // A note added at the end, which stays where it is while notes are added.
-  // Its time stays the one given.
-  MusicNote& newNote(int type, double time) {
+  // Its type, tag and time stay the ones given.
+  MusicNote& newNote(int type, double time, int tag) {
     keepOrder(time);
-    return notes_.emplaceBack(type, time);
+    keepEnd(type, tag, time);
+    MusicNote& note = notes_.emplaceBack(type, time);
+    note.setNoteTag(tag);
+    return note;
   }
 
   // Orders the notes by time; notes of one time keep their order.
@@ -49,10 +56,37 @@ class MusicPart {
     if (notes_.size() > 0 && time < notes_[notes_.size() - 1].timeTag()) inOrder_ = false;
   }
 
+  // A noteOn or noteOff as it was added, so that joining reads no note it
+  // leaves as it is.
+  struct End {
+    double time;
+    int tag;
+    std::uint32_t index;
+    bool on;
+    bool joined = false;  // while joining
+    bool operator==(const End& o) const {
+      return std::bit_cast<std::uint64_t>(time) == std::bit_cast<std::uint64_t>(o.time) &&
+             tag == o.tag && index == o.index && on == o.on && joined == o.joined;
+    }
+  };
+  static std::optional<End> endOf(int type, int tag, double time, std::size_t index) {
+    if (type != MusicNote::noteOn && type != MusicNote::noteOff) return std::nullopt;
+    return End{time, tag, static_cast<std::uint32_t>(index), type == MusicNote::noteOn};
+  }
+  void keepEnd(int type, int tag, double time) {
+    if (const auto end = endOf(type, tag, time, notes_.size())) ends_.push_back(*end);
+  }
+  // Drops the noteOffs joined to a noteOn, keeping the other notes' order.
+  void dropJoinedNoteOffs();
+  // The ends found from the notes themselves.
+  std::vector<End> endsOfNotes() const;
+
   std::string name_;
   MusicNote info_;
   NoteBlocks notes_;
-  bool inOrder_ = true;  // known to be sorted by time
+  bool inOrder_ = true;    // known to be sorted by time
+  std::vector<End> ends_;  // by place; every noteOn and noteOff while endsKnown_
+  bool endsKnown_ = true;
 };
 
 }  // namespace ns

@@ -23,31 +23,24 @@ double numberOfText(const std::string& text) {
 
 }  // namespace
 
-MusicValue MusicValue::text(Ref<String> text) {
-  MusicValue value;
-  value.kind_ = Kind::Text;
-  value.object_ = std::move(text);
-  return value;
-}
+MusicValue MusicValue::text(Ref<String> text) { return MusicValue(Kind::Text, text.leak()); }
 
 MusicValue MusicValue::object(Ref<Object> object) {
-  MusicValue value;
-  value.kind_ = as<MusicEnvelope>(object.get())    ? Kind::Envelope
-                : as<MusicWaveTable>(object.get()) ? Kind::WaveTable
-                : as<String>(object.get())         ? Kind::Text
-                                                   : Kind::Object;
-  value.object_ = std::move(object);
-  return value;
+  const Kind kind = as<MusicEnvelope>(object.get())    ? Kind::Envelope
+                    : as<MusicWaveTable>(object.get()) ? Kind::WaveTable
+                    : as<String>(object.get())         ? Kind::Text
+                                                       : Kind::Object;
+  return MusicValue(kind, object.leak());
 }
 
 double MusicValue::asReal() const {
   switch (kind_) {
     case Kind::Integer:
-      return static_cast<double>(number_.integer);
+      return static_cast<double>(integerValue());
     case Kind::Real:
-      return number_.real;
+      return realValue();
     case Kind::Text:
-      return numberOfText(static_cast<const String&>(*object_).str());
+      return numberOfText(static_cast<const String*>(object())->str());
     default:
       return noValue;
   }
@@ -63,11 +56,11 @@ Ref<String> MusicValue::asText() const {
     case Kind::Integer:
       return String::with(format("%d", integerValue()));
     case Kind::Real:
-      return String::with(textOfReal(number_.real));
+      return String::with(textOfReal(realValue()));
     case Kind::Text:
-      return Ref<String>(static_cast<String*>(object_.get()));
+      return Ref<String>(static_cast<String*>(object()));
     default:
-      return String::with(object_->description());
+      return String::with(object()->description());
   }
 }
 

@@ -7,12 +7,16 @@
 // Every value reads as a real (noValue, a NaN, when it holds no number),
 // as an integer (a real truncated toward zero and held to 32 bits, 0 when
 // it holds no number) and as a text. A text holding a number, between
-// blanks at most, reads as that number.
+// blanks at most, reads as that number. A value takes 12 bytes, so that a
+// note's parameters lie close together.
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "Platform/Foundation/Object.h"
 #include "Platform/Foundation/String.h"
@@ -28,16 +32,25 @@ class MusicValue {
   static bool isNoValue(double v) { return std::isnan(v); }
 
   MusicValue() = default;
-  static MusicValue integer(std::int32_t v) {
-    MusicValue value;
-    value.number_.integer = v;
-    return value;
+  MusicValue(const MusicValue& o) : kind_(o.kind_), payload_(o.payload_) {
+    if (const Object* held = object()) held->retain();
   }
+  MusicValue(MusicValue&& o) noexcept
+      : kind_(std::exchange(o.kind_, Kind::Integer)), payload_(std::exchange(o.payload_, {})) {}
+  MusicValue& operator=(MusicValue&& o) noexcept {
+    if (this != &o) {
+      releaseHeld();
+      kind_ = std::exchange(o.kind_, Kind::Integer);
+      payload_ = std::exchange(o.payload_, {});
+    }
+    return *this;
+  }
+  MusicValue& operator=(const MusicValue& o) { return *this = MusicValue(o); }
+  ~MusicValue() { releaseHeld(); }
+
+  static MusicValue integer(std::int32_t v) { return MusicValue(Kind::Integer, std::uint64_t(v)); }
   static MusicValue real(double v) {
-    MusicValue value;
-    value.kind_ = Kind::Real;
-    value.number_.real = v;
-    return value;
+    return MusicValue(Kind::Real, std::bit_cast<std::uint64_t>(v));
   }
   static MusicValue text(Ref<String> text);
   static MusicValue text(std::string_view text) { return MusicValue::text(String::with(text)); }
@@ -47,10 +60,12 @@ class MusicValue {
   Kind kind() const { return kind_; }
   bool isNumber() const { return kind_ == Kind::Integer || kind_ == Kind::Real; }
   // The integer of an integer value, the real of a real value.
-  std::int32_t integerValue() const { return static_cast<std::int32_t>(number_.integer); }
-  double realValue() const { return number_.real; }
+  std::int32_t integerValue() const { return static_cast<std::int32_t>(payload()); }
+  double realValue() const { return std::bit_cast<double>(payload()); }
   // The text, envelope, wave table or object; null for numbers.
-  Object* object() const { return object_.get(); }
+  Object* object() const {
+    return isNumber() ? nullptr : reinterpret_cast<Object*>(static_cast<std::uintptr_t>(payload()));
+  }
 
   double asReal() const;
   std::int32_t asInt() const;
@@ -62,12 +77,23 @@ class MusicValue {
   static std::string textOfReal(double v);
 
  private:
+  MusicValue(Kind kind, std::uint64_t bits) : kind_(kind), payload_(split(bits)) {}
+  // Takes over a share of the object.
+  MusicValue(Kind kind, Object* object)
+      : MusicValue(kind, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object))) {}
+
+  void releaseHeld() {
+    if (const Object* held = object()) held->release();
+  }
+  // The payload in two halves, so that a value is aligned to 4 bytes and a
+  // parameter's number fits beside it in 16.
+  using Halves = std::array<std::uint32_t, 2>;
+  static Halves split(std::uint64_t bits) { return std::bit_cast<Halves>(bits); }
+  std::uint64_t payload() const { return std::bit_cast<std::uint64_t>(payload_); }
+
   Kind kind_ = Kind::Integer;
-  union {
-    std::int64_t integer = 0;
-    double real;
-  } number_;
-  Ref<Object> object_;
+  // The integer, the real's bits or the object's pointer, which holds a share.
+  Halves payload_ = {0, 0};
 };
 
 }  // namespace ns

@@ -43,9 +43,9 @@ bool ScorefileInterpreter::plainNote(int part, std::size_t from, std::size_t& en
     if (shaped) shapes_.keep(in_->text(), from, read, plainNumbers_);
   }
   ++notes_;
-  MusicNote& note = contents_.parts[static_cast<std::size_t>(part)].newNote(read.type, time_);
+  MusicNote& note =
+      contents_.parts[static_cast<std::size_t>(part)].newNote(read.type, time_, read.tag);
   note.setDuration(read.duration);
-  note.setNoteTag(read.tag);
   // In rising numbers, so that each is added at the end.
   for (std::size_t k = 0; k < read.count; ++k) {
     const std::size_t i = read.order[k];

@@ -62,50 +62,49 @@ void ScorefileInterpreter::noteStatement(int part, std::size_t offset) {
   if (notes_ >= limits_.notes)
     fail(offset, format("more than %zu notes: the score passes the note limit", limits_.notes));
   ++notes_;
-  // Made in its place: a reading that fails keeps nothing of it.
-  MusicNote& note =
-      contents_.parts[static_cast<std::size_t>(part)].newNote(MusicNote::noteDur, time_);
   const Token& first = in_->peek();
   const std::size_t typeOffset = first.offset;
   const Name* kind = first.kind == Token::Kind::Name ? findName(first.name, first.hash) : nullptr;
-  const Keyword type =
+  const Keyword keyword =
       kind && kind->kind == Name::Kind::Keyword ? static_cast<Keyword>(kind->index) : Keyword::To;
-  bool tagged = false;
-  const auto tag = [&] {
+  int type = MusicNote::noteDur;
+  int tag = MusicNote::noTag;
+  double duration = MusicNote::noValue;
+  const auto readTag = [&] {
     in_->takeIf(',');
     if (in_->peek().is(')')) return;
     const std::size_t at = in_->peek().offset;
     const double t = number(at);
     if (t < 0 || t > 2147483647.0) fail(at, "a note tag is an integer from 0 to 2147483647");
-    note.setNoteTag(static_cast<int>(t));
-    tagged = true;
+    tag = static_cast<int>(t);
   };
-  switch (type) {
+  switch (keyword) {
     case Keyword::NoteOn:
     case Keyword::NoteOff:
       in_->take();
-      note.setNoteType(type == Keyword::NoteOn ? MusicNote::noteOn : MusicNote::noteOff);
-      tag();
-      if (!tagged)
+      type = keyword == Keyword::NoteOn ? MusicNote::noteOn : MusicNote::noteOff;
+      readTag();
+      if (tag == MusicNote::noTag)
         fail(typeOffset,
-             type == Keyword::NoteOn ? "noteOn needs a note tag" : "noteOff needs a note tag");
+             type == MusicNote::noteOn ? "noteOn needs a note tag" : "noteOff needs a note tag");
       break;
     case Keyword::NoteUpdate:
       in_->take();
-      note.setNoteType(MusicNote::noteUpdate);
-      tag();
+      type = MusicNote::noteUpdate;
+      readTag();
       break;
     case Keyword::Mute:
       in_->take();
-      note.setNoteType(MusicNote::mute);
+      type = MusicNote::mute;
       break;
-    default: {
-      const double duration = number(typeOffset);
+    default:
+      duration = number(typeOffset);
       if (duration < 0) fail(typeOffset, "a note's duration is not below 0");
-      note.setDuration(duration);
-      tag();
-    }
+      readTag();
   }
+  // Made in its place: a reading that fails keeps nothing of it.
+  MusicNote& note = contents_.parts[static_cast<std::size_t>(part)].newNote(type, time_, tag);
+  note.setDuration(duration);
   in_->expect(')', "after the note's type");
   parameters(note);
   in_->expect(';', "after the note");

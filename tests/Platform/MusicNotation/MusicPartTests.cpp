@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "Platform/MusicNotation/MusicParameters.h"
 #include "Platform/MusicNotation/MusicPart.h"
@@ -75,6 +76,22 @@ TEST(MusicPart, ANoteOffEarlierThanItsNoteOnEndsNothing) {
   EXPECT_EQ(part.noteAt(1).noteType(), MusicNote::noteOn);
 }
 
+TEST(MusicPart, NotesAddedAfterJoiningJoinToo) {
+  ns::MusicPart part;
+  part.addNote(note(MusicNote::noteOn, 0, 1, 60));
+  part.addNote(note(MusicNote::noteOff, 1, 1, 0));
+  part.newNote(MusicNote::noteOn, 1, 2).setPar(ns::par::keyNum, MusicValue::integer(62));
+  part.combineNotes();  // the noteOn of tag 2 moves up to the noteOff's place
+  part.addNote(note(MusicNote::noteOff, 3, 2, 0));
+  part.combineNotes();
+  ASSERT_EQ(part.noteCount(), 2u);
+  for (const auto& [i, key, duration] : {std::tuple{0u, 60, 1.0}, {1u, 62, 2.0}}) {
+    EXPECT_EQ(part.noteAt(i).noteType(), MusicNote::noteDur);
+    EXPECT_EQ(part.noteAt(i).keyNumber(), key);
+    EXPECT_EQ(part.noteAt(i).duration(), duration);
+  }
+}
+
 TEST(MusicNote, KeyAndFrequencyComeFromEitherParameter) {
   const struct {
     int keyNum;        // 0 for none
@@ -125,6 +142,30 @@ TEST(MusicNote, ParametersReadAsRealIntegerAndText) {
   auto it = n.parameterIterator();
   for (int number : {1, 2, 17, 30, 151, 200, 0}) EXPECT_EQ(it.next(), number);
   EXPECT_EQ(it.next(), 0);
+}
+
+TEST(MusicNote, CopiesAndMovesShareTheTextsOfItsParameters) {
+  const ns::Ref<ns::String> words = ns::String::with("words");
+  const auto held = words->retainCount();
+  {
+    // Texts in the note itself and, past its first few, beside it.
+    for (const int count : {1, 7}) {
+      SCOPED_TRACE(count);
+      MusicNote n;
+      for (int number = 1; number <= count; ++number) n.setPar(number, MusicValue::text(words));
+      MusicNote copy = n;
+      MusicNote moved = std::move(n);
+      copy = moved;
+      moved = std::move(copy);
+      MusicValue value = *moved.parameter(count);
+      const MusicValue& same = value;
+      value = same;
+      EXPECT_EQ(words->retainCount(), held + static_cast<unsigned>(count) + 1);
+      for (int number = 1; number <= count; ++number)
+        EXPECT_EQ(moved.parAsString(number).get(), words.get());
+    }
+  }
+  EXPECT_EQ(words->retainCount(), held);
 }
 
 TEST(TuningSystem, RetuningKeepsEveryFrequencyPositive) {
