@@ -255,20 +255,32 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePart(const ns::MusicPart& part, 
   ns::Ref<CompoundPredicate> list = listWithInfo(models().part, part.objectName(), name,
                                                  part.noteCount(), part.infoNote(), "Part Info");
   const std::size_t count = part.noteCount();
+  const auto valuesAt = [&](std::size_t i) {
+    const MusicNote& note = part.noteAt(i);
+    return Values{timed(note.timeTag()) ? onsetSlots
+                                              ? reals_.numberAtSlot(onsetSlots[i])
+                                              : reals_.numberFor(note.timeTag() * quarter, onsets_)
+                                        : nullptr,
+                  durationOf(note)};
+  };
+  // A note's numbers are found while the one before is made, so that
+  // fetching them (shared by notes all over the score, out of the caches)
+  // overlaps that work.
+  Values next = count == 0 ? Values{} : valuesAt(0);
   for (std::size_t i = 0; i < count; ++i) {
-    // Further ahead, the table's entries this note's numbers are found in:
-    // shared by notes all over the score, they are out of the caches.
+    // Further ahead, the table's entries those numbers are found in.
     if (i + lookAhead < count) {
       const MusicNote& ahead = part.noteAt(i + lookAhead);
       if (onsetSlots) reals_.prefetchSlot(onsetSlots[i + lookAhead]);
       if (std::isfinite(ahead.duration())) reals_.prefetchValue(ahead.duration() * quarter);
     }
-    const MusicNote& note = part.noteAt(i);
-    ns::Number* onset = nullptr;
-    if (timed(note.timeTag()))
-      onset = onsetSlots ? reals_.numberAtSlot(onsetSlots[i])
-                         : reals_.numberFor(note.timeTag() * quarter, onsets_);
-    list->addValue(makeNote(&note, nullptr, onset));
+    const Values current = next;
+    if (i + 1 < count) {
+      next = valuesAt(i + 1);
+      for (const ns::Object* value : {next.onset, next.duration})
+        if (value) __builtin_prefetch(value, 1);
+    }
+    list->addValue(makeNote(&part.noteAt(i), nullptr, current));
   }
   return list;
 }
@@ -289,14 +301,20 @@ ns::Ref<CompoundPredicate> ScoreFileReader::listWithInfo(const ns::String* fallb
 
 ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const MusicNote* note,
                                                                      const char* name) {
-  return makeNote(note, name,
-                  note && timed(note->timeTag())
-                      ? reals_.numberFor(note->timeTag() * quarter, onsets_)
-                      : nullptr);
+  if (!note) return makeNote(note, name, {});
+  return makeNote(
+      note, name,
+      {timed(note->timeTag()) ? reals_.numberFor(note->timeTag() * quarter, onsets_) : nullptr,
+       durationOf(*note)});
+}
+
+ns::Number* ScoreFileReader::durationOf(const MusicNote& note) {
+  return std::isfinite(note.duration()) ? reals_.numberFor(note.duration() * quarter, durations_)
+                                        : nullptr;
 }
 
 ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, const char* name,
-                                                     ns::Number* onset) {
+                                                     const Values& values) {
   const Models& m = models();
   const int type = note ? note->noteType() : 0;
   ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
@@ -345,19 +363,18 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
 
   const int k = keyNum || freq ? note->keyNumberOf(keyNum, freq) : MusicNote::noKey;
   const double f = freq && freq->asReal() > 0 ? freq->asReal() : MusicValue::noValue;
-  const bool lasting = std::isfinite(note->duration());
-  pred->reserveValues((onset != nullptr) + (k != MusicNote::noKey) + (velocity != nullptr) +
-                      lasting + (release != nullptr) + !MusicValue::isNoValue(f) +
-                      (amplitude != nullptr) + more);
-  if (onset) {
+  pred->reserveValues((values.onset != nullptr) + (k != MusicNote::noKey) + (velocity != nullptr) +
+                      (values.duration != nullptr) + (release != nullptr) +
+                      !MusicValue::isNoValue(f) + (amplitude != nullptr) + more);
+  if (values.onset) {
     if (Models::known(type))
-      add(*pred, *m.onsets[type - Models::firstType], onset);
+      add(*pred, *m.onsets[type - Models::firstType], values.onset);
     else
-      add(*pred, *ScoreTreeModels::value(m.onsetName, type), onset);
+      add(*pred, *ScoreTreeModels::value(m.onsetName, type), values.onset);
   }
   SimplePredicate* const key = k != MusicNote::noKey ? addInteger(*pred, *m.key, k) : nullptr;
   if (velocity) addText(*pred, *m.velocity, *velocity);
-  if (lasting) add(*pred, *m.duration, reals_.numberFor(note->duration() * quarter, durations_));
+  if (values.duration) add(*pred, *m.duration, values.duration);
   if (release) {
     const double r = release->asReal();
     const double v = velocity ? velocity->asReal() : MusicValue::noValue;

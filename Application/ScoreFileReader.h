@@ -67,10 +67,16 @@ class ScoreFileReader : public ns::Object {
   // reals' slots when given (one for each note), else looked up.
   ns::Ref<CompoundPredicate> makePart(const ns::MusicPart& part, const char* name,
                                       const std::uint32_t* onsetSlots);
-  // The predicate of a note whose onset has that number (null for a note
-  // with no time).
+  // The shared numbers of a note's onset and duration; null where it has
+  // none.
+  struct Values {
+    ns::Number* onset = nullptr;
+    ns::Number* duration = nullptr;
+  };
+  ns::Number* durationOf(const ns::MusicNote& note);
+  // The predicate of a note of those numbers.
   ns::Ref<CompoundPredicate> makeNote(const ns::MusicNote* note, const char* name,
-                                      ns::Number* onset);
+                                      const Values& values);
   // Turns "H" by each pitch bend of the note, or appends "Pitch Bend".
   void bend(CompoundPredicate& pred, SimplePredicate* key, const ns::MusicNote& note,
             std::int32_t value, std::int64_t tag);

@@ -2,17 +2,17 @@
 
 namespace ns {
 
-int MusicNote::keyNumberOf(const MusicValue* keyNum, const MusicValue* freq) const {
-  if (keyNum) {
-    const double k = keyNum->asReal();
-    if (MusicValue::isNoValue(k) || k < 0 || k >= TuningSystem::keyCount) return noKey;
-    return static_cast<int>(k);
-  }
-  if (freq) {
-    const auto key = tuning().keyOfFrequency(freq->asReal());
-    return key ? *key : noKey;
-  }
-  return noKey;
+MusicNote::MusicNote(const MusicNote& o)
+    : type_(o.type_),
+      tag_(o.tag_),
+      timeTag_(o.timeTag_),
+      duration_(o.duration_),
+      parameters_(o.parameters_),
+      rare_(o.rare_ ? std::make_unique<Rare>(*o.rare_) : nullptr) {}
+
+int MusicNote::keyOfFrequency(double frequency) const {
+  const auto key = tuning().keyOfFrequency(frequency);
+  return key ? *key : noKey;
 }
 
 double MusicNote::frequency() const {

@@ -31,6 +31,11 @@ class MusicNote {
 
   MusicNote() = default;
   MusicNote(int type, double timeTag) : type_(type), timeTag_(timeTag) {}
+  MusicNote(const MusicNote& o);
+  MusicNote(MusicNote&&) noexcept = default;
+  MusicNote& operator=(MusicNote&&) noexcept = default;
+  MusicNote& operator=(const MusicNote& o) { return *this = MusicNote(o); }
+  ~MusicNote() = default;
 
   int noteType() const { return type_; }
   void setNoteType(int type) { type_ = type; }
@@ -41,18 +46,25 @@ class MusicNote {
   double duration() const { return duration_; }
   void setDuration(double duration) { duration_ = duration; }
   // Null when the note has no name of its own.
-  const String* objectName() const { return objectName_.get(); }
-  void setObjectName(Ref<String> name) { objectName_ = std::move(name); }
+  const String* objectName() const { return rare_ ? rare_->objectName.get() : nullptr; }
+  void setObjectName(Ref<String> name) { rare().objectName = std::move(name); }
 
   int keyNumber() const { return keyNumberOf(parameter(par::keyNum), parameter(par::freq)); }
   double frequency() const;
   // The key number of a note with those keyNum and freq parameters (null
   // for none) in its tuning.
-  int keyNumberOf(const MusicValue* keyNum, const MusicValue* freq) const;
+  int keyNumberOf(const MusicValue* keyNum, const MusicValue* freq) const {
+    if (!keyNum) return freq ? keyOfFrequency(freq->asReal()) : noKey;
+    const double k = keyNum->asReal();
+    return MusicValue::isNoValue(k) || k < 0 || k >= TuningSystem::keyCount ? noKey
+                                                                            : static_cast<int>(k);
+  }
   // The tuning its key and frequency follow (the equal-tempered one unless
   // set).
-  const TuningSystem& tuning() const { return tuning_ ? *tuning_ : TuningSystem::equalTempered(); }
-  void setTuning(std::shared_ptr<const TuningSystem> tuning) { tuning_ = std::move(tuning); }
+  const TuningSystem& tuning() const {
+    return rare_ && rare_->tuning ? *rare_->tuning : TuningSystem::equalTempered();
+  }
+  void setTuning(std::shared_ptr<const TuningSystem> tuning) { rare().tuning = std::move(tuning); }
 
   bool isParPresent(int number) const { return parameters_.find(number) != nullptr; }
   // Null when the note has no such parameter.
@@ -83,9 +95,19 @@ class MusicNote {
   int tag_ = noTag;
   double timeTag_ = noValue;
   double duration_ = noValue;
-  Ref<String> objectName_;
-  std::shared_ptr<const TuningSystem> tuning_;
   MusicParameterList parameters_;
+  int keyOfFrequency(double frequency) const;
+  // What few notes have, kept beside the note so that a score's notes lie
+  // close together.
+  struct Rare {
+    Ref<String> objectName;
+    std::shared_ptr<const TuningSystem> tuning;
+  };
+  Rare& rare() {
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+  }
+  std::unique_ptr<Rare> rare_;
 };
 
 }  // namespace ns

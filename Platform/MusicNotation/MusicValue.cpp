@@ -33,22 +33,8 @@ MusicValue MusicValue::object(Ref<Object> object) {
   return MusicValue(kind, object.leak());
 }
 
-double MusicValue::asReal() const {
-  switch (kind_) {
-    case Kind::Integer:
-      return static_cast<double>(integerValue());
-    case Kind::Real:
-      return realValue();
-    case Kind::Text:
-      return numberOfText(static_cast<const String*>(object())->str());
-    default:
-      return noValue;
-  }
-}
-
-std::int32_t MusicValue::asInt() const {
-  if (kind_ == Kind::Integer) return integerValue();
-  return clampToInt(asReal());
+double MusicValue::realOfObject() const {
+  return kind_ == Kind::Text ? numberOfText(static_cast<const String*>(object())->str()) : noValue;
 }
 
 Ref<String> MusicValue::asText() const {

@@ -67,8 +67,14 @@ class MusicValue {
     return isNumber() ? nullptr : reinterpret_cast<Object*>(static_cast<std::uintptr_t>(payload()));
   }
 
-  double asReal() const;
-  std::int32_t asInt() const;
+  double asReal() const {
+    return kind_ == Kind::Integer ? integerValue()
+           : kind_ == Kind::Real  ? realValue()
+                                  : realOfObject();
+  }
+  std::int32_t asInt() const {
+    return kind_ == Kind::Integer ? integerValue() : clampToInt(asReal());
+  }
   Ref<String> asText() const;
 
   // A real held to 32 bits, truncated toward zero (0 for a NaN).
@@ -82,6 +88,8 @@ class MusicValue {
   MusicValue(Kind kind, Object* object)
       : MusicValue(kind, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object))) {}
 
+  // The number a text holds; noValue for other objects.
+  double realOfObject() const;
   void releaseHeld() {
     if (const Object* held = object()) held->release();
   }
