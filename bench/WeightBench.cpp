@@ -1,5 +1,6 @@
 // Weights: building from 10^3 to 10^6 events (appended then sorted, and
-// inserted one by one into a sorted weight), evaluation per point at 10^2,
+// inserted one by one into a sorted weight), up to and including the first
+// evaluation (which makes the event table), evaluation per point at 10^2,
 // 10^4 and 10^6 events in one and two dimensions (scattered points, and
 // points in ascending order), and a watcher of four weights of 10^4 events.
 // Building should cost the same per event at every size; evaluation should
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -50,13 +52,25 @@ ns::Ref<Weight> makeWeight(std::uint8_t space, std::int64_t n, bool sortFirst = 
   return w;
 }
 
-// Building costs per event.
+// Building costs per event, with the first evaluation; dropping the weight
+// afterwards is timed on its own (drop_per_event, in seconds).
 void build(benchmark::State& state, std::uint8_t space, bool sortFirst) {
   const std::int64_t n = state.range(0);
-  for (auto _ : state) benchmark::DoNotOptimize(makeWeight(space, n, sortFirst));
+  const auto p = point(space, {1.3, 41.5});
+  double dropped = 0;
+  for (auto _ : state) {
+    auto w = makeWeight(space, n, sortFirst);
+    benchmark::DoNotOptimize(w->splineAt(p.get()));
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    w = nullptr;
+    dropped += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  const double events = static_cast<double>(n) * static_cast<double>(state.iterations());
   state.counters["per_event"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(events, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["drop_per_event"] = dropped / events;
 }
 
 void BM_BuildAppended(benchmark::State& state) { build(state, 1, false); }

@@ -14,7 +14,7 @@ BinaryMatrixOperator* AffineDifferenceMatrix::doCustomCalculation() {
       MathMatrix* point = matrixAt(r, c);
       MathMatrix* origin = matrixAt(r, 1);
       // Entries of any class (events too) take their differences.
-      if (point && origin) myCoefficients[indexAt(r, c)] = point->differenceTo(origin);
+      if (point && origin) held()[indexAt(r, c)] = point->differenceTo(origin);
     }
   }
   removeColAt(1);

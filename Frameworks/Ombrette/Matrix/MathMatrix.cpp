@@ -74,7 +74,9 @@ void MathMatrix::assignCopyOf(const MathMatrix& src) {
   myRows = src.myRows;
   myCols = src.myCols;
   myValue = src.myValue;
-  myCoefficients = src.myCoefficients;
+  // Values a subclass keeps are copied by that subclass.
+  entries_ = src.deferredValues_ ? Entries{} : src.entries_;
+  deferredValues_ = nullptr;
   myHasArray = src.myHasArray;
   myCoeffClass = src.myCoeffClass;
   myTransposed = src.myTransposed;
@@ -91,14 +93,14 @@ Ref<ns::Object> MathMatrix::copy() const { return copyMatrix(); }
 
 Ref<MathMatrix> MathMatrix::clone() const {
   Ref<MathMatrix> m = copyMatrix();
-  for (auto& e : m->myCoefficients) e = e->clone();
+  // Entries kept as values were copied as values.
+  for (auto& e : m->entries_) e = e->clone();
   return m;
 }
 
 void MathMatrix::setCoefficients(const ns::Array* coefficients) {
   if (!coefficients) {
-    myCoefficients.clear();
-    myHasArray = false;
+    discardEntries();
     return;
   }
   Entries entries;
@@ -114,22 +116,39 @@ void MathMatrix::setCoefficients(const ns::Array* coefficients) {
 }
 
 void MathMatrix::setCoefficients(Entries entries) {
-  myCoefficients = std::move(entries);
+  deferredValues_ = nullptr;
+  entries_ = std::move(entries);
   myHasArray = true;
 }
 
 Ref<ns::Array> MathMatrix::coefficients() const {
   if (!myHasArray) return nullptr;
-  auto a = ns::Array::mutableArray(myCoefficients.size());
-  for (const auto& e : myCoefficients) a->addObject(e.get());
+  auto a = ns::Array::mutableArray(held().size());
+  for (const auto& e : held()) a->addObject(e.get());
   return a;
 }
 
 bool MathMatrix::hasCoefficients() const {
-  return myHasArray && myCoefficients.size() == static_cast<std::uint64_t>(myRows) * myCols;
+  return myHasArray && heldCount() == static_cast<std::uint64_t>(myRows) * myCols;
 }
 
-void MathMatrix::dropEntries() { myCoefficients.clear(); }
+void MathMatrix::dropEntries() {
+  deferredValues_ = nullptr;
+  entries_.clear();
+}
+
+void MathMatrix::makeDeferredEntries() const {
+  const double* values = deferredValues_;
+  deferredValues_ = nullptr;
+  const std::uint64_t n = static_cast<std::uint64_t>(myRows) * myCols;
+  entries_.clear();
+  entries_.reserve(n);
+  for (std::uint64_t s = 0; s < n; ++s) {
+    auto e = ns::make<MathMatrix>();
+    e->myValue = values[s];
+    entries_.push_back(std::move(e));
+  }
+}
 
 void MathMatrix::setToEmptyCopyOfMatrix(const ns::Object* o) {
   auto* m = ns::as<MathMatrix>(o);
@@ -144,7 +163,7 @@ void MathMatrix::setToEmptyCopyOfMatrix(const ns::Object* o) {
 void MathMatrix::setToMatrix(const ns::Object* o) {
   auto* m = ns::as<MathMatrix>(o);
   if (!m) return;
-  Entries entries = m->myCoefficients;  // m may be the receiver
+  Entries entries = m->held();  // m may be the receiver
   const bool withEntries = m->hasCoefficients();
   setToEmptyCopyOfMatrix(m);
   if (withEntries) setCoefficients(std::move(entries));
@@ -154,8 +173,8 @@ void MathMatrix::setToCopyOfMatrix(const ns::Object* o) {
   auto* m = ns::as<MathMatrix>(o);
   if (!m) return;
   Entries entries;
-  entries.reserve(m->myCoefficients.size());
-  for (const auto& e : m->myCoefficients) entries.push_back(e->clone());
+  entries.reserve(m->held().size());
+  for (const auto& e : m->held()) entries.push_back(e->clone());
   const std::uint64_t size = static_cast<std::uint64_t>(m->myRows) * m->myCols;
   const bool withEntries = m->myHasArray;
   setToEmptyCopyOfMatrix(m);
@@ -194,8 +213,7 @@ void MathMatrix::convertToRealMatrix() {
 void MathMatrix::convertToIdentityMatrixOfWidth(std::int32_t n) {
   const auto w = static_cast<std::uint32_t>(n < 0 ? -static_cast<std::int64_t>(n) : n);
   entryCountOf(w, w);
-  myCoefficients.clear();
-  myHasArray = false;
+  discardEntries();
   myRows = myCols = w;
   myTransposed = false;
   myValue = 0;
@@ -207,8 +225,7 @@ void MathMatrix::convertToIdentityMatrixOfWidth(std::int32_t n) {
 
 void MathMatrix::convertToElementaryMatrixWithValueAt(double x, std::int32_t i, std::int32_t j) {
   entryCountOf(myRows, myCols);
-  myCoefficients.clear();
-  myHasArray = false;
+  discardEntries();
   myValue = 0;
   convertToRealMatrix();
   myValue = x;
@@ -216,8 +233,7 @@ void MathMatrix::convertToElementaryMatrixWithValueAt(double x, std::int32_t i, 
 }
 
 void MathMatrix::setCoeffClass(ns::Class* cls) {
-  if (myCoefficients.empty() && cls && cls->isSubclassOf(MathMatrix::staticClass()))
-    myCoeffClass = cls;
+  if (heldCount() == 0 && cls && cls->isSubclassOf(MathMatrix::staticClass())) myCoeffClass = cls;
 }
 
 void MathMatrix::takeDoubleValueFrom(ns::Object* sender) {
@@ -257,6 +273,10 @@ double MathMatrix::doubleValueAt(std::int32_t row, std::int32_t col) const {
 }
 
 double MathMatrix::doubleValueAt(std::uint32_t k) const {
+  if (deferredValues_) {
+    const auto s = index(k);
+    return s == NotFound ? 0 : deferredValues_[s];
+  }
   auto* e = matrixAt(static_cast<std::uint64_t>(k));
   return e ? e->doubleValue() : 0;
 }
@@ -327,8 +347,8 @@ MathMatrix* MathMatrix::matrixAt(std::uint64_t k) const {
 
 void MathMatrix::getRowAndColOfMatrix(std::uint64_t* row, std::uint64_t* col,
                                       const MathMatrix* m) const {
-  for (std::uint64_t s = 0; s < myCoefficients.size(); ++s) {
-    if (myCoefficients[s].get() == m) {
+  for (std::uint64_t s = 0; s < held().size(); ++s) {
+    if (held()[s].get() == m) {
       getRowAndColOfIndex(row, col, s);
       return;
     }
@@ -340,7 +360,7 @@ bool MathMatrix::putMatrixAt(MathMatrix* m, std::uint64_t row, std::uint64_t col
   if (!m || !myCoeffClass || !m->isKindOfClass(*myCoeffClass)) return false;
   convertToRealMatrix();
   const auto s = indexAt(row, col);
-  if (s < myCoefficients.size()) myCoefficients[s] = m;
+  if (s < held().size()) held()[s] = m;
   return true;
 }
 
@@ -348,7 +368,7 @@ bool MathMatrix::putMatrixAt(MathMatrix* m, std::uint64_t k) {
   if (!m || !myCoeffClass || !m->isKindOfClass(*myCoeffClass)) return false;
   convertToRealMatrix();
   const auto s = index(k);
-  if (s < myCoefficients.size()) myCoefficients[s] = m;
+  if (s < held().size()) held()[s] = m;
   return true;
 }
 
@@ -363,7 +383,7 @@ void MathMatrix::reshapeSeen(std::uint32_t seenRows, std::uint32_t seenCols, At 
   for (std::uint32_t a = 0; a < myRows; ++a)
     for (std::uint32_t b = 0; b < myCols; ++b)
       entries.push_back(myTransposed ? at(b, a) : at(a, b));
-  myCoefficients = std::move(entries);
+  entries_ = std::move(entries);
 }
 
 void MathMatrix::addRow() { insertRow(static_cast<std::int64_t>(rows()) + 1); }
@@ -382,7 +402,7 @@ bool MathMatrix::insertRowAt(const MathMatrix* row, std::int64_t r) {
     return false;
   const auto at = static_cast<std::uint32_t>(r - 1);
   if (hasCoefficients() && seenCols >= 1) {
-    const Entries old = myCoefficients;
+    const Entries old = held();
     const bool transposed = myTransposed;
     const std::uint32_t storedCols = myCols;
     auto oldAt = [&](std::uint32_t i, std::uint32_t j) {
@@ -407,7 +427,7 @@ bool MathMatrix::removeRowAt(std::int64_t r) {
   if (r < 1 || r > static_cast<std::int64_t>(seenRows) || seenRows < 2) return false;
   const auto at = static_cast<std::uint32_t>(r - 1);
   if (hasCoefficients()) {
-    const Entries old = myCoefficients;
+    const Entries old = held();
     const bool transposed = myTransposed;
     const std::uint32_t storedCols = myCols;
     reshapeSeen(seenRows - 1, seenCols, [&](std::uint32_t i, std::uint32_t j) {
@@ -549,69 +569,69 @@ Ref<MathMatrix> MathMatrix::minorMatrixAtAsCopy(std::uint64_t k, bool asCopy) co
 double MathMatrix::euclideanValue() const {
   if (!myHasArray) return myValue * myValue;
   double s = 0;
-  for (const auto& e : myCoefficients) s += e->myValue * e->myValue;
+  for (const auto& e : held()) s += e->myValue * e->myValue;
   return s;
 }
 
 double MathMatrix::stripEuclideanValue() const {
   if (!myHasArray) return myValue * myValue;
   double s = 0;
-  for (const auto& e : myCoefficients) s += e->stripEuclideanValue();
+  for (const auto& e : held()) s += e->stripEuclideanValue();
   return s;
 }
 
 double MathMatrix::valueSum() const {
   if (!myHasArray) return myValue;
   double s = 0;
-  for (const auto& e : myCoefficients) s += e->myValue;
+  for (const auto& e : held()) s += e->myValue;
   return s;
 }
 
 double MathMatrix::stripValueSum() const {
   if (!myHasArray) return myValue;
   double s = 0;
-  for (const auto& e : myCoefficients) s += e->stripValueSum();
+  for (const auto& e : held()) s += e->stripValueSum();
   return s;
 }
 
 bool MathMatrix::isPositive() const {
   if (!myHasArray) return myValue >= 0;
-  for (const auto& e : myCoefficients)
+  for (const auto& e : held())
     if (!(e->myValue >= 0)) return false;
   return true;
 }
 
 bool MathMatrix::stripIsPositive() const {
   if (!myHasArray) return myValue >= 0;
-  for (const auto& e : myCoefficients)
+  for (const auto& e : held())
     if (!e->stripIsPositive()) return false;
   return true;
 }
 
 bool MathMatrix::isZero() const {
   if (!myHasArray) return myValue == 0;
-  for (const auto& e : myCoefficients)
+  for (const auto& e : held())
     if (e->myValue != 0) return false;
   return true;
 }
 
 bool MathMatrix::stripIsZero() const {
   if (!myHasArray) return myValue == 0;
-  for (const auto& e : myCoefficients)
+  for (const auto& e : held())
     if (!e->stripIsZero()) return false;
   return true;
 }
 
 bool MathMatrix::isNumeric() const {
   if (!hasCoefficients()) return myRows == 1 && myCols == 1;
-  for (const auto& e : myCoefficients)
+  for (const auto& e : held())
     if (e->myRows != 1 || e->myCols != 1 || e->hasCoefficients()) return false;
   return true;
 }
 
 bool MathMatrix::hasNumericFormat() const {
   if (!hasCoefficients()) return myRows == 1 && myCols == 1;
-  for (const auto& e : myCoefficients)
+  for (const auto& e : held())
     if (e->myRows != 1 || e->myCols != 1) return false;
   return true;
 }
@@ -632,7 +652,8 @@ bool MathMatrix::isWellDressed() const {
 // ---- sharing and calculation
 
 bool MathMatrix::isEmancipatedWithMaxRetainCount(std::uint32_t n) const {
-  for (const auto& e : myCoefficients)
+  // Values kept for entries are nobody else's.
+  for (const auto& e : deferredValues_ ? entries_ : held())
     if (!e->isEmancipatedWithMaxRetainCount(1)) return false;
   return retainCount() <= n;
 }
@@ -644,7 +665,7 @@ Ref<MathMatrix> MathMatrix::emancipateWithMaxRetainCount(std::uint32_t n) {
     Ref<MathMatrix> c = copyMatrix();
     return c->emancipateWithMaxRetainCount(1);
   }
-  for (auto& e : myCoefficients) {
+  for (auto& e : held()) {
     if (e->isEmancipatedWithMaxRetainCount(1)) continue;
     MathMatrix* held = e.get();
     Ref<MathMatrix> free = held->emancipateWithMaxRetainCount(1);
@@ -654,7 +675,7 @@ Ref<MathMatrix> MathMatrix::emancipateWithMaxRetainCount(std::uint32_t n) {
 }
 
 bool MathMatrix::isCalculated() const {
-  for (const auto& e : myCoefficients)
+  for (const auto& e : deferredValues_ ? entries_ : held())
     if (!e->isCalculated()) return false;
   return true;
 }
@@ -674,17 +695,21 @@ bool MathMatrix::isEqual(const ns::Object* other) const {
   if (hasCoefficients() != m.hasCoefficients()) return false;
   if (myValue != m.myValue) return false;
   if (!hasCoefficients()) return true;
-  if (myCoefficients.size() != m.myCoefficients.size()) return false;
-  const std::uint64_t size = myCoefficients.size();
+  if (held().size() != m.held().size()) return false;
+  const std::uint64_t size = held().size();
   for (std::uint64_t k = 0; k < size; ++k)
     if (!matrixAt(k)->isEqual(m.matrixAt(k))) return false;
   return true;
 }
 
 std::size_t MathMatrix::hash() const {
-  std::uint64_t h = hasCoefficients() ? myCoefficients.size() : 0;
-  if (hasCoefficients())
-    for (const auto& e : myCoefficients) h += e->hash();
+  const std::uint64_t n = hasCoefficients() ? heldCount() : 0;
+  std::uint64_t h = n;
+  // Values kept for scalar entries hash as those entries would.
+  if (n > 0 && deferredValues_)
+    for (std::uint64_t s = 0; s < n; ++s) h += valueHash(deferredValues_[s]);
+  else if (n > 0)
+    for (const auto& e : held()) h += e->hash();
   h += valueHash(myValue);
   if (h >= (1ull << 32)) h %= 0xFFFFFFFFull;
   return static_cast<std::size_t>(h);
@@ -709,9 +734,8 @@ std::int64_t MathMatrix::compareTo(const ns::Object* other) const {
 int MathMatrix::compareWithinTier(const MathMatrix& m) const {
   if (myHasArray != m.myHasArray) return myHasArray ? 1 : -1;
   if (!myHasArray) return sign(std::weak_order(myValue, m.myValue));
-  if (myCoefficients.size() != m.myCoefficients.size())
-    return myCoefficients.size() < m.myCoefficients.size() ? -1 : 1;
-  const std::uint64_t size = myCoefficients.size();
+  if (held().size() != m.held().size()) return held().size() < m.held().size() ? -1 : 1;
+  const std::uint64_t size = held().size();
   for (std::uint64_t k = 0; k < size; ++k) {
     const MathMatrix* a = matrixAt(k);
     const MathMatrix* b = m.matrixAt(k);
@@ -735,8 +759,8 @@ bool MathMatrix::strictlyAbove(const ns::Object* other, bool larger) const {
   if (isKindOfReceiverClass(other)) {
     const auto& m = static_cast<const MathMatrix&>(*other);
     if (!myHasArray && !m.myHasArray) return larger ? myValue > m.myValue : myValue < m.myValue;
-    if (myHasArray && m.myHasArray && myCoefficients.size() == m.myCoefficients.size()) {
-      for (std::uint64_t k = 0; k < myCoefficients.size(); ++k) {
+    if (myHasArray && m.myHasArray && held().size() == m.held().size()) {
+      for (std::uint64_t k = 0; k < held().size(); ++k) {
         const MathMatrix* e = matrixAt(k);
         if (!e || !(larger ? e->largerThan(m.matrixAt(k)) : e->smallerThan(m.matrixAt(k))))
           return false;
@@ -754,10 +778,10 @@ bool MathMatrix::weaklyAbove(const ns::Object* other, bool larger) const {
   const auto& m = static_cast<const MathMatrix&>(*other);
   if (myHasArray != m.myHasArray) return identityOrder;
   if (!myHasArray) return larger ? myValue >= m.myValue : myValue <= m.myValue;
-  const bool sameSize = larger ? myRows == m.rows() && myCols == m.columns()
-                               : myCoefficients.size() == m.myCoefficients.size();
+  const bool sameSize =
+      larger ? myRows == m.rows() && myCols == m.columns() : held().size() == m.held().size();
   if (!sameSize) return identityOrder;
-  for (std::uint64_t k = 0; k < myCoefficients.size(); ++k) {
+  for (std::uint64_t k = 0; k < held().size(); ++k) {
     const MathMatrix* e = matrixAt(k);
     const MathMatrix* f = m.matrixAt(k);
     if (!e || !(larger ? e->largerEqualThan(f) : e->smallerEqualThan(f))) return false;
@@ -789,6 +813,8 @@ Ref<ns::Object> MathMatrix::initWithCoder(ns::Coder& coder) {
   std::int8_t transposed = 0;
   std::int8_t regular = 1;
   ns::Class* cls = &MathMatrix::staticClass();
+  // The shape read below is not that of values kept so far.
+  discardEntries();
   if (version >= 1) {
     coder.decodeValues("IIdcc#", &myRows, &myCols, &myValue, &transposed, &regular, &cls);
   } else {
@@ -799,8 +825,7 @@ Ref<ns::Object> MathMatrix::initWithCoder(ns::Coder& coder) {
   myCoeffClass =
       cls && cls->isSubclassOf(MathMatrix::staticClass()) ? cls : &MathMatrix::staticClass();
   Ref<ns::Object> entries = coder.decodeObject();
-  myCoefficients.clear();
-  myHasArray = false;
+  discardEntries();
   if (!entries) return Ref<ns::Object>(this);
   auto* array = ns::as<ns::Array>(entries.get());
   if (!array)

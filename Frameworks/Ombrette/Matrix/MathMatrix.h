@@ -10,7 +10,9 @@
 // are ns::NotFound; lookups with it answer nothing, replacements do nothing.
 //
 // Entries are shared by reference: copy and setToMatrix share them, clone
-// and setToCopyOfMatrix duplicate them recursively. Arithmetic answers lazy
+// and setToCopyOfMatrix duplicate them recursively. A subclass may keep
+// scalar entries as plain values; their objects are made when anything
+// first reads the entries, so callers see the same matrix either way. Arithmetic answers lazy
 // operator matrices (calculated at once, keeping their operands); the X
 // operations answer plain, independent results or nothing.
 //
@@ -64,7 +66,7 @@ class MathMatrix : public TqRefCountObject, public Ordering {
   void setCoefficients(Entries entries);
   // The entry array as a platform array, null when there is none.
   ns::Ref<ns::Array> coefficients() const;
-  const Entries& entries() const { return myCoefficients; }
+  const Entries& entries() const { return held(); }
   // The entry array holds exactly rows x columns entries.
   bool hasCoefficients() const;
   // An entry array exists at all (complete or not).
@@ -255,7 +257,7 @@ class MathMatrix : public TqRefCountObject, public Ordering {
   void dropEntries();
   // Drops the entry array itself.
   void discardEntries() {
-    myCoefficients.clear();
+    dropEntries();
     myHasArray = false;
   }
   // A new instance of the entry class holding the value.
@@ -265,7 +267,29 @@ class MathMatrix : public TqRefCountObject, public Ordering {
   void reshapeSeen(std::uint32_t seenRows, std::uint32_t seenCols, At at);
   // The entry at a storage index, or null.
   MathMatrix* storedAt(std::uint64_t s) const {
-    return s < myCoefficients.size() ? myCoefficients[s].get() : nullptr;
+    const Entries& e = held();
+    return s < e.size() ? e[s].get() : nullptr;
+  }
+  // A subclass may keep its entries as plain values instead: rows x columns
+  // scalars of class MathMatrix, stored in the subclass and pointed to here.
+  // Their objects are made when something first needs them, through held().
+  const Entries& held() const {
+    if (deferredValues_) makeDeferredEntries();
+    return entries_;
+  }
+  Entries& held() {
+    if (deferredValues_) makeDeferredEntries();
+    return entries_;
+  }
+  void deferEntriesTo(const double* values) {
+    entries_.clear();
+    deferredValues_ = values;
+    myHasArray = true;
+  }
+  const double* deferredValues() const { return deferredValues_; }
+  // The entry count without making deferred entries.
+  std::uint64_t heldCount() const {
+    return deferredValues_ ? static_cast<std::uint64_t>(myRows) * myCols : entries_.size();
   }
   // Multiplies the value and every nested entry in place.
   void scaleInPlace(double factor);
@@ -277,11 +301,16 @@ class MathMatrix : public TqRefCountObject, public Ordering {
   std::uint32_t myRows = 1;
   std::uint32_t myCols = 1;
   double myValue = 1.0;
-  Entries myCoefficients;
   bool myHasArray = false;
   ns::Class* myCoeffClass = &MathMatrix::staticClass();
   bool myTransposed = false;
   bool myRegular = true;
   // The entry array last written to an archive.
   mutable ns::Ref<ns::Array> myArchivedEntries;
+
+ private:
+  void makeDeferredEntries() const;
+
+  mutable Entries entries_;
+  mutable const double* deferredValues_ = nullptr;
 };

@@ -51,7 +51,7 @@ Ref<MathMatrix> withExponent(const MathMatrix* operand, std::int32_t n) {
 
 void MathMatrix::scaleInPlace(double factor) {
   myValue *= factor;
-  for (auto& e : myCoefficients) e->scaleInPlace(factor);
+  for (auto& e : held()) e->scaleInPlace(factor);
 }
 
 Ref<MathMatrix> MathMatrix::scaleWith(double scalar) const {

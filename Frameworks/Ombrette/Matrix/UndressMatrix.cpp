@@ -41,7 +41,7 @@ void UndressMatrix::undressFrom(const MathMatrix& m) {
         for (std::uint32_t h = 0; h < block->rows(); ++h) {
           for (std::uint32_t l = 0; l < block->columns(); ++l) {
             const auto s = indexAt(i + h, j + l);
-            if (s < myCoefficients.size()) myCoefficients[s] = block->matrixAt(h + 1, l + 1);
+            if (s < held().size()) held()[s] = block->matrixAt(h + 1, l + 1);
           }
         }
       }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "Frameworks/Ombrette/Weight/EventOrder.h"
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 #include "Frameworks/TQFoundation/OrderedList.h"
 
@@ -11,28 +12,54 @@ EventTable::EventTable(const OrderedList& events) : sorted_(events.isSorted()) {
   const auto n = static_cast<std::size_t>(events.count());
   keyed_.resize(n);
   other_.resize(n);
-  std::vector<const MatrixEvent*> list(n);
-  std::uint32_t positions = 0;
+  // The list holds events only; anything else reads as an empty event.
+  const auto eventAt = [&events](std::size_t i) {
+    return ns::as<MatrixEvent>(events.objectAtIndex(i));
+  };
+  bool columns = true;
   for (std::size_t i = 0; i < n; ++i) {
-    // The list holds events only; anything else reads as an empty event.
-    const auto* e = ns::as<MatrixEvent>(events.objectAtIndex(i));
-    list[i] = e;
+    const MatrixEvent* e = eventAt(i);
+    columns = columns && (!e || e->columns() == 1);
+    widen(i, e ? e->rows() : 0, [e](std::uint32_t k) { return e ? e->doubleValueAt(k) : 0; });
     if (!e) continue;
     keyed_[i] = {e->coordinate(0), e->doubleValue()};
     other_[i] = e->coordinate(1);
-    positions = std::max(positions, e->rows());
   }
-  bounds_.assign(positions, Bounds{0, 0});
-  for (std::uint32_t k = 0; k < positions; ++k) {
-    Bounds& b = bounds_[k];
-    for (std::size_t i = 0; i < n; ++i) {
-      const double x = list[i] ? list[i]->doubleValueAt(k) : 0;
-      b.min = i == 0 ? x : std::min(b.min, x);
-      b.max = i == 0 ? x : std::max(b.max, x);
-    }
+  // Other shapes (from archives) read entries beyond their rows too.
+  for (std::size_t i = 0; !columns && i < n; ++i) {
+    const MatrixEvent* e = eventAt(i);
+    widen(i, 0, [e](std::uint32_t k) { return e ? e->doubleValueAt(k) : 0; });
   }
+  if (sorted_) index();
+}
 
-  if (!sorted_) return;
+EventTable::EventTable(const EventOrder& events, bool sorted) : sorted_(sorted) {
+  const std::size_t n = events.count();
+  keyed_.resize(n);
+  other_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    widen(i, events.rows(i), [&](std::uint32_t k) { return events.valueAt(i, k); });
+    keyed_[i] = {events.firstCoordinate(i), events.value(i)};
+    other_[i] = events.secondCoordinate(i);
+  }
+  if (sorted_) index();
+}
+
+template <class At>
+void EventTable::widen(std::size_t i, std::uint32_t rows, At at) {
+  // A column reads 0 beyond its rows, as every event before read at a
+  // position first seen here.
+  if (rows > bounds_.size()) bounds_.resize(rows, Bounds{0, 0});
+  for (std::uint32_t k = 0; k < bounds_.size(); ++k) {
+    const double x = at(k);
+    Bounds& b = bounds_[k];
+    b.min = i == 0 ? x : std::min(b.min, x);
+    b.max = i == 0 ? x : std::max(b.max, x);
+  }
+}
+
+void EventTable::index() {
+  const std::size_t n = keyed_.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (i > 0 && c0(i) == c0(i - 1)) continue;
     columnX_.push_back(c0(i));

@@ -24,11 +24,14 @@
 
 #include "Frameworks/TQFoundation/HugePageAllocator.h"
 
+class EventOrder;
 class OrderedList;
 
 class EventTable {
  public:
   explicit EventTable(const OrderedList& events);
+  // Of the numbers an order read, in its order, as of a list sorted or not.
+  EventTable(const EventOrder& events, bool sorted);
 
   std::int64_t count() const { return static_cast<std::int64_t>(keyed_.size()); }
   double c0(std::int64_t i) const {
@@ -135,6 +138,13 @@ class EventTable {
     double max;
   };
   static constexpr std::size_t Fanout = 16;
+
+  // Takes the coordinates at(k) of event i into the bounds of every
+  // position, with its rows as positions.
+  template <class At>
+  void widen(std::size_t i, std::uint32_t rows, At at);
+  // The columns and levels of a sorted list.
+  void index();
 
   // The run of consecutive events with the first coordinate of event k, by
   // the scans as written.

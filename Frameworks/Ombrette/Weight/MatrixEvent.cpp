@@ -1,6 +1,8 @@
 #include "Frameworks/Ombrette/Weight/MatrixEvent.h"
 
+#include <algorithm>
 #include <compare>
+#include <iterator>
 
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
@@ -19,14 +21,14 @@ NS_REGISTER_CLASS_WITH(MatrixEvent, MathMatrix, 0, [](ns::Class& c) {
 
 MatrixEvent::MatrixEvent() {
   myValue = 0;
-  setCoefficients(Entries{newEntry(0.0)});
+  deferEntriesTo(kept_);
 }
 
 MatrixEvent* MatrixEvent::initWithSpace(std::uint8_t space) { return setSpaceTo(space); }
 
 MatrixEvent* MatrixEvent::initWithSpaceAndValue(std::uint8_t space, double x) {
   initWithSpace(space);
-  for (auto& e : myCoefficients) e->setDoubleValue(x);
+  for (std::uint32_t k = 0; k < coordinateCount(); ++k) setCoordinate(k, x);
   return this;
 }
 
@@ -34,8 +36,7 @@ MatrixEvent* MatrixEvent::initFromPointerWithSpace(const double* values, std::ui
   initWithSpace(space);
   if (!values) return this;
   const auto n = static_cast<std::uint32_t>(dimension());
-  for (std::uint32_t k = 0; k < n && k < myCoefficients.size(); ++k)
-    myCoefficients[k]->setDoubleValue(values[k]);
+  for (std::uint32_t k = 0; k < n && k < coordinateCount(); ++k) setCoordinate(k, values[k]);
   return this;
 }
 
@@ -57,18 +58,40 @@ MatrixEvent* MatrixEvent::setSpaceAtTo(std::int64_t index, bool flag) {
   if (index < 0 || index >= IndexCount) return this;
   const auto bit = static_cast<std::uint8_t>(1u << index);
   const bool on = (mySpace & bit) != 0;
+  // Kept coordinates of a transposed event take the matrix's own way.
+  const bool kept = deferredValues() && !myTransposed;
   if (flag && !on) {
-    if (mySpace != 0) {
+    if (mySpace != 0 && kept) {
+      insertKeptCoordinate(static_cast<std::uint32_t>(dimensionAtIndex(index)));
+    } else if (mySpace != 0) {
       auto row = ns::make<MathMatrix>();
       row->initRowsColsAndValueWithCoefficients(1, 1, 0.0, true);
       MathMatrix::insertRowAt(row.get(), dimensionAtIndex(index) + 1);
     }
     mySpace |= bit;
   } else if (!flag && on) {
-    MathMatrix::removeRowAt(dimensionOfIndex(index));
+    if (kept)
+      removeKeptCoordinate(static_cast<std::uint32_t>(dimensionOfIndex(index) - 1));
+    else
+      MathMatrix::removeRowAt(dimensionOfIndex(index));
     mySpace &= static_cast<std::uint8_t>(~bit);
   }
   return this;
+}
+
+void MatrixEvent::insertKeptCoordinate(std::uint32_t position) {
+  // As insertRowAt: at most one past the last row, and never beyond room.
+  if (position > myRows || myRows >= IndexCount) return;
+  std::copy_backward(kept_ + position, kept_ + myRows, kept_ + myRows + 1);
+  kept_[position] = 0.0;
+  ++myRows;
+}
+
+void MatrixEvent::removeKeptCoordinate(std::uint32_t position) {
+  // As removeRowAt: an event keeps one row.
+  if (position >= myRows || myRows < 2) return;
+  std::copy(kept_ + position + 1, kept_ + myRows, kept_ + position);
+  --myRows;
 }
 
 MatrixEvent* MatrixEvent::setSpaceTo(std::uint8_t space) {
@@ -86,8 +109,15 @@ double MatrixEvent::doubleValueAtIndex(std::int32_t index) const {
 
 void MatrixEvent::setDoubleValueAtIndex(double v, std::int32_t index) {
   const std::int32_t n = dimensionOfIndex(index);
-  if (n < 1) return;
-  if (MathMatrix* e = storedAt(static_cast<std::uint32_t>(n - 1))) e->setDoubleValue(v);
+  if (n >= 1) setCoordinate(static_cast<std::uint32_t>(n - 1), v);
+}
+
+void MatrixEvent::setCoordinate(std::uint32_t k, double v) {
+  if (deferredValues()) {
+    if (k < coordinateCount()) kept_[k] = v;
+  } else if (MathMatrix* e = storedAt(k)) {
+    e->setDoubleValue(v);
+  }
 }
 
 std::vector<double> MatrixEvent::makePointer() const {
@@ -178,6 +208,10 @@ Ref<MathMatrix> MatrixEvent::simplexOfLineIn(const MatrixEvent* e) const {
 void MatrixEvent::assignCopyOf(const MathMatrix& src) {
   MathMatrix::assignCopyOf(src);
   if (const auto* e = ns::as<MatrixEvent>(&src)) {
+    if (e->deferredValues()) {
+      std::copy(std::begin(e->kept_), std::end(e->kept_), kept_);
+      deferEntriesTo(kept_);
+    }
     mySpace = e->mySpace;
     mySatellites = e->mySatellites ? ns::as<ns::Array>(e->mySatellites->mutableCopy()) : nullptr;
   }
@@ -267,7 +301,15 @@ bool MatrixEvent::isEqual(const ns::Object* other) const {
   if (other == this) return true;
   if (!isEventOfReceiverClass(other)) return false;
   const auto& e = static_cast<const MatrixEvent&>(*other);
-  if (e.mySpace != mySpace || !MathMatrix::isEqual(other)) return false;
+  if (e.mySpace != mySpace) return false;
+  if (deferredValues() && e.deferredValues()) {
+    // Scalar entries are equal when their values are.
+    if (myValue != e.myValue || coordinateCount() != e.coordinateCount()) return false;
+    for (std::uint32_t k = 0; k < coordinateCount(); ++k)
+      if (kept_[k] != e.kept_[k]) return false;
+  } else if (!MathMatrix::isEqual(other)) {
+    return false;
+  }
   const std::size_t mine = mySatellites ? mySatellites->count() : 0;
   const std::size_t theirs = e.mySatellites ? e.mySatellites->count() : 0;
   if (mine != theirs) return false;
@@ -280,10 +322,10 @@ bool MatrixEvent::isEqual(const ns::Object* other) const {
 std::size_t MatrixEvent::hash() const { return MathMatrix::hash() ^ mySpace; }
 
 int MatrixEvent::compareCoordinates(const MatrixEvent& e) const {
-  const std::size_t n = std::min(myCoefficients.size(), e.myCoefficients.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    const double a = myCoefficients[k]->doubleValue();
-    const double b = e.myCoefficients[k]->doubleValue();
+  const std::uint32_t n = std::min(coordinateCount(), e.coordinateCount());
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const double a = coordinate(k);
+    const double b = e.coordinate(k);
     if (a == b) continue;
     return a < b ? -1 : 1;
   }
@@ -307,14 +349,13 @@ bool MatrixEvent::largerEqualThan(const ns::Object* other) const {
 int MatrixEvent::compareWithinTier(const MathMatrix& m) const {
   const auto& e = static_cast<const MatrixEvent&>(m);
   if (mySpace != e.mySpace) return mySpace < e.mySpace ? -1 : 1;
-  const std::size_t n = std::min(myCoefficients.size(), e.myCoefficients.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto o =
-        std::weak_order(myCoefficients[k]->doubleValue(), e.myCoefficients[k]->doubleValue());
+  const std::uint32_t n = std::min(coordinateCount(), e.coordinateCount());
+  for (std::uint32_t k = 0; k < n; ++k) {
+    const auto o = std::weak_order(coordinate(k), e.coordinate(k));
     if (o != 0) return o < 0 ? -1 : 1;
   }
-  if (myCoefficients.size() != e.myCoefficients.size())
-    return myCoefficients.size() < e.myCoefficients.size() ? -1 : 1;
+  if (coordinateCount() != e.coordinateCount())
+    return coordinateCount() < e.coordinateCount() ? -1 : 1;
   return 0;
 }
 

@@ -8,6 +8,11 @@
 // Events order by space number first, then by their coordinates in
 // dimension order; values and satellites take no part in the order.
 // Satellites are events attached to this one (the notes behind an onset).
+//
+// The coordinates are kept as plain values inside the event until an entry
+// object is first asked for (entries, matrixAt, arithmetic, archiving);
+// from then on the entry objects hold them, as in any matrix. Weights hold
+// millions of events, and most are never seen as matrices.
 
 #include <vector>
 
@@ -49,9 +54,12 @@ class MatrixEvent : public MathMatrix, public SpaceProtocol {
   std::int32_t rowAt(std::int32_t index) const { return dimensionOfIndex(index); }
   // The coordinate at a dimension position (0 = first active dimension), fast.
   double coordinate(std::uint32_t k) const {
+    if (const double* kept = deferredValues()) return k < heldCount() ? kept[k] : 0;
     const MathMatrix* e = storedAt(k);
     return e ? e->doubleValue() : 0;
   }
+  // How many coordinates the event holds (its entry count).
+  std::uint32_t coordinateCount() const { return static_cast<std::uint32_t>(heldCount()); }
 
   ns::Array* satellites() const { return mySatellites.get(); }
   void setSatellites(ns::Array* satellites) { mySatellites = satellites; }
@@ -121,6 +129,15 @@ class MatrixEvent : public MathMatrix, public SpaceProtocol {
   int compareCoordinates(const MatrixEvent& e) const;
   bool isEventOfReceiverClass(const ns::Object* o) const { return isKindOfReceiverClass(o); }
 
+  // The coordinate at a position, kept or in its entry; nothing outside.
+  void setCoordinate(std::uint32_t k, double v);
+  // Inserts 0.0 before the 0-based position, or removes the coordinate
+  // there, as the row operations of a column would.
+  void insertKeptCoordinate(std::uint32_t position);
+  void removeKeptCoordinate(std::uint32_t position);
+
   std::uint8_t mySpace = 1;
   ns::Ref<ns::Array> mySatellites;
+  // The coordinates while no entry object was made (see above).
+  double kept_[IndexCount] = {};
 };

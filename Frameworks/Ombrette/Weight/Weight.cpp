@@ -1,11 +1,11 @@
 #include "Frameworks/Ombrette/Weight/Weight.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
+#include "Frameworks/Ombrette/Weight/EventIndex.h"
+#include "Frameworks/Ombrette/Weight/EventOrder.h"
 #include "Frameworks/Ombrette/Weight/EventTable.h"
 #include "Frameworks/TQFoundation/MatrixParameterText.h"
 #include "Frameworks/TQFoundation/Ordering.h"
@@ -97,24 +97,9 @@ NS_REGISTER_CLASS_WITH(Weight, ns::Object, 6, [](ns::Class& c) {
 struct Weight::Caches {
   std::uint64_t version = 0;  // the events' version they were made at
   std::unique_ptr<EventTable> table;
-  // The held events by the hash of their space, coordinates and value.
   bool indexed = false;
-  std::unordered_multimap<std::uint64_t, Ref<MatrixEvent>> index;
+  EventIndex index;
 };
-
-namespace {
-// Equal events (space, value and coordinates compared exactly) hash alike.
-std::uint64_t keyOf(const MatrixEvent& e) {
-  std::uint64_t h = e.space();
-  const auto mix = [&h](double v) {
-    // -0.0 + 0.0 is 0.0: the two zeros are equal and hash alike.
-    h ^= std::bit_cast<std::uint64_t>(v + 0.0) + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2);
-  };
-  mix(e.doubleValue());
-  for (const auto& c : e.entries()) mix(c ? c->doubleValue() : 0);
-  return h;
-}
-}  // namespace
 
 Weight::Weight()
     : myParameterTable(ns::Dictionary::mutableDictionary()),
@@ -122,7 +107,14 @@ Weight::Weight()
       myConverter(ns::make<StringConverter>()),
       myEventsVersion(std::make_shared<std::uint64_t>(0)) {}
 
-Weight::~Weight() = default;
+Weight::~Weight() {
+  // The list lets go first, so that the index, which holds the events in
+  // the order they were added (mostly the order they were made in), frees
+  // them: freeing memory in address order costs far less than in the order
+  // of the list.
+  myWeightEvents = nullptr;
+  myCaches = nullptr;
+}
 
 // ---- space
 
@@ -353,37 +345,73 @@ void Weight::eventsMayChange() {
   dropBoilDown();
 }
 
+namespace {
+// Takes the list's objects into the order given (old index at each position).
+void reorder(ns::Array& list, const std::vector<std::uint32_t>& order) {
+  EventOrder::permute(order,
+                      [&list](std::uint32_t i, std::uint32_t j) { list.swapObjectAtWith(i, j); });
+}
+}  // namespace
+
 void Weight::settle() const {
-  if (!myPending.empty()) {
-    // Each added event goes before the first held one not smaller than it,
-    // so among equal events the one added last comes first.
-    std::reverse(myPending.begin(), myPending.end());
-    std::stable_sort(myPending.begin(), myPending.end(),
-                     [](const Ref<MatrixEvent>& a, const Ref<MatrixEvent>& b) {
-                       return a->smallerThan(b.get());
-                     });
-    ns::Array& held = *myWeightEvents->myArray();
-    std::vector<Ref<ns::Object>> merged;
-    merged.reserve(held.count() + myPending.size());
-    auto h = held.items().begin();
-    const auto hEnd = held.items().end();
-    for (const Ref<MatrixEvent>& e : myPending) {
-      for (; h != hEnd; ++h) {
-        const Ordering* o = orderingOf(h->get());
-        if (!o || !o->smallerThan(e.get())) break;
-        merged.push_back(*h);
-      }
-      merged.emplace_back(e.get());
-    }
-    merged.insert(merged.end(), h, hEnd);
-    held.removeAllObjects();
-    for (const auto& o : merged) held.addObject(o.get());
-    myPending.clear();
-  }
+  if (!myPending.empty() && !mergeByCoordinates()) mergeByComparisons();
   if (myMeanPending) {
     myMeanWeight = meanOfEvents();
     myMeanPending = false;
   }
+}
+
+bool Weight::mergeByCoordinates() const {
+  ns::Array& held = *myWeightEvents->myArray();
+  auto order = EventOrder::of(held.items(), myPending);
+  if (!order) return false;
+  held.reserve(held.count() + myPending.size());
+  for (auto& e : myPending) {
+    held.addObject(e.get());
+    e = nullptr;
+  }
+  myPending.clear();
+  reorder(held, order->merge());
+  takeFrom(*order);
+  return true;
+}
+
+void Weight::takeMeanFrom(const EventOrder& order) const {
+  if (myMeanPending) {
+    myMeanWeight = order.mean();
+    myMeanPending = false;
+  }
+}
+
+void Weight::takeFrom(const EventOrder& order) const {
+  takeMeanFrom(order);
+  caches().table = std::make_unique<EventTable>(order, myWeightEvents->isSorted());
+}
+
+void Weight::mergeByComparisons() const {
+  // Each added event goes before the first held one not smaller than it,
+  // so among equal events the one added last comes first.
+  std::reverse(myPending.begin(), myPending.end());
+  std::stable_sort(
+      myPending.begin(), myPending.end(),
+      [](const Ref<MatrixEvent>& a, const Ref<MatrixEvent>& b) { return a->smallerThan(b.get()); });
+  ns::Array& held = *myWeightEvents->myArray();
+  std::vector<Ref<ns::Object>> merged;
+  merged.reserve(held.count() + myPending.size());
+  auto h = held.items().begin();
+  const auto hEnd = held.items().end();
+  for (const Ref<MatrixEvent>& e : myPending) {
+    for (; h != hEnd; ++h) {
+      const Ordering* o = orderingOf(h->get());
+      if (!o || !o->smallerThan(e.get())) break;
+      merged.push_back(*h);
+    }
+    merged.emplace_back(e.get());
+  }
+  merged.insert(merged.end(), h, hEnd);
+  held.removeAllObjects();
+  for (const auto& o : merged) held.addObject(o.get());
+  myPending.clear();
 }
 
 const OrderedList& Weight::events() const {
@@ -401,18 +429,13 @@ const EventTable& Weight::table() const {
 bool Weight::holdsEqual(const MatrixEvent& e) const {
   Caches& c = caches();
   if (!c.indexed) {
-    const auto add = [&c](ns::Object* o) {
-      if (auto* held = ns::as<MatrixEvent>(o))
-        c.index.emplace(keyOf(*held), Ref<MatrixEvent>(held));
-    };
-    for (const auto& o : myWeightEvents->myArray()->items()) add(o.get());
-    for (const auto& o : myPending) add(o.get());
+    c.index.reserve(count());
+    for (const auto& o : myWeightEvents->myArray()->items())
+      if (auto* held = ns::as<MatrixEvent>(o.get())) c.index.add(*held);
+    for (const auto& o : myPending) c.index.add(*o);
     c.indexed = true;
   }
-  const auto [from, to] = c.index.equal_range(keyOf(e));
-  for (auto i = from; i != to; ++i)
-    if (ns::isEqual(i->second.get(), &e)) return true;
-  return false;
+  return c.index.holdsEqual(e);
 }
 
 MatrixEvent* Weight::eventAt(std::uint32_t i) {
@@ -464,7 +487,7 @@ Weight* Weight::addEvent(ns::Object* object) {
   else if (!myWeightEvents->nx_addObject(own.get()))
     return nullptr;
   Caches& c = caches();
-  if (c.indexed) c.index.emplace(keyOf(*own), own);
+  if (c.indexed) c.index.add(*own);
   c.table = nullptr;
   const double v = own->doubleValue();
   myMinWeight = n == 0 ? v : std::min(myMinWeight, v);
@@ -487,8 +510,19 @@ Weight* Weight::removeEvent(const ns::Object* event) {
 }
 
 Weight* Weight::sort() {
-  settle();
-  if (!myWeightEvents->isSorted()) {
+  if (myWeightEvents->isSorted()) {
+    settle();
+    return this;
+  }
+  // Nothing waits in an unsorted list; a mean that does is of the list as it is.
+  ns::Array& list = *myWeightEvents->myArray();
+  if (auto order = EventOrder::of(list.items())) {
+    takeMeanFrom(*order);
+    reorder(list, order->sort());
+    myWeightEvents->sortDone();
+    takeFrom(*order);
+  } else {
+    settle();
     myWeightEvents->sort();
     caches().table = nullptr;
   }

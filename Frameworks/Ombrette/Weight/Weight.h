@@ -30,6 +30,7 @@
 #include "Platform/Foundation/Dictionary.h"
 #include "Platform/Foundation/String.h"
 
+class EventOrder;
 class EventTable;
 class StringConverter;
 
@@ -223,6 +224,13 @@ class Weight : public ns::Object, public SpaceProtocol {
   // Merges the events added to the sorted list since the last read and
   // brings a postponed mean up to date.
   void settle() const;
+  // The merge by the coordinates read once (false: not all are plain
+  // events), or by the events' own comparisons.
+  bool mergeByCoordinates() const;
+  void mergeByComparisons() const;
+  // A postponed mean, and the event table, from the numbers an order read.
+  void takeFrom(const EventOrder& order) const;
+  void takeMeanFrom(const EventOrder& order) const;
   double meanOfEvents() const;
   struct Caches;
   Caches& caches() const;
