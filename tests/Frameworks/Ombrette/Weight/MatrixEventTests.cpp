@@ -192,3 +192,45 @@ TEST(MatrixEvent, ArchiveRoundTrip) {
   EXPECT_TRUE(rm->isTransposed());
   EXPECT_EQ(values(*rm), values(*m));
 }
+
+TEST(MatrixEvent, CoordinatesKeptAsValuesAnswerAsEntryObjects) {
+  // Twins: one keeps its coordinates as values, the other has its entry
+  // objects made first; every step must leave them alike.
+  auto kept = event(3, {1.5, -0.0}, 2);
+  auto made = event(3, {1.5, -0.0}, 2);
+  made->entries();
+  const auto alike = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(kept->makePointer(), made->makePointer());
+    EXPECT_EQ(kept->rows(), made->rows());
+    EXPECT_EQ(kept->hash(), made->hash());
+    EXPECT_TRUE(kept->isEqual(made.get()));
+    EXPECT_EQ(kept->compareTo(made.get()), 0);
+    EXPECT_EQ(kept->clone()->hash(), made->clone()->hash());
+    EXPECT_EQ(ns::Archiver::archivedDataWithRootObject(kept->clone().get())->bytes(),
+              ns::Archiver::archivedDataWithRootObject(made->clone().get())->bytes());
+  };
+  alike("made");
+  for (std::uint8_t space : {11, 2, 0, 63, 1, 36}) {
+    kept = ns::as<MatrixEvent>(kept->clone());
+    made = ns::as<MatrixEvent>(made->clone());
+    made->entries();
+    kept->setSpaceTo(space);
+    made->setSpaceTo(space);
+    for (std::int32_t i = 0; i < 6; ++i) {
+      kept->setDoubleValueAtIndex(i * 0.5 + space, i);
+      made->setDoubleValueAtIndex(i * 0.5 + space, i);
+    }
+    alike("space");
+  }
+  // Once asked for, the entry objects hold the coordinates; a clone taken
+  // before keeps its own.
+  auto e = event(3, {1, 2});
+  auto before = ns::as<MatrixEvent>(e->clone());
+  e->matrixAt(2, 1)->setDoubleValue(9);
+  EXPECT_EQ(e->coordinate(1), 9);
+  EXPECT_EQ(e->doubleValueAtIndex(1), 9);
+  EXPECT_EQ(before->coordinate(1), 2);
+  EXPECT_FALSE(e->isEqual(before.get()));
+  EXPECT_GT(e->compareTo(before.get()), 0);
+}
