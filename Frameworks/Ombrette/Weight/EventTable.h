@@ -2,7 +2,8 @@
 // A weight's events as contiguous arrays, which is all that evaluation reads:
 // the first and second coordinate and the value of each event in list order,
 // the smallest and largest coordinate at each position, and whether the list
-// was sorted. Made from the list's own interface whenever the events change.
+// was sorted. Made from the list's own interface whenever the events change,
+// or from the numbers that sorting them has just read.
 //
 // The searches follow the evaluation rules' linear scans: up from lo while a
 // condition holds, down from hi - 1 while it holds. While the list was
