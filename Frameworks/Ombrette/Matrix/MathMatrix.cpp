@@ -453,8 +453,12 @@ void MathMatrix::modifyRowsTo(std::uint32_t n) {
     addRow();
     if (rows() == before) return;
   }
+  // A matrix whose rows follow something else (an event's space) may
+  // answer a removal without removing: stop there rather than loop.
   if (n > 0)
-    while (rows() > n && removeRowAt(rows())) {
+    while (rows() > n) {
+      const auto before = rows();
+      if (!removeRowAt(rows()) || rows() == before) return;
     }
 }
 

@@ -126,9 +126,11 @@ TEST_F(AspexaBundle, SectionsLoadOnceAndEveryPanelHidesAndClosesOnce) {
   EXPECT_TRUE(ax->makeArtiSpikes());
 
   run(*driver, "hideWindow:");
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->windowTitle().endsWith("Preferences") || w->windowTitle() == "Ornament Types")
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->windowTitle().endsWith("Preferences") || w->windowTitle() == "Ornament Types") {
       EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
+    }
+  }
   driver->closeOmbretteWindows();
   driver->closeOmbretteWindows();  // nothing left to close
   EXPECT_TRUE(panels.alerts.empty());

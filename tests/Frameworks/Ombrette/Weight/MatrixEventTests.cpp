@@ -49,6 +49,9 @@ TEST(MatrixEvent, NewEventAndItsSpace) {
   EXPECT_FALSE(x->insertRowAt(numeric({{1}}), 1));
   EXPECT_TRUE(x->removeRowAt(1));
   EXPECT_EQ(x->rows(), 2u);
+  // Asked for fewer rows, an event keeps those of its space and returns.
+  x->setRows(1);
+  EXPECT_EQ(x->makePointer(), (std::vector<double>{2, 2}));
 }
 
 TEST(MatrixEvent, ProjectionInjectionAlteration) {
