@@ -170,7 +170,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceWithName(
   const std::uint32_t* slots = onsetSlots.data();
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const std::string name = i == 0 ? "Score Info" : ns::format("Part %zu", i);
-    score->addValue(makeTrack(*tracks[i], name.c_str(), slots));
+    score->adoptValue(makeTrack(*tracks[i], name.c_str(), slots));
     slots += tracks[i]->size();
   }
   return score;
@@ -189,7 +189,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeTrack(const ns::MusicTrack& track,
   const std::span<const ns::MusicEvent> events = track.events();
   const auto valuesAt = [&](std::size_t i) {
     const ns::MusicEvent& event = events[i];
-    return valuesOf(event, onsetSlots ? reals_.numberAtSlot(onsetSlots[i])
+    return valuesOf(event, onsetSlots ? ns::Ref<ns::Object>(reals_.takeAtSlot(onsetSlots[i]))
                                       : reals_.numberFor(event.timeStamp / beatDivident, onsets_));
   };
   // An event's numbers are found while the one before is made, so that
@@ -203,13 +203,13 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeTrack(const ns::MusicTrack& track,
       if (const auto* note = events[i + lookAhead].as<ns::MIDINoteMessage>())
         reals_.prefetchValue(note->duration / beatDivident);
     }
-    const EventValues current = next;
+    EventValues current = std::move(next);
     if (i + 1 < events.size()) {
       next = valuesAt(i + 1);
-      for (const ns::Object* value : {next.onset, next.duration, next.release})
-        prefetchForWriting(value);
+      // Not the onset: its reference is taken already.
+      for (const ns::Object* value : {next.duration, next.release}) prefetchForWriting(value);
     }
-    list->addValue(makeEvent(events[i], nullptr, current));
+    list->adoptValue(makeEvent(events[i], nullptr, std::move(current)));
   }
   return list;
 }
@@ -221,8 +221,9 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
                    valuesOf(event, reals_.numberFor(event.timeStamp / beatDivident, onsets_)));
 }
 
-MSScoreReader::EventValues MSScoreReader::valuesOf(const ns::MusicEvent& event, ns::Number* onset) {
-  EventValues values{onset};
+MSScoreReader::EventValues MSScoreReader::valuesOf(const ns::MusicEvent& event,
+                                                   ns::Ref<ns::Object> onset) {
+  EventValues values{std::move(onset)};
   if (const std::optional<NoteRecord> note = noteOf(event)) {
     if (note->duration != 0)  // NaN counts as not 0
       values.duration = reals_.numberFor(note->duration / beatDivident, durations_);
@@ -238,7 +239,7 @@ MSScoreReader::EventValues MSScoreReader::valuesOf(const ns::MusicEvent& event, 
 }
 
 ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event, const char* name,
-                                                    const EventValues& values) {
+                                                    EventValues values) {
   const Models& m = models();
   const auto* noteMessage = event.as<ns::MIDINoteMessage>();
   const auto* channelMessage = event.as<ns::MIDIChannelMessage>();
@@ -256,7 +257,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event,
   pred->reserveValues(1 + (note ? 1 : 0) + velocity + (values.duration ? 1 : 0) +
                       (values.release ? 1 : 0) + (noteMessage ? 1 : 0) + (values.bpm ? 1 : 0) +
                       (meta ? 1 : 0));
-  addValue(*pred, m.onsetOf(tag), values.onset);
+  pred->adoptValue(SimplePredicate::likeTaking(m.onsetOf(tag), std::move(values.onset)));
   if (note) {
     addValue(*pred, *m.key, ScoreTreeModels::integer(note->key));
     if (velocity) addValue(*pred, *m.velocity, ScoreTreeModels::decimal(note->velocity));
@@ -273,7 +274,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event,
     value->setTag(meta->metaEventType);
     // Every data byte, zero bytes too: the text is the bytes decoded.
     value->setValueAtTo(0, ns::String::with(text.text));
-    pred->addValue(value);
+    pred->adoptValue(std::move(value));
   }
   return pred;
 }
@@ -290,8 +291,7 @@ void MSScoreReader::addValue(CompoundPredicate& list, const SimplePredicate& mod
                              ns::Object* value) {
   // Values are immutable, so the predicate takes a share of this one; the
   // value form permits every value.
-  ns::Ref<SimplePredicate> predicate = SimplePredicate::like(model, value);
   // Fresh children: appending without the duplicate scan gives the order of
   // insertion at each child's index.
-  list.addValue(predicate);
+  list.adoptValue(SimplePredicate::like(model, value));
 }

@@ -72,18 +72,19 @@ class MSScoreReader {
   // reals' slots when given, else looked up.
   ns::Ref<CompoundPredicate> makeTrack(const ns::MusicTrack& track, const char* name,
                                        const std::uint32_t* onsetSlots);
-  // The shared values of an event's predicate: the onset's number, a
-  // note's duration and release difference, a tempo; null where absent.
+  // The shared values of an event's predicate: a reference to the onset's
+  // number, a note's duration and release difference, a tempo; null where
+  // absent.
   struct EventValues {
-    ns::Object* onset = nullptr;
+    ns::Ref<ns::Object> onset;
     ns::Object* duration = nullptr;
     ns::Object* release = nullptr;
     ns::Object* bpm = nullptr;
   };
-  EventValues valuesOf(const ns::MusicEvent& event, ns::Number* onset);
+  EventValues valuesOf(const ns::MusicEvent& event, ns::Ref<ns::Object> onset);
   // The predicate of an event of those values.
   ns::Ref<CompoundPredicate> makeEvent(const ns::MusicEvent& event, const char* name,
-                                       const EventValues& values);
+                                       EventValues values);
   // A list predicate of the list form, named by the name when one is given.
   ns::Ref<CompoundPredicate> makeList(const ns::String* name) const;
   // A value predicate made like the model, of that (immutable) value,

@@ -88,14 +88,17 @@ std::vector<std::uint32_t> RealNumberTable::mergeRuns(std::span<const double> va
   }
   std::uint32_t winner = winners[1];
   winners = {};
-  // Values the table made before keep their numbers.
-  const bool madeBefore = !made_.empty();
+  // Room for every value distinct: reserved, not touched, so that the
+  // arrays never move while growing.
+  mergedKeys_.reserve(values.size());
+  mergedCounts_.reserve(values.size());
   const auto slotFor = [&](std::uint64_t key) {
-    if (merged_.empty() || merged_.back().key != key) {
-      const std::size_t found = madeBefore ? find(bitsOfKey(key)) : NotMade;
-      merged_.push_back({key, found == NotMade ? nullptr : made_[found].number});
+    if (mergedKeys_.empty() || mergedKeys_.back() != key) {
+      mergedKeys_.push_back(key);
+      mergedCounts_.push_back(0);
     }
-    return static_cast<std::uint32_t>(merged_.size() - 1);
+    ++mergedCounts_.back();
+    return static_cast<std::uint32_t>(mergedKeys_.size() - 1);
   };
   std::vector<std::uint32_t> slots(values.size());
   while (keys[winner] != usedUp) {
@@ -110,29 +113,55 @@ std::vector<std::uint32_t> RealNumberTable::mergeRuns(std::span<const double> va
     }
   }
   for (const std::size_t i : greatest) slots[i] = slotFor(usedUp);
+  mergedNumbers_.resize(mergedKeys_.size());
+  // Values the table made before keep their numbers.
+  if (!made_.empty()) {
+    for (std::size_t slot = 0; slot < mergedKeys_.size(); ++slot) {
+      const std::size_t found = find(bitsOfKey(mergedKeys_[slot]));
+      if (found != NotMade) mergedNumbers_[slot] = made_[found].number;
+    }
+  }
   return slots;
 }
 
 ns::Number* RealNumberTable::makeAtSlot(std::uint32_t slot) {
-  Merged& m = merged_[slot];
-  m.number = ns::Number::withDouble(std::bit_cast<double>(bitsOfKey(m.key)));
-  return m.number.get();
+  ns::Ref<ns::Number>& number = mergedNumbers_[slot];
+  number = ns::Number::withDouble(std::bit_cast<double>(bitsOfKey(mergedKeys_[slot])));
+  return number.get();
+}
+
+std::uint32_t RealNumberTable::pay(const ns::Number& number, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) number.retain();
+  return count | paid;
+}
+
+void RealNumberTable::giveBackPaid() noexcept {
+  for (std::size_t slot = 0; slot < mergedCounts_.size(); ++slot) {
+    const std::uint32_t count = mergedCounts_[slot];
+    if (count & paid)
+      for (std::uint32_t i = 0; i < (count & ~paid); ++i) mergedNumbers_[slot]->release();
+  }
 }
 
 ns::Ref<ns::Number>* RealNumberTable::mergedNumber(std::uint64_t bits) {
   const double value = std::bit_cast<double>(bits);
   const std::uint64_t key = orderKeyOf(value);
-  const auto at = std::lower_bound(merged_.begin(), merged_.end(), key,
-                                   [](const Merged& m, std::uint64_t k) { return m.key < k; });
-  if (at == merged_.end() || at->key != key) return nullptr;
-  if (!at->number) makeAtSlot(static_cast<std::uint32_t>(at - merged_.begin()));
-  return &at->number;
+  const auto at = std::lower_bound(mergedKeys_.begin(), mergedKeys_.end(), key);
+  if (at == mergedKeys_.end() || *at != key) return nullptr;
+  const auto slot = static_cast<std::uint32_t>(at - mergedKeys_.begin());
+  numberAtSlot(slot);
+  return &mergedNumbers_[slot];
 }
 
 void RealNumberTable::foldMerged() {
-  for (Merged& m : merged_)
-    if (m.number && find(bitsOfKey(m.key)) == NotMade) insert(bitsOfKey(m.key), m.number);
-  merged_ = {};
+  for (std::size_t slot = 0; slot < mergedKeys_.size(); ++slot) {
+    const std::uint64_t bits = bitsOfKey(mergedKeys_[slot]);
+    if (mergedNumbers_[slot] && find(bits) == NotMade) insert(bits, mergedNumbers_[slot]);
+  }
+  giveBackPaid();
+  mergedKeys_ = {};
+  mergedNumbers_ = {};
+  mergedCounts_ = {};
 }
 
 std::size_t RealNumberTable::find(std::uint64_t bits) const {

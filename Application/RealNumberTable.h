@@ -14,7 +14,8 @@
 // Values that come in runs, each ascending (the onsets of each track), are
 // better merged at once: mergeRuns sorts them into slots without a probe per
 // value, and a slot's number is made when it is first asked for, the same
-// number numberFor gives for that value then and later.
+// number numberFor gives for that value then and later; takeAtSlot hands
+// out a reference for each value of the slot.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,15 +41,37 @@ class RealNumberTable {
   // hold until the next merge.
   std::vector<std::uint32_t> mergeRuns(std::span<const double> values,
                                        std::span<const std::size_t> runEnds);
-  // Starts fetching what numberAtSlot and numberFor will read, for a lookup
+  // Starts fetching what takeAtSlot and numberFor will read, for a lookup
   // a few steps ahead.
-  void prefetchSlot(std::uint32_t slot) const { __builtin_prefetch(&merged_[slot]); }
+  void prefetchSlot(std::uint32_t slot) const {
+    __builtin_prefetch(&mergedNumbers_[slot], 1);
+    __builtin_prefetch(&mergedCounts_[slot], 1);
+    __builtin_prefetch(&mergedKeys_[slot]);
+  }
   void prefetchValue(double value) const;
   // The number of a slot's value, made the first time it is asked for.
   ns::Number* numberAtSlot(std::uint32_t slot) {
-    ns::Ref<ns::Number>& number = merged_[slot].number;
+    ns::Ref<ns::Number>& number = mergedNumbers_[slot];
     return number ? number.get() : makeAtSlot(slot);
   }
+  // A reference to it. The merge counted the values of each slot: the first
+  // take retains the number for all of them at once, so that the later ones
+  // do not touch the number, which is shared across the score and seldom in
+  // the caches by then. References not handed out are given back at the
+  // next merge or the table's end.
+  ns::Ref<ns::Number> takeAtSlot(std::uint32_t slot) {
+    ns::Number* number = numberAtSlot(slot);
+    std::uint32_t& count = mergedCounts_[slot];
+    if (!(count & paid)) count = pay(*number, count);
+    if (count == paid) return ns::Ref<ns::Number>(number);
+    --count;
+    return ns::Ref<ns::Number>::adopt(number);
+  }
+
+  RealNumberTable() = default;
+  RealNumberTable(const RealNumberTable&) = delete;
+  RealNumberTable& operator=(const RealNumberTable&) = delete;
+  ~RealNumberTable() { giveBackPaid(); }
 
  private:
   static constexpr std::size_t NotMade = ~std::size_t{0};
@@ -63,6 +86,14 @@ class RealNumberTable {
   // was not merged.
   ns::Ref<ns::Number>* mergedNumber(std::uint64_t bits);
   ns::Number* makeAtSlot(std::uint32_t slot);
+  // Marks a slot's count once its number holds a reference for each value
+  // not handed out yet.
+  static constexpr std::uint32_t paid = std::uint32_t{1} << 31;
+  // Retains the number for that many values; answers the count marked paid.
+  static std::uint32_t pay(const ns::Number& number, std::uint32_t count);
+  // Releases the references paid for values of the last merge that were
+  // never handed out.
+  void giveBackPaid() noexcept;
   // Keeps the numbers made from the merged slots in the table itself.
   void foldMerged();
 
@@ -76,11 +107,13 @@ class RealNumberTable {
   };
   std::vector<Made> made_;
   std::vector<Slot> slots_;  // a power of two long, at most half full
-  // The values of the last merge, ascending by their order key; a number
-  // that is in the table too is the same object in both.
-  struct Merged {
-    std::uint64_t key;
-    ns::Ref<ns::Number> number;
-  };
-  std::vector<Merged> merged_;
+  // The values of the last merge, ascending by their order key, their
+  // numbers (null until made; a number that is in the table too is the same
+  // object in both), and how many values of each were not handed out by
+  // takeAtSlot yet (marked paid once the number holds their references).
+  // Apart, so that the keys and counts are filled while merging and the
+  // numbers made at their final size once.
+  std::vector<std::uint64_t> mergedKeys_;
+  std::vector<ns::Ref<ns::Number>> mergedNumbers_;
+  std::vector<std::uint32_t> mergedCounts_;
 };

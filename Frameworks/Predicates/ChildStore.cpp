@@ -21,10 +21,11 @@ void ChildStore::reserve(std::size_t capacity) {
 }
 
 void ChildStore::push(ns::Object* object) {
-  if (size_ == capacity_) reserve(std::max<std::size_t>(4, 2 * std::size_t{capacity_}));
   object->retain();
-  items_[size_++] = object;
+  adopt(ns::Ref<ns::Object>::adopt(object));
 }
+
+void ChildStore::grow() { reserve(std::max<std::size_t>(4, 2 * std::size_t{capacity_})); }
 
 std::vector<ns::Ref<ns::Object>> ChildStore::take() {
   std::vector<ns::Ref<ns::Object>> taken;

@@ -23,11 +23,19 @@ class ChildStore {
   void reserve(std::size_t capacity);
   // Appends a share of the object (not null).
   void push(ns::Object* object);
+  // Appends the object (not null), taking over the caller's reference.
+  void adopt(ns::Ref<ns::Object> object) {
+    if (size_ == capacity_) grow();
+    items_[size_++] = object.leak();
+  }
   // The children as owning references, leaving the store empty.
   std::vector<ns::Ref<ns::Object>> take();
   void clear();
 
  private:
+  // Twice the room, four children at least.
+  void grow();
+
   ns::Object** items_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;

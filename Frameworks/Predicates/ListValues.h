@@ -32,6 +32,14 @@ class ListValues : public Base {
   ns::Array* values() const { return &list(); }
   // Appends without a duplicate check; nothing for a missing value.
   void addValue(ns::Object* value);
+  // Appends a fresh child (not null), taking over the caller's reference:
+  // builders of trees, saving a retain and a release per child.
+  void adoptValue(ns::Ref<GenericPredicate> child) {
+    if (myList_)
+      myList_->addObject(child.get());
+    else
+      myStore_.adopt(std::move(child));
+  }
   // Room for that many children, for builders that know how many come.
   void reserveValues(std::size_t count);
 

@@ -35,8 +35,9 @@ SimplePredicate::SimplePredicate() {
   takeEmptyName();
 }
 
-ns::Ref<SimplePredicate> SimplePredicate::like(const SimplePredicate& model, ns::Object* value) {
-  return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model, value));
+ns::Ref<SimplePredicate> SimplePredicate::likeTaking(const SimplePredicate& model,
+                                                     ns::Ref<ns::Object> value) {
+  return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model, std::move(value)));
 }
 
 ns::String* SimplePredicate::typeName() const {

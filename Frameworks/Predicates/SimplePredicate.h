@@ -20,7 +20,12 @@ class SimplePredicate final : public SingleValue<GenericPredicate> {
   // see GenericPredicate::Alike) holding a share of the value, which is
   // immutable (a text, a number, a fraction) and not null. Like setName0,
   // it asks no permission of the form (builders of trees).
-  static ns::Ref<SimplePredicate> like(const SimplePredicate& model, ns::Object* value);
+  static ns::Ref<SimplePredicate> like(const SimplePredicate& model, ns::Object* value) {
+    return likeTaking(model, ns::Ref<ns::Object>(value));
+  }
+  // The same, taking over the caller's reference to the value.
+  static ns::Ref<SimplePredicate> likeTaking(const SimplePredicate& model,
+                                             ns::Ref<ns::Object> value);
   // Ends a predicate that nothing else holds and that has its end tag, as
   // delete does, without its chain of destructors (see endReleased).
   static void endUnshared(SimplePredicate* predicate) noexcept {
@@ -40,8 +45,8 @@ class SimplePredicate final : public SingleValue<GenericPredicate> {
   ns::Ref<ns::Object> initWithCoder(ns::Coder& coder) override;
 
  private:
-  SimplePredicate(Alike alike, const SimplePredicate& model, ns::Object* value)
-      : SingleValue(alike, model, value) {
+  SimplePredicate(Alike alike, const SimplePredicate& model, ns::Ref<ns::Object> value)
+      : SingleValue(alike, model, std::move(value)) {
     setEndTag(endTagValue);
   }
 };

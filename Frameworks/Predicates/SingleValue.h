@@ -18,8 +18,8 @@ class SingleValue : public Base {
   // value; a template, so that only the bases that have such a constructor
   // need it.
   template <class Model>
-  SingleValue(GenericPredicate::Alike alike, const Model& model, ns::Object* value)
-      : Base(alike, model), myValue_(value) {}
+  SingleValue(GenericPredicate::Alike alike, const Model& model, ns::Ref<ns::Object> value)
+      : Base(alike, model), myValue_(std::move(value)) {}
 
   // The value object itself, readable or not.
   ns::Object* value() const { return myValue_.get(); }

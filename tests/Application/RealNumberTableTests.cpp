@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -135,10 +136,42 @@ TEST(RealNumberTable, MergedRunsShareTheNumbersOfTheirValues) {
     ASSERT_EQ(slots.size(), values.size());
     // Asked for from the last value to the first, so that a number is made
     // for a value other than the one it was merged first with.
-    for (std::size_t i = values.size(); i-- > 0;) check(values[i], table.numberAtSlot(slots[i]));
+    for (std::size_t i = values.size(); i-- > 0;)
+      check(values[i], table.takeAtSlot(slots[i]).get());
     for (double value : c.after) check(value, table.numberFor(value, at));
     // A second merge keeps the numbers the first one made.
     const std::vector<std::uint32_t> again = table.mergeRuns(values, ends);
-    for (std::size_t i = 0; i < values.size(); ++i) check(values[i], table.numberAtSlot(again[i]));
+    for (std::size_t i = 0; i < values.size(); ++i)
+      check(values[i], table.takeAtSlot(again[i]).get());
+  }
+}
+
+// A slot's number holds a reference for each value merged into it: taken
+// fewer times, the rest are given back when the table ends or merges again;
+// taken more often, each further one is a new reference. Either way every
+// reference handed out stays counted.
+TEST(RealNumberTable, ReferencesOfSlotsStayCounted) {
+  const std::vector<double> values = {0.5, 1, 1, 2};
+  const std::vector<std::size_t> ends = {1, 4};
+  for (const bool mergeAgain : {false, true}) {
+    for (std::size_t taken = 0; taken <= 4; ++taken) {
+      SCOPED_TRACE(std::to_string(taken) + (mergeAgain ? " taken, merged again" : " taken"));
+      std::vector<ns::Ref<ns::Number>> held;
+      {
+        RealNumberTable table;
+        const std::vector<std::uint32_t> slots = table.mergeRuns(values, ends);
+        // Made for a duration before any onset takes it: still counted.
+        RealNumberTable::Cursor at;
+        held.emplace_back(table.numberFor(1.0, at));
+        for (std::size_t i = 0; i < taken; ++i) held.push_back(table.takeAtSlot(slots[1]));
+        if (mergeAgain) {
+          table.mergeRuns(values, ends);
+          // Those held and the table's two: the first merge's are given back.
+          EXPECT_EQ(held.front()->retainCount(), taken + 3);
+        }
+      }
+      for (const auto& number : held) EXPECT_EQ(number->retainCount(), taken + 1);
+      EXPECT_EQ(held.front()->doubleValue(), 1.0);
+    }
   }
 }
