@@ -5,7 +5,7 @@
 // 1..7 falls back to the name test. The empty find text searches nothing.
 
 #include <cstdint>
-#include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "Frameworks/Predicates/CompoundPredicate.h"
@@ -29,7 +29,8 @@ class FindPredicateSpecification {
 const char* findTestSelector(int findWhat, int findHow);
 
 // A new list predicate named with the find text holding what the request
-// finds below the root and admits, or nothing when that is nothing.
+// finds below the root, save the kept-out predicates and any predicate that
+// holds one at any depth, or nothing when that is nothing.
 ns::Ref<CompoundPredicate> findPredicatesBelow(
     const GenericPredicate& root, const FindPredicateSpecification& request,
-    const std::function<bool(const GenericPredicate&)>& admits = {});
+    std::initializer_list<const GenericPredicate*> keptOut = {});

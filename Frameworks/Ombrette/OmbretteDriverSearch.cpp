@@ -15,7 +15,6 @@
 #include "Frameworks/TQAppKit/TQTableData.h"
 #include "Platform/AppKit/DocumentController.h"
 #include "Platform/AppKit/TableView.h"
-#include "Platform/Foundation/AddressTable.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/ScopeExit.h"
 
@@ -48,76 +47,6 @@ Object* subDocumentNumbered(int number) {
   }
   return nullptr;
 }
-
-// Whether a predicate is one of the targets or holds one at any depth; what
-// it learns of each predicate serves the next question. Most found
-// predicates are notes, lists of values: those are answered from their
-// children alone, without a record.
-class ReachTest {
- public:
-  explicit ReachTest(std::initializer_list<const GenericPredicate*> targets) : targets_(targets) {}
-
-  bool reaches(const GenericPredicate* start) {
-    if (isTarget(start)) return true;
-    if (!childMayHold(*start)) return false;
-    if (const std::int64_t known = known_.numberOf(start); known != Unknown) return known == Holds;
-    // Depth first without recursion; a predicate is entered once.
-    stack_.assign(1, {start, 0});
-    known_.setNumber(start, HoldsNot);
-    while (!stack_.empty()) {
-      Frame& top = stack_.back();
-      if (top.next == top.predicate->count()) {
-        stack_.pop_back();
-        continue;
-      }
-      const auto* child = ns::as<GenericPredicate>(
-          top.predicate->getValueAt(static_cast<std::uint32_t>(top.next++)));
-      if (!child || (!isTarget(child) && !mayHold(*child))) continue;
-      const std::int64_t known = known_.numberOf(child);
-      if (isTarget(child) || known == Holds) {
-        // Everything on the way down holds the child.
-        for (const Frame& f : stack_) known_.setNumber(f.predicate, Holds);
-        return true;
-      }
-      if (known == Unknown) {
-        known_.setNumber(child, HoldsNot);
-        stack_.push_back({child, 0});
-      }
-    }
-    return false;
-  }
-
- private:
-  static constexpr std::int64_t Unknown = ns::AddressTable::NoNumber;
-  static constexpr std::int64_t HoldsNot = 0;
-  static constexpr std::int64_t Holds = 1;
-  struct Frame {
-    const GenericPredicate* predicate;
-    std::uint64_t next;
-  };
-
-  bool isTarget(const GenericPredicate* p) const {
-    return std::find(targets_.begin(), targets_.end(), p) != targets_.end();
-  }
-  // Values (a single value that is no predicate) hold nothing: they are
-  // most of a score, so they are passed over without being remembered.
-  static bool mayHold(const GenericPredicate& p) {
-    const std::uint64_t n = p.count();
-    return n > 1 || (n == 1 && ns::as<GenericPredicate>(p.getValueAt(0)));
-  }
-  // Whether a child of p is a target or may hold one.
-  bool childMayHold(const GenericPredicate& p) const {
-    for (std::uint64_t i = 0; i < p.count(); ++i) {
-      const auto* child = ns::as<GenericPredicate>(p.getValueAt(static_cast<std::uint32_t>(i)));
-      if (child && (isTarget(child) || mayHold(*child))) return true;
-    }
-    return false;
-  }
-
-  std::vector<const GenericPredicate*> targets_;
-  ns::AddressTable known_;  // numbered Holds or HoldsNot
-  std::vector<Frame> stack_;
-};
 
 // The group's operations, which the find panel and scripts send by name.
 [[maybe_unused]] const bool registered = [] {
@@ -209,7 +138,5 @@ Ref<CompoundPredicate> OmbretteDriver::searchForPredicatesWithFindPredicateSpeci
   if (!top) return nullptr;
   // The result goes into the data's last-found list: nothing holding that
   // list may go into the result.
-  ReachTest own({ombretteData(), lastFoundPredicates()});
-  return findPredicatesBelow(*top, *specification,
-                             [&own](const GenericPredicate& p) { return !own.reaches(&p); });
+  return findPredicatesBelow(*top, *specification, {ombretteData(), lastFoundPredicates()});
 }

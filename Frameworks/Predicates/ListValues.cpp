@@ -236,7 +236,9 @@ bool ListValues<Base>::boolValueAt(std::uint32_t index) const {
 // Search: the direct children first, then each child's subtree in order.
 // The count is re-read at every step. A child without a value (a simple
 // predicate, an empty list) has nothing below it, so a list of such children
-// (a note) is not descended into, and not recorded in the run.
+// (a note) is not descended into, and not recorded in the run. Finding all
+// with an own test reads each list once, searching below each child as it
+// comes (the search keeps the answer's order); any other test reads it twice.
 
 template <class Base>
 GenericPredicate* ListValues<Base>::searchFirst(PredicateSearch& search,
@@ -261,17 +263,31 @@ GenericPredicate* ListValues<Base>::searchFirst(PredicateSearch& search,
 template <class Base>
 void ListValues<Base>::searchAll(PredicateSearch& search, std::int32_t levels) const {
   if (!search.argument() || levels == 0) return;
+  const std::int32_t next = PredicateSearch::below(levels);
+  // The list is recorded before the first child that has something below it
+  // is searched, in either walk, so both search the same subtrees.
+  PredicateSearch::Children found(search);
+  enum { Unasked, Entered, Refused } entry = Unasked;
+  const auto below = [&](const GenericPredicate& child) {
+    if (entry == Unasked) entry = search.enter(*this, levels) ? Entered : Refused;
+    if (entry == Entered) found.searchBelow(child, next);
+  };
+  const bool inOrder = search.walksInOrder();
   bool deeper = false;
   for (std::uint64_t i = 0; i < childCount(); ++i) {
     GenericPredicate* child = childAt(i);
     if (!child) continue;
-    if (search.matches(*child)) search.add(*child);
-    deeper = deeper || child->getValue();
+    if (search.matches(*child)) found.add(*child);
+    if (!child->getValue()) continue;
+    if (inOrder)
+      below(*child);
+    else
+      deeper = true;
   }
-  if (!deeper || !search.enter(*this, levels)) return;
-  const std::int32_t next = PredicateSearch::below(levels);
+  found.close();
+  if (!deeper) return;
   for (std::uint64_t i = 0; i < childCount(); ++i)
-    if (GenericPredicate* child = childAt(i)) child->searchAll(search, next);
+    if (GenericPredicate* child = childAt(i)) below(*child);
 }
 
 // Copy and notation.

@@ -23,6 +23,13 @@ class PredicateTest {
   bool isAnsweredBy(const GenericPredicate& candidate) const;
   // The test's answer for a candidate that answers it.
   bool passes(const GenericPredicate& candidate) const;
+  // Whether it is one of the classes' own tests, which only read.
+  bool changesNothing() const { return check_ != nullptr; }
+  // Whether the candidate answers the test and passes it; an own test in
+  // one call, as a search makes it for every predicate.
+  bool admits(const GenericPredicate& candidate) const {
+    return check_ ? check_(candidate, operand_) : isAnsweredBy(candidate) && passes(candidate);
+  }
 
   // The argument as the own tests read it.
   struct Operand {

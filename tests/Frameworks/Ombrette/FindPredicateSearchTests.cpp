@@ -86,7 +86,7 @@ TEST(FindPredicateSearch, WhatTheRequestAdmitsIsListedOnce) {
   const GenericPredicate* refused = ns::as<GenericPredicate>(part->getValueAt(1));
   Request r;
   r.text = "Note";
-  auto found = findPredicatesBelow(*s, r, [&](const GenericPredicate& p) { return &p != refused; });
+  auto found = findPredicatesBelow(*s, r, {refused});
   ASSERT_TRUE(found);
   EXPECT_EQ(found->count(), 2u);
   EXPECT_EQ(found->getValueAt(0), part->getValueAt(0));
@@ -113,4 +113,33 @@ TEST(FindPredicateSearch, EmptyTextOrNoMatchAnswersNothing) {
   EXPECT_EQ(findPredicatesBelow(*s, r), nullptr);
   r.text = "Score";  // the root itself is never found
   EXPECT_EQ(findPredicatesBelow(*s, r), nullptr);
+}
+
+TEST(FindPredicateSearch, WhatHoldsAKeptOutPredicateIsLeftOut) {
+  auto kept = listPredicate("Data", {valuePredicate("E", 0).get()});
+  auto holder = listPredicate("Note", {valuePredicate("E", 1).get(), kept.get()});
+  auto part1 = listPredicate("Part 1", {note(0, 60).get(), holder.get()});
+  auto part2 = listPredicate("Part 2", {note(2, 48).get()});
+  auto s = listPredicate("Score", {part1.get(), part2.get()});
+  auto elsewhere = listPredicate("Data");
+  const struct {
+    const char* text;
+    std::int32_t levels;
+    const GenericPredicate* keptOut;
+    std::size_t found;
+  } cases[] = {
+      {"Note", -2, kept.get(), 2},       // the walk meets it below a found note
+      {"Note", 2, kept.get(), 2},        // below the levels searched: still left out
+      {"Note", -2, elsewhere.get(), 3},  // in no found predicate
+      {"Data", -2, kept.get(), 0},       // found itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << ", " << c.levels << ", " << c.found);
+    Request r;
+    r.text = c.text;
+    r.levels = c.levels;
+    ns::Ref<CompoundPredicate> found = findPredicatesBelow(*s, r, {c.keptOut});
+    ASSERT_EQ(found ? found->count() : 0u, c.found);
+    if (found) EXPECT_EQ(found->indexOfValue(holder.get()), c.found == 3 ? 1u : ns::NotFound);
+  }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
+#include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Number.h"
 #include "PredicateTrees.h"
 
@@ -94,6 +98,12 @@ TEST(Search, PredicatesMetAgainAreListedOnce) {
     auto n = note(0, 60);
     return listPredicate("Score", {listPredicate("Part", {n.get(), n.get()}).get()});
   };
+  // Noting begins at the second note, which the test holds too.
+  const ns::Ref<CompoundPredicate> elsewhere = note(2, 64);
+  const auto heldElsewhereSecond = [&elsewhere] {
+    auto part = listPredicate("Part", {note(0, 60).get(), elsewhere.get()});
+    return listPredicate("Score", {part.get(), part.get()});
+  };
   const struct {
     const char* tree;
     ns::Ref<CompoundPredicate> root;
@@ -101,7 +111,8 @@ TEST(Search, PredicatesMetAgainAreListedOnce) {
     std::size_t notes;
   } cases[] = {{"a part held twice", twice(), -2, 2},
                {"a list searched again deeper", deeperLater(), 4, 1},
-               {"a note twice in its part", sameTwiceInOne(), -2, 1}};
+               {"a note twice in its part", sameTwiceInOne(), -2, 1},
+               {"a part held twice, its second note held elsewhere", heldElsewhereSecond(), -2, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tree);
     ns::Ref<ns::Array> found = c.root->getAllPredicatesOfNameInLevels(kNote, c.levels);
@@ -185,4 +196,99 @@ TEST(Search, TestsAreSentByName) {
   EXPECT_EQ(names(s->getAllPredicatesOfWithInLevels("hasPredicateAt:", ns::Number::withInt(1), 1)),
             "Part 1 Part 2");
   EXPECT_EQ(s->getFirstPredicateOfWith("noSuchTest:", kNote), nullptr);
+}
+
+namespace {
+
+// The name test under a selector of its own, so that searches send it
+// dynamically and read each list twice: the reading the one-pass walk of the
+// own tests must agree with, order included.
+bool isPredicateOfNameWhenSent(GenericPredicate& p, const ns::Object* name) {
+  return p.isPredicateOfName(name);
+}
+[[maybe_unused]] const bool sentByName = [] {
+  NS_OPERATION(GenericPredicate::staticClass(),
+               "isPredicateOfNameWhenSent:", &isPredicateOfNameWhenSent);
+  return true;
+}();
+
+std::vector<const ns::Object*> answer(const GenericPredicate& root, const char* test,
+                                      const char* name, std::int32_t levels) {
+  std::vector<const ns::Object*> out;
+  if (ns::Ref<ns::Array> found =
+          root.getAllPredicatesOfWithInLevels(test, ns::String::with(name), levels))
+    for (const auto& o : *found) out.push_back(o.get());
+  return out;
+}
+
+// Random trees that share lists and notes: each list takes fresh notes,
+// values or lists, or one made before (once or twice), so that predicates
+// are met again, deeper or shallower, and some are held by more than their
+// lists.
+ns::Ref<CompoundPredicate> sharingTree(std::mt19937& random,
+                                       std::vector<ns::Ref<CompoundPredicate>>& made, int depth) {
+  static constexpr const char* kNames[] = {"Note", "Part", "E"};
+  auto list = listPredicate(kNames[random() % 3]);
+  const int children = static_cast<int>(random() % 5);
+  for (int i = 0; i < children; ++i) {
+    const unsigned kind = random() % 6;
+    if (kind == 0 && !made.empty()) {
+      list->addValue(made[random() % made.size()].get());
+    } else if (kind == 1 && depth > 0) {
+      auto child = sharingTree(random, made, depth - 1);
+      list->addValue(child.get());
+      if (random() % 2) list->addValue(child.get());
+    } else if (kind == 2) {
+      list->addValue(valuePredicate(kNames[random() % 3], i).get());
+    } else {
+      list->addValue(note(i, 60).get());
+    }
+  }
+  if (random() % 3 == 0) made.push_back(list);
+  return list;
+}
+
+}  // namespace
+
+TEST(Search, OwnTestsFindWhatTheSentTestFindsInItsOrder) {
+  std::mt19937 random(37);
+  for (int tree = 0; tree < 200; ++tree) {
+    std::vector<ns::Ref<CompoundPredicate>> made;
+    const ns::Ref<CompoundPredicate> root = sharingTree(random, made, 4);
+    if (tree % 2) made.clear();  // half the shared lists held by the tree alone
+    for (const char* name : {"Note", "Part", "E"})
+      for (std::int32_t levels : {-2, 1, 2, 3, 5}) {
+        SCOPED_TRACE(testing::Message() << "tree " << tree << ", " << name << ", " << levels);
+        EXPECT_EQ(answer(*root, "isPredicateOfName:", name, levels),
+                  answer(*root, "isPredicateOfNameWhenSent:", name, levels));
+      }
+  }
+}
+
+TEST(Search, OwnTestsAgreeWithTheSentTestOnTreesThatHoldThemselves) {
+  auto loop = listPredicate("Note", {note(0, 60).get()});
+  auto middle = listPredicate("Part", {loop.get(), note(1, 62).get()});
+  loop->addValue(loop);
+  loop->addValue(middle);
+  for (std::int32_t levels : {-2, 1, 2, 4, 9})
+    for (const char* name : {"Note", "Part", "E"}) {
+      SCOPED_TRACE(testing::Message() << name << ", " << levels);
+      EXPECT_EQ(answer(*middle, "isPredicateOfName:", name, levels),
+                answer(*middle, "isPredicateOfNameWhenSent:", name, levels));
+    }
+  loop->removeValue(loop);  // break the cycles the test made
+  loop->removeValue(middle);
+}
+
+TEST(Search, NotesMetAgainFarApartInMemoryAreListedOnce) {
+  // Found predicates held elsewhere too are noted; lying far apart, in
+  // storage between them, they are noted in a table rather than by bits.
+  auto first = note(0, 60);
+  std::vector<ns::Ref<CompoundPredicate>> between;
+  for (int i = 0; i < 20000; ++i) between.push_back(listPredicate("Filler"));
+  auto last = note(1, 62);
+  auto part = listPredicate("Part", {first.get(), last.get(), first.get()});
+  auto s = listPredicate("Score", {part.get(), part.get()});
+  EXPECT_EQ(answer(*s, "isPredicateOfName:", "Note", -2),
+            (std::vector<const ns::Object*>{first.get(), last.get()}));
 }
