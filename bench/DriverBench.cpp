@@ -3,7 +3,8 @@
 // score, then a cascade search for the onsets in that result; per search and
 // per predicate of the score. Beside them the same search written by hand,
 // a walk over the tree comparing names into a vector (the floor of any
-// search over these objects). Then filling the import table from 10^4
+// search over these objects), over the same tree, and the two in turns with
+// the median ratio of their times. Then filling the import table from 10^4
 // found notes, alone and with the offscreen table view's reload, beside a
 // QStandardItemModel given the same texts.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "Frameworks/Ombrette/FindPredicatesWindowController.h"
@@ -94,9 +97,18 @@ struct Setting {
   FindPredicatesWindowController& panel() { return *driver->findPredicatesWindowController(); }
 };
 
+// One score for the searches and the walk alike: a tree built after another
+// was freed lies differently in memory, which alone moves the figures.
+Setting& shared(std::int64_t n) {
+  static Setting* setting = nullptr;
+  if (!setting) setting = new Setting(n);
+  return *setting;
+}
+
 void BM_Search(benchmark::State& state) {
-  Setting s(state.range(0));
+  Setting& s = shared(state.range(0));
   s.panel().setFindString("Note");
+  s.panel().setCascadeSearch(false);
   for (auto _ : state) {
     Ref<CompoundPredicate> found =
         s.driver->searchForPredicatesWithFindPredicateSpecification(&s.panel());
@@ -106,8 +118,9 @@ void BM_Search(benchmark::State& state) {
 }
 
 void BM_CascadeSearch(benchmark::State& state) {
-  Setting s(state.range(0));
+  Setting& s = shared(state.range(0));
   s.panel().setFindString("Note");
+  s.panel().setCascadeSearch(false);
   s.driver->doSearchWithFindPredicateSpecification(&s.panel());
   s.panel().setFindString("E");
   s.panel().setCascadeSearch(true);
@@ -131,7 +144,7 @@ void walk(const GenericPredicate& p, const std::string& name,
 }
 
 void BM_SearchByHand(benchmark::State& state) {
-  Setting s(state.range(0));
+  Setting& s = shared(state.range(0));
   const std::string name = "Note";
   for (auto _ : state) {
     std::vector<const GenericPredicate*> found;
@@ -141,7 +154,54 @@ void BM_SearchByHand(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The search (its result freed, as when the next replaces it) and the walk
+// by hand in turns, so that both meet the same load on the shared machine:
+// the time is the search's; the counters give the walk's per run and the
+// median of the runs' ratios. The second argument 1 searches again, the
+// notes held by the last result too; 0 after "New", held by their parts
+// alone.
+void BM_SearchBesideWalk(benchmark::State& state) {
+  Setting& s = shared(state.range(0));
+  s.panel().setFindString("Note");
+  s.panel().setCascadeSearch(false);
+  if (state.range(1))
+    s.driver->doSearchWithFindPredicateSpecification(&s.panel());
+  else
+    s.driver->initSearchWithFindPredicateSpecification(&s.panel());
+  const std::string name = "Note";
+  using Clock = std::chrono::steady_clock;
+  double walked = 0;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    {
+      Ref<CompoundPredicate> found =
+          s.driver->searchForPredicatesWithFindPredicateSpecification(&s.panel());
+      benchmark::DoNotOptimize(found.get());
+    }
+    const auto searched = Clock::now();
+    {
+      std::vector<const GenericPredicate*> found;
+      walk(*s.scorePredicate, name, found);
+      benchmark::DoNotOptimize(found.data());
+    }
+    const std::chrono::duration<double> search = searched - start;
+    const std::chrono::duration<double> byHand = Clock::now() - searched;
+    state.SetIterationTime(search.count());
+    walked += byHand.count();
+    ratios.push_back(search / byHand);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["walk_ms"] = 1e3 * walked / static_cast<double>(state.iterations());
+  state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+
 BENCHMARK(BM_Search)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchBesideWalk)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CascadeSearch)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchByHand)->Arg(100000)->Unit(benchmark::kMillisecond);
 
