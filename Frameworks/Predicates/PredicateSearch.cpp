@@ -38,11 +38,11 @@ void PredicateSearch::searchBelow(std::int32_t levels) {
   offersAll_ = walksInOrder() && levels < 0;
   root_->searchAll(*this, levels);
   // The walk has moved on from most of what it found: each is fetched a few
-  // steps before its count is read.
+  // steps before its count is read, and written when the answer takes it.
   constexpr std::size_t ahead = 8;
   for (runAt_ = 0; runAt_ < runs_.size(); ++runAt_)
     for (foundAt_ = runs_[runAt_].begin; foundAt_ < runs_[runAt_].end; ++foundAt_) {
-      if (foundAt_ + ahead < found_.size()) __builtin_prefetch(found_[foundAt_ + ahead]);
+      if (foundAt_ + ahead < found_.size()) __builtin_prefetch(found_[foundAt_ + ahead], 1);
       handOn(*found_[foundAt_]);
     }
   runs_.clear();
@@ -55,6 +55,11 @@ void PredicateSearch::watchFor(std::vector<const GenericPredicate*> watched) {
   const auto [first, last] = std::minmax_element(watched_.begin(), watched_.end(), std::less<>());
   watchedFirst_ = *first;
   watchedLast_ = *last;
+}
+
+void PredicateSearch::lookAt(const GenericPredicate& candidate) {
+  metWatched_ =
+      metWatched_ || std::find(watched_.begin(), watched_.end(), &candidate) != watched_.end();
 }
 
 void PredicateSearch::Children::takePlace() {

@@ -18,7 +18,6 @@
 // lists are read twice, children first, and what it finds is handed on at
 // once.
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -57,8 +56,8 @@ class PredicateSearch {
   bool matches(const GenericPredicate& candidate) {
     // Nearly every candidate lies outside the watched predicates' span.
     if (std::less_equal<>()(watchedFirst_, &candidate) &&
-        std::less_equal<>()(&candidate, watchedLast_) && !metWatched_)
-      metWatched_ = std::find(watched_.begin(), watched_.end(), &candidate) != watched_.end();
+        std::less_equal<>()(&candidate, watchedLast_))
+      lookAt(candidate);
     return test_.admits(candidate);
   }
   // Whether the subtree below the node is still to be searched with that
@@ -149,6 +148,8 @@ class PredicateSearch {
     std::size_t end = 0;
   };
 
+  // Notes whether the candidate is one of the watched.
+  void lookAt(const GenericPredicate& candidate);
   // Hands a found predicate on unless it was handed on already.
   void handOn(GenericPredicate& found);
   // Notes everything handed on before noting began.

@@ -140,6 +140,8 @@ TEST(FindPredicateSearch, WhatHoldsAKeptOutPredicateIsLeftOut) {
     r.levels = c.levels;
     ns::Ref<CompoundPredicate> found = findPredicatesBelow(*s, r, {c.keptOut});
     ASSERT_EQ(found ? found->count() : 0u, c.found);
-    if (found) EXPECT_EQ(found->indexOfValue(holder.get()), c.found == 3 ? 1u : ns::NotFound);
+    if (found) {
+      EXPECT_EQ(found->indexOfValue(holder.get()), c.found == 3 ? 1u : ns::NotFound);
+    }
   }
 }
