@@ -75,12 +75,19 @@ void ChildStore::clear() {
   ns::Object** const items = items_;
   const std::uint32_t size = size_;
   for (std::uint32_t i = 0; i < size; ++i) {
+    // Its count first, further ahead; the cells after it only for a child
+    // this store alone holds: a list that shares its children (a search's
+    // answer) just counts them down.
+    if (i + 2 * ahead < size) __builtin_prefetch(items[i + 2 * ahead], 1);
     if (i + ahead < size) {
-      const auto* next = reinterpret_cast<const char*>(items[i + ahead]);
-      // Unrolled: as a loop, the eight cost some thirty instructions a
-      // child, as many as ending a plain one.
+      const ns::Object* next = items[i + ahead];
+      if (next->retainCount() == 1) {
+        const auto* bytes = reinterpret_cast<const char*>(next);
+        // Unrolled: as a loop, the seven cost some thirty instructions a
+        // child, as many as ending a plain one.
 #pragma GCC unroll 8
-      for (int line = 0; line < neighbourhood; ++line) __builtin_prefetch(next + 64 * line, 1);
+        for (int line = 1; line < neighbourhood; ++line) __builtin_prefetch(bytes + 64 * line, 1);
+      }
     }
     releaseChild(items[i]);
   }
