@@ -13,7 +13,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "Frameworks/Ombrette/FindPredicatesWindowController.h"
@@ -155,9 +155,10 @@ void BM_SearchByHand(benchmark::State& state) {
 }
 
 // The search (its result freed, as when the next replaces it) and the walk
-// by hand in turns, so that both meet the same load on the shared machine:
-// the time is the search's; the counters give the walk's per run and the
-// median of the runs' ratios. The second argument 1 searches again, the
+// by hand in turns, so that both meet the same load on the shared machine,
+// each timed by the thread's CPU clock, which a preempted run does not
+// advance: the time is the search's; the counters give the walk's per run
+// and the median of the runs' ratios. The second argument 1 searches again, the
 // notes held by the last result too; 0 after "New", held by their parts
 // alone.
 void BM_SearchBesideWalk(benchmark::State& state) {
@@ -169,26 +170,30 @@ void BM_SearchBesideWalk(benchmark::State& state) {
   else
     s.driver->initSearchWithFindPredicateSpecification(&s.panel());
   const std::string name = "Note";
-  using Clock = std::chrono::steady_clock;
+  const auto cpuSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
   double walked = 0;
   std::vector<double> ratios;
   for (auto _ : state) {
-    const auto start = Clock::now();
+    const double start = cpuSeconds();
     {
       Ref<CompoundPredicate> found =
           s.driver->searchForPredicatesWithFindPredicateSpecification(&s.panel());
       benchmark::DoNotOptimize(found.get());
     }
-    const auto searched = Clock::now();
+    const double searched = cpuSeconds();
     {
       std::vector<const GenericPredicate*> found;
       walk(*s.scorePredicate, name, found);
       benchmark::DoNotOptimize(found.data());
     }
-    const std::chrono::duration<double> search = searched - start;
-    const std::chrono::duration<double> byHand = Clock::now() - searched;
-    state.SetIterationTime(search.count());
-    walked += byHand.count();
+    const double search = searched - start;
+    const double byHand = cpuSeconds() - searched;
+    state.SetIterationTime(search);
+    walked += byHand;
     ratios.push_back(search / byHand);
   }
   std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
