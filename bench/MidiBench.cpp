@@ -24,7 +24,7 @@
 
 #include "Application/MSScoreReader.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
-#include "Frameworks/Predicates/PredicateStorage.h"
+#include "Platform/Foundation/ObjectPool.h"
 #include "Platform/MusicSequence/MusicSequence.h"
 #include "bench/BestOfFive.h"
 #include "bench/EighthNotes.h"
@@ -50,11 +50,11 @@ void report(benchmark::State& state, const smf::Bytes& bytes, double ourSeconds)
   state.counters["vs_smf"] = smfSeconds(bytes) / ourSeconds;
 }
 
-// Heap bytes in use, counting predicates by the cells they hold rather than
-// by the blocks their storage keeps.
+// Heap bytes in use, counting objects by the cells they hold rather than by
+// the blocks their pool keeps.
 std::size_t heapInUse() {
   const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd - PredicateStorage::bytesOfBlocks() + PredicateStorage::bytesInUse();
+  return m.uordblks + m.hblkhd - ns::ObjectPool::bytesOfBlocks() + ns::ObjectPool::bytesInUse();
 }
 
 ns::Ref<CompoundPredicate> import(const smf::Bytes& bytes) {

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "Frameworks/Predicates/CompoundPredicate.h"
-#include "Frameworks/Predicates/PredicateStorage.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/Exception.h"
 
@@ -13,9 +12,9 @@ void ChildStore::reserve(std::size_t capacity) {
   if (capacity > std::numeric_limits<std::uint32_t>::max())
     ns::Exception::raise(ns::RangeException, "a list of more than 2^32 - 1 children");
   auto** items =
-      static_cast<ns::Object**>(PredicateStorage::allocate(capacity * sizeof(ns::Object*)));
+      static_cast<ns::Object**>(ns::ObjectPool::allocate(capacity * sizeof(ns::Object*)));
   std::copy_n(items_, size_, items);
-  if (items_) PredicateStorage::release(items_, capacity_ * sizeof(ns::Object*));
+  if (items_) ns::ObjectPool::release(items_, capacity_ * sizeof(ns::Object*));
   items_ = items;
   capacity_ = static_cast<std::uint32_t>(capacity);
 }
@@ -92,7 +91,7 @@ void ChildStore::clear() {
     releaseChild(items[i]);
   }
   size_ = 0;
-  if (items_) PredicateStorage::release(items_, capacity_ * sizeof(ns::Object*));
+  if (items_) ns::ObjectPool::release(items_, capacity_ * sizeof(ns::Object*));
   items_ = nullptr;
   capacity_ = 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The children of a list predicate until they are asked for as an array:
-// owning references in one cell of PredicateStorage, so that a note's list
+// owning references in one cell of ns::ObjectPool, so that a note's list
 // costs one small cell rather than an array object and its heap buffer.
 // Appending, reading by index and handing the children over are all it does.
 

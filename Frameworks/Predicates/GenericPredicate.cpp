@@ -567,5 +567,3 @@ void bindInterface(ns::Class& c) {
 }
 
 }  // namespace
-static_assert(alignof(GenericPredicate) <= 8,
-              "PredicateStorage hands out cells aligned to 8 bytes");

@@ -31,7 +31,6 @@
 #include <type_traits>
 
 #include "Frameworks/Predicates/PredicateProtocol.h"
-#include "Frameworks/Predicates/PredicateStorage.h"
 #include "Platform/Foundation/Class.h"
 #include "Platform/Foundation/Dictionary.h"
 
@@ -49,12 +48,6 @@ class GenericPredicate : public PredicateProtocol {
   // Inline, so that freeing a tree of plain predicates (ChildStore) makes no
   // call for it. Without a body: see endReleased.
   ~GenericPredicate() override = default;
-
-  // Predicates and forms live in PredicateStorage.
-  static void* operator new(std::size_t size) { return PredicateStorage::allocate(size); }
-  static void operator delete(void* cell, std::size_t size) noexcept {
-    PredicateStorage::release(cell, size);
-  }
 
   // Outside the interface.
   std::int64_t tag() const { return myHeading_->tag; }
@@ -323,7 +316,7 @@ class GenericPredicate : public PredicateProtocol {
   friend class PredicateTest;
 
   // The name, form and tag: what predicates made alike have in common. They
-  // share one record (from PredicateStorage), so that a predicate holds no
+  // share one record (from ns::ObjectPool), so that a predicate holds no
   // more than its table pointer, count and flags, this record and its value
   // or list. A shared record is copied before it changes. A form that is its
   // own form keeps no form in its record (myFormIsSelf_).
@@ -333,9 +326,9 @@ class GenericPredicate : public PredicateProtocol {
     ns::Ref<GenericForm> form;
     std::int64_t tag = 0;
 
-    static void* operator new(std::size_t size) { return PredicateStorage::allocate(size); }
+    static void* operator new(std::size_t size) { return ns::ObjectPool::allocate(size); }
     static void operator delete(void* cell, std::size_t size) noexcept {
-      PredicateStorage::release(cell, size);
+      ns::ObjectPool::release(cell, size);
     }
   };
   // An owning reference to a heading.

@@ -12,7 +12,7 @@
 // at an object destroyed while others still reference it, and at a class
 // tree that disagrees with the C++ classes. For clang, a raw pointer taken
 // from a temporary Ref is bound to its life, so keeping one warns
-// (-Wdangling).
+// (-Wdangling). Objects made with new live in ObjectPool's cells.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +23,8 @@
 #include <utility>
 #include <vector>
 
-#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
-#define NS_CHECKED_RUNTIME 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NS_CHECKED_RUNTIME 1
-#endif
-#endif
+#include "Platform/Foundation/CheckedRuntime.h"
+#include "Platform/Foundation/ObjectPool.h"
 
 #if defined(__clang__)
 #define NS_LIFETIME_BOUND [[clang::lifetimebound]]
@@ -159,6 +154,18 @@ class Object {
     if (refCount_ > 1) destroyedWhileReferenced();
 #endif
     if (weaklyReferenced_) forgetWeakReferences();
+  }
+
+  static void* operator new(std::size_t size) { return ObjectPool::allocate(size); }
+  static void operator delete(void* cell, std::size_t size) noexcept {
+    ObjectPool::release(cell, size);
+  }
+  // Objects aligned beyond 16 bytes come from the heap.
+  static void* operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+  }
+  static void operator delete(void* p, std::size_t, std::align_val_t alignment) noexcept {
+    ::operator delete(p, alignment);
   }
 
   void retain() const {

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Frameworks/Predicates/CompoundForm.h"
 #include "Frameworks/Predicates/CompoundPredicate.h"
-#include "Frameworks/Predicates/PredicateStorage.h"
 #include "Frameworks/Predicates/SimpleForm.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
+#include "Platform/Foundation/ObjectPool.h"
 
 namespace {
 
@@ -28,10 +27,10 @@ ns::Ref<CompoundPredicate> noteList(int notes) {
 
 }  // namespace
 
-TEST(PredicateStorage, APredicateKeptOutlivesItsTreeWhileOthersReuseTheCells) {
+TEST(PredicateCells, APredicateKeptOutlivesItsTreeWhileOthersReuseTheCells) {
   CompoundForm::listForm();  // the shared forms live for the run
   SimpleForm::valueForm();
-  const std::size_t before = PredicateStorage::bytesInUse();
+  const std::size_t before = ns::ObjectPool::bytesInUse();
   ns::Ref<CompoundPredicate> tree = noteList(1000);
   ns::Ref<GenericPredicate> kept = ns::as<GenericPredicate>(tree->getValueAt(500));
   tree = nullptr;
@@ -45,10 +44,10 @@ TEST(PredicateStorage, APredicateKeptOutlivesItsTreeWhileOthersReuseTheCells) {
 
   more.clear();
   kept = nullptr;
-  EXPECT_EQ(PredicateStorage::bytesInUse(), before);
+  EXPECT_EQ(ns::ObjectPool::bytesInUse(), before);
 }
 
-TEST(PredicateStorage, FreeingATreeDropsEachShareOnceAndKeepsWhatOthersHold) {
+TEST(PredicateCells, FreeingATreeDropsEachShareOnceAndKeepsWhatOthersHold) {
   ns::Ref<CompoundPredicate> tree = noteList(3);
   auto* first = ns::as<CompoundPredicate>(tree->getValueAt(0));
   ns::Ref<GenericPredicate> keptLeaf = ns::as<GenericPredicate>(first->getValueAt(0));
@@ -77,18 +76,4 @@ TEST(PredicateStorage, FreeingATreeDropsEachShareOnceAndKeepsWhatOthersHold) {
   ASSERT_NE(survivor, nullptr);
   EXPECT_EQ(survivor->retainCount(), 1u);
   EXPECT_STREQ(survivor->getFirstPredicateOfNameString("Note 1")->nameString(), "Note 1");
-}
-
-TEST(PredicateStorage, CellsOfEverySizeAreDistinctAndLargeOnesComeFromTheHeap) {
-  std::vector<std::pair<void*, std::size_t>> cells;
-  for (std::size_t size : {8u, 24u, 72u, 72u, 200u, 256u, 257u, 4096u}) {
-    void* cell = PredicateStorage::allocate(size);
-    std::memset(cell, static_cast<int>(size & 0xFF), size);
-    cells.emplace_back(cell, size);
-  }
-  for (const auto& [cell, size] : cells) {
-    const auto* bytes = static_cast<const unsigned char*>(cell);
-    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], size & 0xFF) << size;
-  }
-  for (const auto& [cell, size] : cells) PredicateStorage::release(cell, size);
 }
