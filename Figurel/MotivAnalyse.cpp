@@ -1,9 +1,8 @@
 #include "Figurel/MotivAnalyse.h"
 
-#include <algorithm>
 #include <vector>
 
-#include "Figurel/TranslationGroups.h"
+#include "Figurel/MotivTones.h"
 #include "Platform/Foundation/Binding.h"
 
 using ns::Ref;
@@ -25,19 +24,6 @@ void sortByOnset(ns::Array& tones) {
   });
 }
 
-// A motif's tones come in the operation melody's order: most often already
-// by onset, or (under the retrograde) falling, which reversing sorts.
-void sortByOnsetStably(std::vector<EHTon*>& tones) {
-  auto earlier = [](const EHTon* x, const EHTon* y) { return x->e() < y->e(); };
-  if (std::is_sorted(tones.begin(), tones.end(), earlier)) return;
-  if (std::adjacent_find(tones.begin(), tones.end(), [&](const EHTon* x, const EHTon* y) {
-        return !earlier(y, x);
-      }) == tones.end())
-    std::reverse(tones.begin(), tones.end());
-  else
-    std::stable_sort(tones.begin(), tones.end(), earlier);
-}
-
 figurel::Points pointsOf(const Melodie* melody) {
   figurel::Points points;
   const std::int64_t n = melody ? melody->count() : 0;
@@ -50,10 +36,12 @@ figurel::Points pointsOf(const Melodie* melody) {
   return points;
 }
 
-std::vector<EHTon*> rootsOf(const Melodie* melody) {
-  std::vector<EHTon*> roots;
-  for (std::int64_t i = 0; melody && i < melody->count(); ++i)
-    roots.push_back(root(melody->tonAt(i)));
+figurel::RootTones rootsOf(const Melodie* melody) {
+  figurel::RootTones roots;
+  for (std::int64_t i = 0; melody && i < melody->count(); ++i) {
+    roots.tones.emplace_back(root(melody->tonAt(i)));
+    roots.onsets.push_back(roots.tones.back()->e());
+  }
   return roots;
 }
 
@@ -114,53 +102,24 @@ void MotivAnalyse::calculateVersion2() {
   if (!melodies_) calculateMelodies();
   const Melodie* compare = compareMelodie();
   const figurel::Points comparePoints = pointsOf(compare);
-  const std::vector<EHTon*> compareRoots = rootsOf(compare);
-  std::vector<figurel::TranslationGroups> groups;
-  std::vector<std::vector<EHTon*>> roots;
-  groups.reserve(static_cast<std::size_t>(operationsCount_));
+  auto tones = ns::make<figurel::MotivTones>(rootsOf(compare));
+  for (std::int32_t i = 0; i < operationsCount_; ++i) {
+    const std::int32_t p = operation_[i];
+    tones->addOperation(rootsOf(melodieForOperationNr(i)),
+                        figurel::TranslationGroups(pointsOf(melodieForOperationNr(i)),
+                                                   comparePoints, skipsDiagonal(p),
+                                                   static_cast<std::size_t>(minimumMotifSize(p))));
+  }
+  // The old motifs stay until the groups are found: a grouping that raises loses nothing.
+  motive_ = nullptr;
   auto result = ns::Array::mutableArray(static_cast<std::size_t>(operationsCount_));
   for (std::int32_t i = 0; i < operationsCount_; ++i) {
-    const std::int32_t p = operation_[i];
-    groups.emplace_back(pointsOf(melodieForOperationNr(i)), comparePoints, skipsDiagonal(p),
-                        static_cast<std::size_t>(minimumMotifSize(p)));
-    roots.push_back(rootsOf(melodieForOperationNr(i)));
-    result->addObject(ns::Array::mutableArray(groups.back().count()).get());
-  }
-  std::vector<EHTon*> urbild, bild;
-  urbild.reserve(std::max(roots.front().size(), compareRoots.size()));
-  bild.reserve(urbild.capacity());
-  // The old motifs go only now, their lists' large blocks before the many
-  // small objects: a large block freed after these would make the allocator
-  // merge every one, which the new motifs would then split again. The block
-  // of oldMotifs itself goes at the end.
-  std::vector<ns::Ref<ns::Object>> oldMotifs;
-  if (motive_) {
-    std::size_t total = 0;
-    for (const auto& list : *motive_) total += static_cast<ns::Array*>(list.get())->count();
-    oldMotifs.reserve(total);
-    for (const auto& list : *motive_)
-      for (const auto& motif : *static_cast<ns::Array*>(list.get())) oldMotifs.push_back(motif);
-    motive_ = nullptr;
-    oldMotifs.clear();
-  }
-
-  for (std::int32_t i = 0; i < operationsCount_; ++i) {
-    const std::int32_t p = operation_[i];
-    auto* list = static_cast<ns::Array*>(result->objectAtIndex(static_cast<std::size_t>(i)));
-    const figurel::TranslationGroups& motifs = groups[static_cast<std::size_t>(i)];
-    for (std::size_t g = 0; g < motifs.count(); ++g) {
-      urbild.clear();
-      bild.clear();
-      for (const auto [j, k] : motifs.pairs(g)) {
-        urbild.push_back(roots[i][j]);
-        bild.push_back(compareRoots[k]);
-      }
-      sortByOnsetStably(urbild);
-      sortByOnsetStably(bild);
-      list->addObject(MotivRelation::motivRelationWithUrbildBildTransformation(
-                          Melodie::melodieWithTones(urbild), Melodie::melodieWithTones(bild), p)
-                          .get());
-    }
+    const auto operation = static_cast<std::uint32_t>(i);
+    std::vector<Ref<ns::Object>> motifs(tones->groupCount(operation));
+    for (std::size_t g = 0; g < motifs.size(); ++g)
+      motifs[g] =
+          ns::make<MotivRelation>(tones, operation, static_cast<std::uint32_t>(g), operation_[i]);
+    result->addObject(ns::make<ns::Array>(std::move(motifs), true).get());
   }
   motive_ = result;
 }

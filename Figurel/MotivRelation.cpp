@@ -1,5 +1,7 @@
 #include "Figurel/MotivRelation.h"
 
+#include <tuple>
+
 #include "Figurel/TypedFormat.h"
 #include "Platform/Foundation/Binding.h"
 #include "Platform/Foundation/Coder.h"
@@ -27,8 +29,15 @@ MotivRelation* MotivRelation::initWithUrbildBildTransformation(Melodie* urbild, 
   NS_PARAMETER_ASSERT(urbild && bild);
   urbild_ = urbild;
   bild_ = bild;
+  tones_ = nullptr;
   transformation_ = transformation;
   return this;
+}
+
+void MotivRelation::formMelodies() const {
+  std::tie(urbild_, bild_) = tones_->melodies(operation_, group_);
+  // The comparison's tones go with the last relation that needed them.
+  tones_ = nullptr;
 }
 
 Ref<MotivRelation> MotivRelation::motivRelationWithUrbildBildTransformation(
@@ -44,8 +53,8 @@ const char* MotivRelation::transformationString(std::int32_t code) {
 }
 
 std::string MotivRelation::descriptionWithLocale(const ns::Dictionary* table) const {
-  const FormatArgument args[] = {FormatArgument::text(urbild_->descriptionWithLocale(table)),
-                                 FormatArgument::text(bild_->descriptionWithLocale(table)),
+  const FormatArgument args[] = {FormatArgument::text(urbild()->descriptionWithLocale(table)),
+                                 FormatArgument::text(bild()->descriptionWithLocale(table)),
                                  FormatArgument::text(transformationString()),
                                  FormatArgument::real(augmentationFactor())};
   return figurel::formatTyped(
@@ -55,16 +64,16 @@ std::string MotivRelation::descriptionWithLocale(const ns::Dictionary* table) co
 }
 
 std::string MotivRelation::lispDescriptionEvaluable(bool evaluable) const {
-  const FormatArgument args[] = {FormatArgument::text(urbild_->lispDescriptionEvaluable(evaluable)),
-                                 FormatArgument::text(bild_->lispDescriptionEvaluable(evaluable)),
-                                 FormatArgument::text(transformationString()),
-                                 FormatArgument::real(augmentationFactor())};
+  const FormatArgument args[] = {
+      FormatArgument::text(urbild()->lispDescriptionEvaluable(evaluable)),
+      FormatArgument::text(bild()->lispDescriptionEvaluable(evaluable)),
+      FormatArgument::text(transformationString()), FormatArgument::real(augmentationFactor())};
   return figurel::formatTyped(evaluable ? "(list %@ %@ (quote %@) %f)" : "(%@ %@ %@ %f)", args);
 }
 
 void MotivRelation::encodeWithCoder(ns::Coder& coder) const {
-  coder.encodeObject(urbild_.get());
-  coder.encodeObject(bild_.get());
+  coder.encodeObject(urbild());
+  coder.encodeObject(bild());
   coder.encodeValue("i", transformation_);
 }
 
@@ -75,6 +84,7 @@ Ref<ns::Object> MotivRelation::initWithCoder(ns::Coder& coder) {
     ns::Exception::raise(ns::ArchiverArchiveInconsistency, "a MotivRelation without melodies");
   urbild_ = urbild;
   bild_ = bild;
+  tones_ = nullptr;
   transformation_ = coder.decodeValue<std::int32_t>("i");
   return Ref<ns::Object>(this);
 }

@@ -126,6 +126,46 @@ TEST(MotivAnalyse, MotifsHoldTheRootTonesOfBothMelodies) {
   EXPECT_EQ(r->bild()->tonAt(2), compare->tonAt(2));
 }
 
+// A motif's melodies are formed when first asked for: they must still hold
+// the tones, in the order of the calculation, after the analysis and the
+// melody have gone or the tones were changed in place.
+TEST(MotivAnalyse, MotifsFormedLaterMatchThoseFormedAtOnce) {
+  const char* text = "0,60 1,62 2,60 3,62 4,61 5,63 6,61";
+  auto original = parse(text);
+  auto early = MotivAnalyse::analyse(original);
+  auto late = MotivAnalyse::analyse(original);
+  // Nothing but its motifs holds this melody.
+  const Ref<ns::Array> orphans(MotivAnalyse::analyse(parse(text))->motive());
+  auto each = [](const ns::Array& motifs, auto f) {
+    for (const auto& list : motifs)
+      for (const auto& r : *static_cast<ns::Array*>(list.get()))
+        f(*static_cast<MotivRelation*>(r.get()));
+  };
+  std::vector<std::string> orphanTexts, texts;
+  each(*orphans, [&](const MotivRelation& r) { orphanTexts.push_back(relation(&r)); });
+  each(*early->motive(), [&](const MotivRelation& r) { texts.push_back(relation(&r)); });
+  EXPECT_EQ(orphanTexts, texts);
+  ASSERT_GT(texts.size(), 3u);
+
+  std::vector<std::int64_t> counts, formedCounts;
+  each(*late->motive(), [&](const MotivRelation& r) { counts.push_back(r.count()); });
+  auto identities = [&](const ns::Array& motifs) {
+    std::vector<std::vector<const EHTon*>> out;
+    each(motifs, [&](const MotivRelation& r) {
+      std::vector<const EHTon*>& tones = out.emplace_back();
+      for (const Melodie* m : {r.urbild(), r.bild()})
+        for (std::int64_t i = 0; i < m->count(); ++i) tones.push_back(m->tonAt(i));
+    });
+    return out;
+  };
+  const auto expected = identities(*early->motive());
+  // Negates every onset of the very tones the motifs hold.
+  original->krebs();
+  EXPECT_EQ(identities(*late->motive()), expected);
+  each(*late->motive(), [&](const MotivRelation& r) { formedCounts.push_back(r.count()); });
+  EXPECT_EQ(counts, formedCounts);
+}
+
 // Melodies shaped as inputs vary: close tones; chords and repeated tones
 // (equal onsets, equal tones); onsets in ticks over a keyboard, whose
 // translations spread far; a longer line; and coordinates at both ends of the
