@@ -27,7 +27,9 @@ class ObjectPool {
     if (pooled && size <= largestCell) {
       const std::size_t c = classOf(size);
       if (FreeCell* cell = state_.free[c]) {
-        state_.free[c] = cell->next;
+        // Freed cells are seldom in the caches by the time they are reused:
+        // fetching the next one now saves waiting for it on the next call.
+        __builtin_prefetch(state_.free[c] = cell->next, 1);
         return cell;
       }
     }
