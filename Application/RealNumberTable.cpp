@@ -44,6 +44,12 @@ ns::Number* RealNumberTable::numberFor(double value, Cursor& cursor) {
   return made_[cursor.last_].number.get();
 }
 
+void RealNumberTable::prefetchSlot(std::uint32_t slot) const {
+  __builtin_prefetch(&mergedNumbers_[slot], 1);
+  __builtin_prefetch(&mergedCounts_[slot], 1);
+  __builtin_prefetch(&mergedKeys_[slot]);
+}
+
 void RealNumberTable::prefetchValue(double value) const {
   if (!slots_.empty())
     __builtin_prefetch(&slots_[slotOf(std::bit_cast<std::uint64_t>(value), slots_.size())]);

@@ -42,12 +42,9 @@ class RealNumberTable {
   std::vector<std::uint32_t> mergeRuns(std::span<const double> values,
                                        std::span<const std::size_t> runEnds);
   // Starts fetching what takeAtSlot and numberFor will read, for a lookup
-  // a few steps ahead.
-  void prefetchSlot(std::uint32_t slot) const {
-    __builtin_prefetch(&mergedNumbers_[slot], 1);
-    __builtin_prefetch(&mergedCounts_[slot], 1);
-    __builtin_prefetch(&mergedKeys_[slot]);
-  }
+  // a few steps ahead. Out of line: inline, the compiler takes a function
+  // of prefetches alone for one without effect and drops its calls.
+  void prefetchSlot(std::uint32_t slot) const;
   void prefetchValue(double value) const;
   // The number of a slot's value, made the first time it is asked for.
   ns::Number* numberAtSlot(std::uint32_t slot) {
