@@ -187,15 +187,20 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeTrack(const ns::MusicTrack& track,
   list->setNameString(name ? name : "Part");
   list->reserveValues(track.size());
   const std::span<const ns::MusicEvent> events = track.events();
-  const auto valuesAt = [&](std::size_t i) {
+  const auto findValues = [&](std::size_t i, EventValues& values) {
     const ns::MusicEvent& event = events[i];
-    return valuesOf(event, onsetSlots ? ns::Ref<ns::Object>(reals_.takeAtSlot(onsetSlots[i]))
-                                      : reals_.numberFor(event.timeStamp / beatDivident, onsets_));
+    findValuesOf(event,
+                 onsetSlots ? ns::Ref<ns::Object>(reals_.takeAtSlot(onsetSlots[i]))
+                            : reals_.numberFor(event.timeStamp / beatDivident, onsets_),
+                 values);
   };
   // An event's numbers are found while the one before is made, so that
   // fetching them (shared by notes all over the score, out of the caches)
-  // overlaps that work.
-  EventValues next = events.empty() ? EventValues{} : valuesAt(0);
+  // overlaps that work. They are found in place, not copied: a copy read
+  // wider than it was written waits for every store before it, and the
+  // stores to a new tree's cells wait for memory.
+  EventValues values[2];
+  if (!events.empty()) findValues(0, values[0]);
   for (std::size_t i = 0; i < events.size(); ++i) {
     // Further ahead, the table's entries those numbers are found in.
     if (i + lookAhead < events.size()) {
@@ -203,9 +208,10 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeTrack(const ns::MusicTrack& track,
       if (const auto* note = events[i + lookAhead].as<ns::MIDINoteMessage>())
         reals_.prefetchValue(note->duration / beatDivident);
     }
-    EventValues current = std::move(next);
+    EventValues& current = values[i & 1];
     if (i + 1 < events.size()) {
-      next = valuesAt(i + 1);
+      EventValues& next = values[(i + 1) & 1];
+      findValues(i + 1, next);
       // Not the onset: its reference is taken already.
       for (const ns::Object* value : {next.duration, next.release}) prefetchForWriting(value);
     }
@@ -217,13 +223,14 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeTrack(const ns::MusicTrack& track,
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
     const ns::MusicEventIterator& iterator, const char* name) {
   const ns::MusicEvent& event = iterator.eventInfo();
-  return makeEvent(event, name,
-                   valuesOf(event, reals_.numberFor(event.timeStamp / beatDivident, onsets_)));
+  EventValues values;
+  findValuesOf(event, reals_.numberFor(event.timeStamp / beatDivident, onsets_), values);
+  return makeEvent(event, name, std::move(values));
 }
 
-MSScoreReader::EventValues MSScoreReader::valuesOf(const ns::MusicEvent& event,
-                                                   ns::Ref<ns::Object> onset) {
-  EventValues values{std::move(onset)};
+void MSScoreReader::findValuesOf(const ns::MusicEvent& event, ns::Ref<ns::Object> onset,
+                                 EventValues& values) {
+  values = EventValues{std::move(onset)};
   if (const std::optional<NoteRecord> note = noteOf(event)) {
     if (note->duration != 0)  // NaN counts as not 0
       values.duration = reals_.numberFor(note->duration / beatDivident, durations_);
@@ -235,11 +242,10 @@ MSScoreReader::EventValues MSScoreReader::valuesOf(const ns::MusicEvent& event,
   }
   if (const auto* tempo = event.as<ns::ExtendedTempoEvent>())
     values.bpm = reals_.numberFor(tempo->bpm, tempi_);
-  return values;
 }
 
 ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event, const char* name,
-                                                    EventValues values) {
+                                                    EventValues&& values) {
   const Models& m = models();
   const auto* noteMessage = event.as<ns::MIDINoteMessage>();
   const auto* channelMessage = event.as<ns::MIDIChannelMessage>();

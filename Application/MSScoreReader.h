@@ -81,10 +81,11 @@ class MSScoreReader {
     ns::Object* release = nullptr;
     ns::Object* bpm = nullptr;
   };
-  EventValues valuesOf(const ns::MusicEvent& event, ns::Ref<ns::Object> onset);
-  // The predicate of an event of those values.
+  // Sets values to those of the event, of that onset.
+  void findValuesOf(const ns::MusicEvent& event, ns::Ref<ns::Object> onset, EventValues& values);
+  // The predicate of an event of those values, which it takes.
   ns::Ref<CompoundPredicate> makeEvent(const ns::MusicEvent& event, const char* name,
-                                       EventValues values);
+                                       EventValues&& values);
   // A list predicate of the list form, named by the name when one is given.
   ns::Ref<CompoundPredicate> makeList(const ns::String* name) const;
   // A value predicate made like the model, of that (immutable) value,
