@@ -17,12 +17,7 @@ bool earlier(const MusicNote& a, const MusicNote& b) { return a.timeTag() < b.ti
 void MusicPart::sortNotes() {
   if (inOrder_) return;  // scores are mostly read in time order already
   inOrder_ = true;
-  const std::size_t n = notes_.size();
-  std::vector<MusicNote> all;
-  all.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) all.push_back(std::move(notes_[i]));
-  std::stable_sort(all.begin(), all.end(), earlier);
-  for (std::size_t i = 0; i < n; ++i) notes_[i] = std::move(all[i]);
+  notes_.stableSort(earlier);
   endsKnown_ = false;
 }
 
@@ -78,24 +73,17 @@ void MusicPart::combineNotes() {
 void MusicPart::dropJoinedNoteOffs() {
   // The ends left keep their order; each moves up by the noteOffs dropped
   // before it.
-  std::size_t kept = 0, left = 0, dropped = 0;
+  std::vector<std::uint32_t> dropped;
+  std::size_t left = 0;
   for (const End& end : ends_) {
     if (!end.joined) {
       ends_[left] = end;
-      ends_[left++].index -= static_cast<std::uint32_t>(dropped);
-      continue;
+      ends_[left++].index -= static_cast<std::uint32_t>(dropped.size());
+    } else if (!end.on) {
+      dropped.push_back(end.index);
     }
-    if (end.on) continue;
-    if (dropped == 0)
-      kept = end.index;  // the notes before stay where they are
-    else
-      for (std::size_t i = kept + dropped; i < end.index; ++i)
-        notes_[kept++] = std::move(notes_[i]);
-    ++dropped;
   }
-  for (std::size_t i = kept + dropped; i < notes_.size(); ++i)
-    notes_[kept++] = std::move(notes_[i]);
-  notes_.shrink(kept);
+  notes_.erase(dropped);
   ends_.resize(left);
 }
 

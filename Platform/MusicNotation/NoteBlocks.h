@@ -1,11 +1,16 @@
 #pragma once
-// The notes of a part in blocks of a fixed size: adding a note never moves
-// the notes already there, so a part grows at the cost of its new notes only
-// and a note stays where it was made. Move-only.
+// The notes of a part: made in blocks of a fixed size, where each stays
+// while it lives, and listed in their order by a list of places. Adding a
+// note moves none already there; sorting and dropping notes reorder the
+// places only, never the notes, which reading a score left out of the
+// caches. Move-only.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -17,38 +22,57 @@ class NoteBlocks {
  public:
   NoteBlocks() = default;
   NoteBlocks(NoteBlocks&& o) noexcept
-      : blocks_(std::move(o.blocks_)), size_(std::exchange(o.size_, 0)) {}
+      : blocks_(std::move(o.blocks_)),
+        order_(std::move(o.order_)),
+        made_(std::exchange(o.made_, 0)) {}
   NoteBlocks& operator=(NoteBlocks&& o) noexcept {
     if (this != &o) {
-      shrink(0);
+      clear();
       blocks_ = std::move(o.blocks_);
-      size_ = std::exchange(o.size_, 0);
+      order_ = std::move(o.order_);
+      made_ = std::exchange(o.made_, 0);
     }
     return *this;
   }
-  ~NoteBlocks() { shrink(0); }
+  ~NoteBlocks() { clear(); }
 
-  std::size_t size() const { return size_; }
-  MusicNote& operator[](std::size_t i) { return *at(i); }
-  const MusicNote& operator[](std::size_t i) const { return *at(i); }
+  std::size_t size() const { return order_.size(); }
+  MusicNote& operator[](std::size_t i) { return *order_[i]; }
+  const MusicNote& operator[](std::size_t i) const { return *order_[i]; }
 
   // Starts fetching the note at i (below size) into the caches.
   void prefetch(std::size_t i) const {
-    const auto* bytes = reinterpret_cast<const std::byte*>(at(i));
+    const auto* bytes = reinterpret_cast<const std::byte*>(order_[i]);
     for (std::size_t line = 0; line < sizeof(MusicNote); line += 64)
       __builtin_prefetch(bytes + line);
     __builtin_prefetch(bytes + sizeof(MusicNote) - 1);
   }
 
   MusicNote& emplaceBack(int type, double time) {
-    if (size_ == blocks_.size() * blockSize) blocks_.push_back(std::unique_ptr<Block>(new Block));
-    MusicNote* note = std::construct_at(at(size_), type, time);
-    ++size_;
+    if (made_ == blocks_.size() * blockSize) blocks_.push_back(std::unique_ptr<Block>(new Block));
+    MusicNote* note = std::construct_at(
+        std::launder(reinterpret_cast<MusicNote*>(blocks_[made_ / blockSize]->bytes)) +
+            made_ % blockSize,
+        type, time);
+    ++made_;
+    order_.push_back(note);
     return *note;
   }
-  // Keeps the first count notes.
-  void shrink(std::size_t count) {
-    for (; size_ > count; --size_) std::destroy_at(at(size_ - 1));
+  // Orders the notes by less; notes it holds equal keep their order.
+  template <class Less>
+  void stableSort(Less less) {
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](const MusicNote* a, const MusicNote* b) { return less(*a, *b); });
+  }
+  // Drops the notes at those indexes (rising); the others keep their order.
+  void erase(std::span<const std::uint32_t> rising) {
+    std::size_t kept = rising.empty() ? order_.size() : rising.front();
+    for (std::size_t k = 0; k < rising.size(); ++k) {
+      std::destroy_at(order_[rising[k]]);
+      const std::size_t next = k + 1 < rising.size() ? rising[k + 1] : order_.size();
+      for (std::size_t i = rising[k] + 1; i < next; ++i) order_[kept++] = order_[i];
+    }
+    order_.resize(kept);
   }
 
  private:
@@ -56,13 +80,16 @@ class NoteBlocks {
   struct Block {
     alignas(MusicNote) std::byte bytes[blockSize * sizeof(MusicNote)];
   };
-  MusicNote* at(std::size_t i) const {
-    return std::launder(reinterpret_cast<MusicNote*>(blocks_[i / blockSize]->bytes)) +
-           i % blockSize;
+  void clear() {
+    for (MusicNote* note : order_) std::destroy_at(note);
+    order_.clear();
+    blocks_.clear();
+    made_ = 0;
   }
 
   std::vector<std::unique_ptr<Block>> blocks_;
-  std::size_t size_ = 0;
+  std::vector<MusicNote*> order_;  // the notes living, in their order
+  std::size_t made_ = 0;           // places taken in the blocks, dropped notes' too
 };
 
 }  // namespace ns
