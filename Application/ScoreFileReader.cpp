@@ -167,17 +167,19 @@ constexpr std::size_t lookAhead = 8;
 bool small(std::int32_t v) { return v >= 0 && v < ScoreTreeModels::smallValues; }
 
 // Fresh children: appended without the duplicate scan, as the MIDI importer
-// appends them.
-SimplePredicate* add(CompoundPredicate& list, const SimplePredicate& model, ns::Object* value) {
-  const ns::Ref<SimplePredicate> child = SimplePredicate::like(model, value);
-  list.addValue(child.get());
-  return child.get();
+// appends them, the list and the child taking over our references.
+SimplePredicate* add(CompoundPredicate& list, const SimplePredicate& model,
+                     ns::Ref<ns::Object> value) {
+  ns::Ref<SimplePredicate> child = SimplePredicate::likeTaking(model, std::move(value));
+  SimplePredicate* const made = child.get();
+  list.adoptValue(std::move(child));
+  return made;
 }
 
 // An integer child: a shared number for the small values.
 SimplePredicate* addInteger(CompoundPredicate& list, const SimplePredicate& model, std::int32_t v) {
   if (small(v)) return add(list, model, ScoreTreeModels::integer(v));
-  return add(list, model, ns::Number::withInt(v).get());
+  return add(list, model, ns::Number::withInt(v));
 }
 
 // The text of a parameter; small integers have shared texts.
@@ -191,7 +193,7 @@ void addText(CompoundPredicate& list, const SimplePredicate& model, const MusicV
   if (v.kind() == MusicValue::Kind::Integer && small(v.integerValue()))
     add(list, model, ScoreTreeModels::decimal(v.integerValue()));
   else
-    add(list, model, v.asText().get());
+    add(list, model, v.asText());
 }
 
 }  // namespace
@@ -234,7 +236,7 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromScoreWithName(ns::MusicS
   const std::uint32_t* slots = onsetSlots.data();
   for (std::size_t i = 0; i < score.partCount(); ++i) {
     const ns::MusicPart& part = score.partAt(i);
-    list->addValue(makePart(part, ns::format("Part %zu", i + 1).c_str(), slots));
+    list->adoptValue(makePart(part, ns::format("Part %zu", i + 1).c_str(), slots));
     slots += part.noteCount();
   }
   return list;
@@ -282,7 +284,7 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePart(const ns::MusicPart& part, 
       for (const ns::Object* value : {next.onset, next.duration})
         if (value) __builtin_prefetch(value, 1);
     }
-    list->addValue(makeNote(&part.noteAt(i), nullptr, current));
+    list->adoptValue(makeNote(&part.noteAt(i), nullptr, current));
   }
   return list;
 }
@@ -297,7 +299,7 @@ ns::Ref<CompoundPredicate> ScoreFileReader::listWithInfo(const ns::String* fallb
   else if (name)
     list->setNameString(name);
   list->reserveValues(1 + more);
-  list->addValue(makePredFromNoteWithName(&info, infoName));
+  list->adoptValue(makePredFromNoteWithName(&info, infoName));
   return list;
 }
 
@@ -385,10 +387,10 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
     else
       addText(*pred, *m.release, *release);
   }
-  if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f).get());
+  if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f));
   if (amplitude) {
     const ns::Ref<ns::String> text = textValue(*amplitude);
-    if (text->str() != "NIL") add(*pred, *m.amplitude, text.get());
+    if (text->str() != "NIL") add(*pred, *m.amplitude, text);
   }
   if (more == 0) return pred;
   for (const ns::MusicParameter& p : parameters) {
@@ -408,10 +410,10 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
         bend(*pred, key, *note, p.value.asInt(), p.number);
         break;
       case Shape::TimeSignature:
-        add(*pred, *model, ns::String::with(timeSignatureText(p.value.asText()->str())).get());
+        add(*pred, *model, ns::String::with(timeSignatureText(p.value.asText()->str())));
         break;
       case Shape::KeySignature:
-        add(*pred, *model, ns::String::with(keySignatureText(p.value.asText()->str())).get());
+        add(*pred, *model, ns::String::with(keySignatureText(p.value.asText()->str())));
         break;
     }
   }
