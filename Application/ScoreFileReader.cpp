@@ -225,10 +225,8 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromScoreWithName(ns::MusicS
     std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < score.partCount(); ++i) {
       const ns::MusicPart& part = score.partAt(i);
-      for (std::size_t n = 0; n < part.noteCount(); ++n) {
-        if (n + lookAhead < part.noteCount()) part.prefetchNote(n + lookAhead);
+      for (std::size_t n = 0; n < part.noteCount(); ++n)
         values.push_back(part.noteAt(n).timeTag() * quarter);
-      }
       ends.push_back(values.size());
     }
     onsetSlots = reals_.mergeRuns(values, ends);
@@ -272,12 +270,8 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePart(const ns::MusicPart& part, 
   // overlaps that work.
   Values next = count == 0 ? Values{} : valuesAt(0);
   for (std::size_t i = 0; i < count; ++i) {
-    // Further ahead, the note and the table's entry of its onset: a reading
-    // left the notes out of the caches.
-    if (i + lookAhead < count) {
-      part.prefetchNote(i + lookAhead);
-      if (onsetSlots) reals_.prefetchSlot(onsetSlots[i + lookAhead]);
-    }
+    // Further ahead, the table's entry of its onset.
+    if (onsetSlots && i + lookAhead < count) reals_.prefetchSlot(onsetSlots[i + lookAhead]);
     const Values current = next;
     if (i + 1 < count) {
       next = valuesAt(i + 1);

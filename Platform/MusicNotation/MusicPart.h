@@ -27,9 +27,6 @@ class MusicPart {
   std::size_t noteCount() const { return notes_.size(); }
   // Only below noteCount.
   const MusicNote& noteAt(std::size_t index) const { return notes_[index]; }
-  // Starts fetching a note (below noteCount), for a walk that reaches it
-  // soon.
-  void prefetchNote(std::size_t index) const { notes_.prefetch(index); }
   void addNote(MusicNote note) {
     keepOrder(note.timeTag());
     keepEnd(note.noteType(), note.noteTag(), note.timeTag());

@@ -40,14 +40,6 @@ class NoteBlocks {
   MusicNote& operator[](std::size_t i) { return *order_[i]; }
   const MusicNote& operator[](std::size_t i) const { return *order_[i]; }
 
-  // Starts fetching the note at i (below size) into the caches.
-  void prefetch(std::size_t i) const {
-    const auto* bytes = reinterpret_cast<const std::byte*>(order_[i]);
-    for (std::size_t line = 0; line < sizeof(MusicNote); line += 64)
-      __builtin_prefetch(bytes + line);
-    __builtin_prefetch(bytes + sizeof(MusicNote) - 1);
-  }
-
   MusicNote& emplaceBack(int type, double time) {
     if (made_ == blocks_.size() * blockSize) blocks_.push_back(std::unique_ptr<Block>(new Block));
     MusicNote* note = std::construct_at(
