@@ -17,10 +17,10 @@
 #include "Application/VudeDocument.h"
 #include "Frameworks/Ombrette/OmbretteDriver.h"
 #include "Frameworks/Ombrette/WeightViews/WeightView.h"
-#include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
 #include "Frameworks/Ombrino/Distributor.h"
 #include "bench/PlotControlSettings.h"
 #include "bench/StagedRun.h"
+#include "bench/WeightPicture.h"
 #include "tests/Frameworks/Predicates/PredicateTrees.h"
 
 namespace {
@@ -39,15 +39,9 @@ void press(OmbretteDriver& driver, const char* title) {
 }
 
 QImage plot(Weight& weight) {
-  auto view = ns::make<WeightView>();
-  view->setFrame({0, 0, W, H});
-  WeightViewControls controls(*view);
-  if (!setPlotControls(*view, "1", "3", true, 0)) fail("the weight plot lacks its controls");
-  view->displayWeight(&weight);
-  QImage image(W, H, QImage::Format_RGB32);
-  view->drawInto(image);  // the grid origin follows the first drawing's range
-  view->drawInto(image);
-  return image;
+  return weightPicture(&weight, W, H, [](WeightView& view) {
+    if (!setPlotControls(view, "1", "3", true, 0)) fail("the weight plot lacks its controls");
+  });
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "Frameworks/Ombrette/WeightViews/WeightView.h"
-#include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
 #include "Frameworks/OmbrinoAnalysis/MetricOwners.h"
 #include "Platform/MusicSequence/MusicSequence.h"
 #include "bench/PlotControlSettings.h"
+#include "bench/WeightPicture.h"
 
 namespace {
 
@@ -68,16 +68,11 @@ int main(int argc, char** argv) {
   const QuantListOwner list(makequantList(onsets.data(), onsets.size(), false, 0, {1, 4, true}));
   const ScaledWeightListOwner weights(makescaList(2, 1, 2, list.get()));
 
-  auto view = ns::make<WeightView>();
-  view->setFrame({0, 0, W, H});
-  WeightViewControls controls(*view);
-  if (!setPlotControls(*view, "1", "3", true, 0)) fail("the weight plot lacks its controls");
-  view->splinesSwitch()->setChecked(false);  // weights belong to onsets, not between them
-  view->gridMeshField()->setText("3");       // a bar of the minuet
-  view->displayWeight(weightOf(weights.get()).get());
-  QImage image(W, H, QImage::Format_RGB32);
-  view->drawInto(image);  // the grid origin follows the first drawing's range
-  view->drawInto(image);
+  const QImage image = weightPicture(weightOf(weights.get()).get(), W, H, [](WeightView& view) {
+    if (!setPlotControls(view, "1", "3", true, 0)) fail("the weight plot lacks its controls");
+    view.splinesSwitch()->setChecked(false);  // weights belong to onsets, not between them
+    view.gridMeshField()->setText("3");       // a bar of the minuet
+  });
   if (!image.save(argv[2], "PNG")) fail(std::string("could not write ") + argv[2]);
   std::printf("%llu onsets, %llu grid indices\n", static_cast<unsigned long long>(onsets.size()),
               static_cast<unsigned long long>(list->count));

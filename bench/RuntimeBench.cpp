@@ -23,7 +23,8 @@ static void BM_ArrayAppendAndIndex(benchmark::State& state) {
     auto a = Array::mutableArray();
     for (int i = 0; i < state.range(0); ++i) a->addObject(n.get());
     std::size_t hits = 0;
-    for (int i = 0; i < state.range(0); ++i) hits += a->objectAt(static_cast<std::uint64_t>(i)) != nullptr;
+    for (int i = 0; i < state.range(0); ++i)
+      hits += a->objectAt(static_cast<std::uint64_t>(i)) != nullptr;
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

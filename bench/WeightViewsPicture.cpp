@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "Frameworks/Ombrette/WeightViews/WeightView.h"
-#include "Frameworks/Ombrette/WeightViews/WeightViewControls.h"
 #include "bench/PlotControlSettings.h"
+#include "bench/WeightPicture.h"
 
 namespace {
 
@@ -33,16 +33,10 @@ ns::Ref<Weight> weightOver(std::uint8_t space, int side) {
 }
 
 QImage plot(Weight* w, std::int64_t boilDown, bool curve) {
-  auto view = ns::make<WeightView>();
-  view->setFrame({0, 0, W, H});
-  WeightViewControls controls(*view);
-  setPlotControls(*view, curve ? "1.5" : "4", curve ? "3" : "0", curve, boilDown);
-  view->gridMeshField()->setText("2");
-  view->displayWeight(w);
-  QImage image(W, H, QImage::Format_RGB32);
-  view->drawInto(image);  // the grid origin follows the first drawing's range
-  view->drawInto(image);
-  return image;
+  return weightPicture(w, W, H, [&](WeightView& view) {
+    setPlotControls(view, curve ? "1.5" : "4", curve ? "3" : "0", curve, boilDown);
+    view.gridMeshField()->setText("2");
+  });
 }
 
 }  // namespace
