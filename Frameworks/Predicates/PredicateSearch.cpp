@@ -1,7 +1,6 @@
 #include "Frameworks/Predicates/PredicateSearch.h"
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -128,7 +127,6 @@ void PredicateSearch::handOn(GenericPredicate& found) {
 
 void PredicateSearch::noteHandedOn() {
   if (!walksInOrder()) {
-    handed_.reserve(2 * given_.size());
     for (const GenericPredicate* p : given_) handed_.insert(p);
     given_ = {};
     return;
@@ -143,31 +141,12 @@ void PredicateSearch::noteHandedOn() {
 
 ns::Ref<ns::Array> PredicateSearch::takeResult() { return std::move(result_); }
 
-std::size_t PredicateSearch::Handed::home(const GenericPredicate* found) const {
-  // Fibonacci hashing: the high bits of the product mix every bit.
-  const auto bits = reinterpret_cast<std::uintptr_t>(found);
-  const int shift = 64 - std::countr_zero(slots_.size());
-  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift);
-}
-
-void PredicateSearch::Handed::reserve(std::size_t count) {
-  if (2 * count <= slots_.size()) return;
-  std::vector<const GenericPredicate*> old(std::bit_ceil(std::max<std::size_t>(64, 2 * count)));
-  old.swap(slots_);
-  used_ = 0;
-  for (const GenericPredicate* p : old)
-    if (p) insert(p);
-}
-
 void PredicateSearch::Handed::reserveFor(const std::vector<GenericPredicate*>& all) {
   const auto [low, high] = std::minmax_element(all.begin(), all.end(), std::less<>());
   const std::uintptr_t lowest = reinterpret_cast<std::uintptr_t>(*low);
   const std::size_t words = (reinterpret_cast<std::uintptr_t>(*high) - lowest) / 8 / 64 + 1;
   // At most 32 bytes of bits for each predicate, else the table.
-  if (words > 4 * all.size()) {
-    reserve(all.size());
-    return;
-  }
+  if (words > 4 * all.size()) return;
   lowest_ = lowest;
   bits_.assign(words, 0);
 }
@@ -182,14 +161,5 @@ bool PredicateSearch::Handed::insert(const GenericPredicate* found) {
     word |= bit;
     return true;
   }
-  if (2 * (used_ + 1) > slots_.size()) reserve(std::max(used_ + 1, slots_.size()));
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = home(found);; i = (i + 1) & mask) {
-    if (slots_[i] == found) return false;
-    if (!slots_[i]) {
-      slots_[i] = found;
-      ++used_;
-      return true;
-    }
-  }
+  return table_.note(found);
 }

@@ -122,24 +122,20 @@ class PredicateSearch {
   static std::int32_t below(std::int32_t levels) { return levels < 0 ? -2 : levels - 1; }
 
  private:
-  // What was handed on, once noting. Addresses in one open-addressing
-  // table; for the predicates of an ordered walk, lying close together in
-  // the storage of a tree, one bit for each 8 bytes between the lowest and
-  // the highest, read and set in about the order they lie.
+  // What was handed on, once noting. Addresses in an address table; for
+  // the predicates of an ordered walk, lying close together in the storage
+  // of a tree, one bit for each 8 bytes between the lowest and the highest,
+  // read and set in about the order they lie.
   class Handed {
    public:
-    // Room for that many anywhere.
-    void reserve(std::size_t count);
-    // Room for all of these, and only these.
+    // Bits for all of these, and only these, when they lie close enough.
     void reserveFor(const std::vector<GenericPredicate*>& all);
     // False when the predicate is there already.
     bool insert(const GenericPredicate* found);
 
    private:
-    std::size_t home(const GenericPredicate* found) const;
-    std::vector<const GenericPredicate*> slots_;  // a power of two long, at most half used
-    std::size_t used_ = 0;
-    std::vector<std::uint64_t> bits_;  // when not empty, instead of the slots
+    ns::AddressTable table_;
+    std::vector<std::uint64_t> bits_;  // when not empty, instead of the table
     std::uintptr_t lowest_ = 0;
   };
   // A stretch of found_ in the answer's order.
