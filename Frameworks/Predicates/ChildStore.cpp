@@ -1,15 +1,13 @@
 #include "Frameworks/Predicates/ChildStore.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "Frameworks/Predicates/CompoundPredicate.h"
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/Exception.h"
 
-void ChildStore::reserve(std::size_t capacity) {
-  if (capacity <= capacity_) return;
-  if (capacity > std::numeric_limits<std::uint32_t>::max())
+void ChildStore::move(std::size_t capacity) {
+  if (capacity > maxCapacity)
     ns::Exception::raise(ns::RangeException, "a list of more than 2^32 - 1 children");
   auto** items =
       static_cast<ns::Object**>(ns::ObjectPool::allocate(capacity * sizeof(ns::Object*)));

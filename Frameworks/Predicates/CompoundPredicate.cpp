@@ -46,10 +46,6 @@ CompoundPredicate::CompoundPredicate() {
   takeEmptyName();
 }
 
-ns::Ref<CompoundPredicate> CompoundPredicate::like(const CompoundPredicate& model) {
-  return ns::Ref<CompoundPredicate>::adopt(new CompoundPredicate(Alike{}, model));
-}
-
 bool CompoundPredicate::canChangeTypeString(const char* type) const {
   return kTable.canChange(currentType(*this), type);
 }

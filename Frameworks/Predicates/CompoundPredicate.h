@@ -14,7 +14,9 @@ class CompoundPredicate final : public ListValues<GenericPredicate> {
   static constexpr std::uint8_t endTagValue = 2;
   // A new list without children, named, formed and tagged like the model
   // (shared with it, see GenericPredicate::Alike).
-  static ns::Ref<CompoundPredicate> like(const CompoundPredicate& model);
+  static ns::Ref<CompoundPredicate> like(const CompoundPredicate& model) {
+    return ns::Ref<CompoundPredicate>::adopt(new CompoundPredicate(Alike{}, model));
+  }
   // Ends a list that nothing else holds and that has its end tag, as delete
   // does, without its chain of destructors (see GenericPredicate::endReleased).
   static void endUnshared(CompoundPredicate* predicate) noexcept {

@@ -78,11 +78,6 @@ GenericPredicate::Heading& GenericPredicate::ownHeading() {
   return *myHeading_;
 }
 
-// Models are predicates of the two concrete classes, never forms: a model's
-// form is never itself.
-GenericPredicate::GenericPredicate(Alike, const GenericPredicate& model)
-    : myHeading_(model.myHeading_) {}
-
 void GenericPredicate::setTag(std::int64_t tag) {
   if (tag != myHeading_->tag) ownHeading().tag = tag;
 }

@@ -252,7 +252,8 @@ class GenericPredicate : public PredicateProtocol {
                                                     std::int32_t levels) const final;
 
  protected:
-  GenericPredicate(Alike, const GenericPredicate& model);
+  // Inline, so that a builder's predicate is made without a call.
+  GenericPredicate(Alike, const GenericPredicate& model) : myHeading_(model.myHeading_) {}
   // The form's permissions as they govern this predicate (false without a form).
   bool mayChangeName() const;
   bool mayChangeValue() const;

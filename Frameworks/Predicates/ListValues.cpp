@@ -59,14 +59,6 @@ void ListValues<Base>::addValue(ns::Object* value) {
 }
 
 template <class Base>
-void ListValues<Base>::reserveValues(std::size_t count) {
-  if (myList_)
-    myList_->reserve(count);
-  else
-    myStore_.reserve(count);
-}
-
-template <class Base>
 std::uint64_t ListValues<Base>::count() const {
   return childCount();
 }

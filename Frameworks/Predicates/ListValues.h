@@ -41,7 +41,12 @@ class ListValues : public Base {
       myStore_.adopt(std::move(child));
   }
   // Room for that many children, for builders that know how many come.
-  void reserveValues(std::size_t count);
+  void reserveValues(std::size_t count) {
+    if (myList_)
+      myList_->reserve(count);
+    else
+      myStore_.reserve(count);
+  }
 
   ns::Ref<StringConverter> makeStringWithDelimitersAndIndent(StringConverter* text,
                                                              const PredicateDelimiter* delimiters,

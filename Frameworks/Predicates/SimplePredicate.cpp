@@ -35,11 +35,6 @@ SimplePredicate::SimplePredicate() {
   takeEmptyName();
 }
 
-ns::Ref<SimplePredicate> SimplePredicate::likeTaking(const SimplePredicate& model,
-                                                     ns::Ref<ns::Object> value) {
-  return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model, std::move(value)));
-}
-
 ns::String* SimplePredicate::typeName() const {
   const ns::Object* v = value();
   if (ns::as<ns::String>(v)) return TypeNames::text(TypeNames::String);

@@ -25,7 +25,9 @@ class SimplePredicate final : public SingleValue<GenericPredicate> {
   }
   // The same, taking over the caller's reference to the value.
   static ns::Ref<SimplePredicate> likeTaking(const SimplePredicate& model,
-                                             ns::Ref<ns::Object> value);
+                                             ns::Ref<ns::Object> value) {
+    return ns::Ref<SimplePredicate>::adopt(new SimplePredicate(Alike{}, model, std::move(value)));
+  }
   // Ends a predicate that nothing else holds and that has its end tag, as
   // delete does, without its chain of destructors (see endReleased).
   static void endUnshared(SimplePredicate* predicate) noexcept {
