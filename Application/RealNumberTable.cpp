@@ -78,27 +78,34 @@ std::vector<std::uint32_t> RealNumberTable::mergeRuns(std::span<const double> va
     begin = end;
   }
   // A tournament over the pieces' next keys: a node holds the loser of the
-  // match below it, so that after a piece moves on only its path is played
-  // again, without a branch on the keys.
+  // match below it, key and piece, so that after a piece moves on only its
+  // path is played again, without a branch on the keys, and with the
+  // winner's key at hand rather than read again at each match.
+  struct Entry {
+    std::uint64_t key;
+    std::uint32_t piece;
+  };
   const std::size_t leaves = std::bit_ceil(std::max<std::size_t>(pieces.size(), 1));
-  std::vector<std::uint64_t> keys(leaves, usedUp);
-  for (std::size_t p = 0; p < pieces.size(); ++p) keys[p] = orderKeyOf(values[pieces[p].at]);
-  std::vector<std::uint32_t> losers(leaves);
-  std::vector<std::uint32_t> winners(2 * leaves);
-  for (std::size_t p = 0; p < leaves; ++p) winners[leaves + p] = static_cast<std::uint32_t>(p);
-  for (std::size_t node = leaves - 1; node >= 1; --node) {
-    const std::uint32_t a = winners[2 * node], b = winners[2 * node + 1];
-    const bool bWins = keys[b] < keys[a];
-    winners[node] = bWins ? b : a;
-    losers[node] = bWins ? a : b;
+  std::vector<Entry> losers(leaves);
+  Entry winner{};
+  {
+    std::vector<Entry> winners(2 * leaves);
+    for (std::size_t p = 0; p < leaves; ++p)
+      winners[leaves + p] = {p < pieces.size() ? orderKeyOf(values[pieces[p].at]) : usedUp,
+                             static_cast<std::uint32_t>(p)};
+    for (std::size_t node = leaves - 1; node >= 1; --node) {
+      const Entry a = winners[2 * node], b = winners[2 * node + 1];
+      const bool bWins = b.key < a.key;
+      winners[node] = bWins ? b : a;
+      losers[node] = bWins ? a : b;
+    }
+    winner = winners[1];
   }
-  std::uint32_t winner = winners[1];
-  winners = {};
   // Room for every value distinct: reserved, not touched, so that the
   // arrays never move while growing.
   mergedKeys_.reserve(values.size());
   mergedCounts_.reserve(values.size());
-  const auto slotFor = [&](std::uint64_t key) {
+  const auto slotFor = [&](std::uint64_t key) __attribute__((always_inline)) {
     if (mergedKeys_.empty() || mergedKeys_.back() != key) {
       mergedKeys_.push_back(key);
       mergedCounts_.push_back(0);
@@ -107,16 +114,22 @@ std::vector<std::uint32_t> RealNumberTable::mergeRuns(std::span<const double> va
     return static_cast<std::uint32_t>(mergedKeys_.size() - 1);
   };
   std::vector<std::uint32_t> slots(values.size());
-  while (keys[winner] != usedUp) {
-    Piece& piece = pieces[winner];
-    slots[piece.at] = slotFor(keys[winner]);
-    keys[winner] = ++piece.at < piece.end ? orderKeyOf(values[piece.at]) : usedUp;
-    for (std::size_t node = (winner + leaves) >> 1; node >= 1; node >>= 1) {
-      const std::uint32_t other = losers[node];
-      const bool otherWins = keys[other] < keys[winner];
-      losers[node] = otherWins ? winner : other;
-      winner = otherWins ? other : winner;
+  while (winner.key != usedUp) {
+    Piece& piece = pieces[winner.piece];
+    slots[piece.at] = slotFor(winner.key);
+    std::uint64_t key = ++piece.at < piece.end ? orderKeyOf(values[piece.at]) : usedUp;
+    std::uint64_t from = winner.piece;
+    for (std::size_t node = (winner.piece + leaves) >> 1; node >= 1; node >>= 1) {
+      // Masks rather than a choice: the compiler makes a choice with a
+      // store in it a branch, which the keys' order mispredicts.
+      const Entry other = losers[node];
+      const std::uint64_t otherWins = -static_cast<std::uint64_t>(other.key < key);
+      losers[node] = {(other.key & ~otherWins) | (key & otherWins),
+                      static_cast<std::uint32_t>((other.piece & ~otherWins) | (from & otherWins))};
+      key = (key & ~otherWins) | (other.key & otherWins);
+      from = (from & ~otherWins) | (other.piece & otherWins);
     }
+    winner = {key, static_cast<std::uint32_t>(from)};
   }
   for (const std::size_t i : greatest) slots[i] = slotFor(usedUp);
   mergedNumbers_.resize(mergedKeys_.size());
