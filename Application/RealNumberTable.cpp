@@ -33,12 +33,12 @@ constexpr std::uint64_t usedUp = ~std::uint64_t{0};
 
 ns::Number* RealNumberTable::numberFor(double value, Cursor& cursor) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-  const std::size_t near = std::min(cursor.last_ + 2, made_.size());
-  for (std::size_t i = cursor.last_; i < near; ++i) {
-    if (made_[i].bits == bits) {
-      cursor.last_ = i;
-      return made_[i].number.get();
-    }
+  // The one found last, then the one made after it: two tests, no loop.
+  const std::size_t last = cursor.last_;
+  if (last < made_.size() && made_[last].bits == bits) return made_[last].number.get();
+  if (last + 1 < made_.size() && made_[last + 1].bits == bits) {
+    cursor.last_ = last + 1;
+    return made_[last + 1].number.get();
   }
   cursor.last_ = indexOf(bits, value);
   return made_[cursor.last_].number.get();
