@@ -154,12 +154,23 @@ std::uint32_t RealNumberTable::pay(const ns::Number& number, std::uint32_t count
   return count | paid;
 }
 
-void RealNumberTable::giveBackPaid() noexcept {
-  for (std::size_t slot = 0; slot < mergedCounts_.size(); ++slot) {
+void RealNumberTable::releaseMerged() noexcept {
+  // The numbers lie all over the score's memory, seldom in the caches:
+  // each is fetched a few slots ahead of its release.
+  constexpr std::size_t ahead = 8;
+  const std::size_t made = mergedNumbers_.size();
+  for (std::size_t slot = 0; slot < made; ++slot) {
+    if (slot + ahead < made)
+      if (const ns::Number* later = mergedNumbers_[slot + ahead].get())
+        __builtin_prefetch(later, 1);
+    const ns::Ref<ns::Number> number = std::move(mergedNumbers_[slot]);
     const std::uint32_t count = mergedCounts_[slot];
     if (count & paid)
-      for (std::uint32_t i = 0; i < (count & ~paid); ++i) mergedNumbers_[slot]->release();
+      for (std::uint32_t i = 0; i < (count & ~paid); ++i) number->release();
   }
+  mergedKeys_ = {};
+  mergedNumbers_ = {};
+  mergedCounts_ = {};
 }
 
 ns::Ref<ns::Number>* RealNumberTable::mergedNumber(std::uint64_t bits) {
@@ -177,10 +188,7 @@ void RealNumberTable::foldMerged() {
     const std::uint64_t bits = bitsOfKey(mergedKeys_[slot]);
     if (mergedNumbers_[slot] && find(bits) == NotMade) insert(bits, mergedNumbers_[slot]);
   }
-  giveBackPaid();
-  mergedKeys_ = {};
-  mergedNumbers_ = {};
-  mergedCounts_ = {};
+  releaseMerged();
 }
 
 std::size_t RealNumberTable::find(std::uint64_t bits) const {

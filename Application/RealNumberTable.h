@@ -68,7 +68,7 @@ class RealNumberTable {
   RealNumberTable() = default;
   RealNumberTable(const RealNumberTable&) = delete;
   RealNumberTable& operator=(const RealNumberTable&) = delete;
-  ~RealNumberTable() { giveBackPaid(); }
+  ~RealNumberTable() { releaseMerged(); }
 
  private:
   static constexpr std::size_t NotMade = ~std::size_t{0};
@@ -88,9 +88,9 @@ class RealNumberTable {
   static constexpr std::uint32_t paid = std::uint32_t{1} << 31;
   // Retains the number for that many values; answers the count marked paid.
   static std::uint32_t pay(const ns::Number& number, std::uint32_t count);
-  // Releases the references paid for values of the last merge that were
-  // never handed out.
-  void giveBackPaid() noexcept;
+  // Drops the last merge: its numbers' references, those paid for values
+  // never handed out among them.
+  void releaseMerged() noexcept;
   // Keeps the numbers made from the merged slots in the table itself.
   void foldMerged();
 
