@@ -138,6 +138,9 @@ class ScorefileInterpreter {
   // statement of plain values, read from the bytes. False, with nothing
   // read, for any other statement.
   bool plainStatement();
+  // The meaning of the name the cursor is at, which it moves past; false
+  // when it is at none or the name stands for nothing yet.
+  bool plainHead(ScorefilePlainCursor& at, Name& name);
   // From after the part's name or the t to past the ';'.
   bool plainNote(int part, std::size_t from, std::size_t& end);
   bool plainTime(std::size_t from, std::size_t& end);
@@ -194,6 +197,14 @@ class ScorefileInterpreter {
   std::array<double, TuningSystem::keyCount> pitches_;  // assigned pitch variables; NaN if not
   std::shared_ptr<const TuningSystem> tuning_;          // null until a tune statement
 
+  // The meanings of the names that begin plain statements, by their bytes,
+  // as names_ gave them at its version.
+  struct Head {
+    std::uint64_t word = 0;  // none
+    std::uint64_t version = 0;
+    Name name;
+  };
+  std::array<Head, 16> heads_{};
   ScorefileNoteShapes shapes_;
   std::vector<ScorefileNoteShapes::Number> plainNumbers_;  // of the last plain note read
 

@@ -28,9 +28,13 @@ class ScorefileNameTable {
       if (s.hash == h && same(s.name, name)) return &s.value;
     }
   }
+  // Counts the changes to the table, so that what a caller keeps of it can
+  // tell whether it still holds.
+  std::uint64_t version() const { return version_; }
   // Gives the name that meaning, replacing one it had.
   T& insert(std::string_view name, T value) {
     const std::uint64_t h = ScorefileToken::hashOf(name);
+    ++version_;
     if (T* found = find(name, h)) return *found = std::move(value);
     if (2 * (used_ + 1) > slots_.size()) grow();
     ++used_;
@@ -69,6 +73,7 @@ class ScorefileNameTable {
 
   std::vector<Slot> slots_;  // a power of two long, at most half full
   std::size_t used_ = 0;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace ns

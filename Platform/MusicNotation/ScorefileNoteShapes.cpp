@@ -7,8 +7,25 @@ namespace ns {
 
 bool ScorefileNoteShapes::read(std::string_view text, std::size_t at,
                                ScorefilePlainNote& note) const {
-  for (std::size_t i = 0; i < kept_; ++i)
+  // Shapes whose first bytes the statement's are not are passed over
+  // without a call: most statements fit one shape of several.
+  const char* const p = text.data() + at;
+  const bool wide = text.size() - at > 16;
+  std::uint64_t here[2];
+  if (wide) std::memcpy(here, p, 16);
+  for (std::size_t i = 0; i < kept_; ++i) {
+    const Run& first = shapes_[i].runs.front();
+    if (wide) {
+      std::uint64_t bytes[2];
+      std::memcpy(bytes, first.bytes, 16);
+      if (((here[0] ^ bytes[0]) & first.mask[0]) | ((here[1] ^ bytes[1]) & first.mask[1])) continue;
+      // A number begins with a digit or a point.
+      if (first.slot != Run::noNumber && static_cast<unsigned>(p[first.size] - '0') > 9 &&
+          p[first.size] != '.')
+        continue;
+    }
     if (fits(shapes_[i], text, at, note)) return true;
+  }
   return false;
 }
 

@@ -16,21 +16,36 @@ bool ScorefileInterpreter::plainStatement() {
   // says whether a statement passes it.
   if (nesting_ + 2 > limits_.nesting) return false;
   ScorefilePlainCursor at(in_->text(), in_->here());
-  std::uint64_t hash;
-  if (!at.blanks()) return false;
-  const std::string_view word = at.name(hash);
-  const Name* name = word.empty() ? nullptr : names_.find(word, hash);
-  if (!name) return false;
+  Name name;
+  if (!at.blanks() || !plainHead(at, name)) return false;
   std::size_t end;
-  if (name->kind == Name::Kind::Part) {
-    if (!plainNote(name->index, at.at(), end)) return false;
-  } else if (name->kind == Name::Kind::Keyword &&
-             static_cast<Keyword>(name->index) == Keyword::Time) {
+  if (name.kind == Name::Kind::Part) {
+    if (!plainNote(name.index, at.at(), end)) return false;
+  } else if (name.kind == Name::Kind::Keyword &&
+             static_cast<Keyword>(name.index) == Keyword::Time) {
     if (!plainTime(at.at(), end)) return false;
   } else {
     return false;
   }
   in_->goBack(end);
+  return true;
+}
+
+bool ScorefileInterpreter::plainHead(ScorefilePlainCursor& at, Name& name) {
+  std::uint64_t word;
+  const std::string_view head = at.shortName(word);
+  if (head.empty()) return false;
+  // Few names begin statements, and each again and again: most are known
+  // by their bytes without hashing them.
+  Head* const kept = word ? &heads_[(word * 0x9E3779B97F4A7C15ull) >> 60] : nullptr;
+  if (kept && kept->word == word && kept->version == names_.version()) {
+    name = kept->name;
+    return true;
+  }
+  const Name* found = names_.find(head);
+  if (!found) return false;
+  name = *found;
+  if (kept) *kept = Head{word, names_.version(), name};
   return true;
 }
 

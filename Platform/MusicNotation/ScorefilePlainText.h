@@ -4,8 +4,11 @@
 // 3) freq:440;". A cursor answers false wherever a statement leaves what it
 // knows, and the caller then leaves the statement to the general reading.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "Platform/MusicNotation/MusicNote.h"
@@ -18,20 +21,26 @@ namespace ns {
 // ScorefileLexer::scanNumber reads. The text ends in a zero byte.
 inline bool quickNumber(const char*& at, ScorefileNumber& into) {
   static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  const auto digitOf = [](char c) { return static_cast<unsigned>(c - '0'); };
   const char* p = at;
-  std::uint32_t whole = 0;
-  for (; digit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
-  if (p == at || p - at > 9) return false;
+  unsigned d = digitOf(*p);
+  if (d > 9) return false;
+  std::uint32_t whole = d;
+  while ((d = digitOf(*++p)) < 10) whole = whole * 10 + d;
+  if (p - at > 9) return false;
   if (*p == '.') {
     const char* const point = ++p;
     std::uint64_t mantissa = whole;
-    for (; digit(*p); ++p) mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    if (p - point > 6 || *p == 'e' || *p == 'E') return false;
+    while ((d = digitOf(*p)) < 10) {
+      mantissa = mantissa * 10 + d;
+      ++p;
+    }
+    // 'e' or 'E': an exponent.
+    if (p - point > 6 || (*p | 0x20) == 'e') return false;
     into.real = true;
     into.value = static_cast<double>(mantissa) / powers[p - point];
   } else {
-    if (*p == 'e' || *p == 'E') return false;
+    if ((*p | 0x20) == 'e') return false;
     into.real = false;
     into.integer = static_cast<std::int32_t>(whole);
   }
@@ -53,23 +62,40 @@ class ScorefilePlainCursor {
   }
   // Skips blanks; false before a '/' (a comment, or a division).
   bool blanks() {
-    for (; at_ < text_.size(); ++at_) {
-      const char c = text_[at_];
-      if (c != ' ' && c != '\n' && c != '\t' && c != '\r' && c != '\f' && c != '\v')
-        return c != '/';
-    }
-    return true;
+    // The text ends in a zero byte, which is no blank.
+    while (blankBytes[static_cast<unsigned char>(text_.data()[at_])]) ++at_;
+    return text_.data()[at_] != '/';
   }
   // The name beginning here, with its hash as the lexer works it out; empty
   // when none begins here.
   std::string_view name(std::uint64_t& hash) {
-    const std::size_t start = at_;
-    if (!ScorefileLexer::isNameStart(peek())) return {};
-    while (++at_ < text_.size() && ScorefileLexer::isNamePart(text_[at_])) {
-    }
-    const std::string_view name = text_.substr(start, at_ - start);
-    hash = ScorefileToken::hashOf(name, text_.size() - start >= name.size() + 8);
+    // The text ends in a zero byte, which is no part of a name.
+    const char* const start = text_.data() + at_;
+    if (!ScorefileLexer::isNameStart(*start)) return {};
+    const char* p = start + 1;
+    while (ScorefileLexer::isNamePart(*p)) ++p;
+    const std::string_view name(start, static_cast<std::size_t>(p - start));
+    hash = ScorefileToken::hashOf(name, text_.size() - at_ >= name.size() + 8);
+    at_ += name.size();
     return name;
+  }
+  // The name beginning here, with its bytes as a word, zero past them, when
+  // it is at most eight bytes long (0 otherwise); empty when none begins here.
+  std::string_view shortName(std::uint64_t& word) {
+    const char* const start = text_.data() + at_;
+    if (!ScorefileLexer::isNameStart(*start)) return {};
+    const char* p = start + 1;
+    while (ScorefileLexer::isNamePart(*p)) ++p;
+    const auto size = static_cast<std::size_t>(p - start);
+    word = 0;
+    if (size <= 8 && text_.size() - at_ >= 8 && std::endian::native == std::endian::little) {
+      std::memcpy(&word, start, 8);
+      if (size < 8) word &= (std::uint64_t{1} << (8 * size)) - 1;
+    } else if (size <= 8) {
+      std::memcpy(&word, start, size);
+    }
+    at_ += size;
+    return {start, size};
   }
   // Whether a number begins here.
   bool atNumber() const {
@@ -104,6 +130,11 @@ class ScorefilePlainCursor {
 
  private:
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  static constexpr std::array<bool, 256> blankBytes = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {' ', '\n', '\t', '\r', '\f', '\v'}) t[c] = true;
+    return t;
+  }();
 
   std::string_view text_;
   std::size_t at_;

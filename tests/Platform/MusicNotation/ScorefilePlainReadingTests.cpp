@@ -4,13 +4,17 @@
 // both make the same score, or refuse with the same reason at the same place.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Platform/Foundation/CLocale.h"
 #include "Platform/MusicNotation/ScorefileInterpreter.h"
+#include "Platform/MusicNotation/ScorefilePlainText.h"
 #include "tests/Platform/Foundation/TemporaryFolder.h"
 #include "tests/Platform/MusicNotation/ContentsText.h"
 #include "tests/Platform/MusicNotation/VariedNotes.h"
@@ -127,6 +131,51 @@ TEST(ScorefilePlainReading, AgreesInLoopsIncludesTuningsAndLimits) {
                            "part p; BEGIN; p (1) x:-1; repeat 1 { p (1) x:-1; }"}) {
     SCOPED_TRACE(text);
     expectSameReadings(text, {}, few);
+  }
+}
+
+// The number at the start of the text as the lexer reads it, and where it ends.
+ns::ScorefileNumber generalNumber(const std::string& text, std::size_t& end) {
+  ns::ScorefileNumber number{};
+  end = 0;
+  if (!ns::ScorefileLexer::scanNumber(text, end, number))
+    number.value = ns::strtodC(text.substr(0, end).c_str(), nullptr);
+  return number;
+}
+
+// The common numbers read at once are bit for bit those of the full reading,
+// and end where it ends; on random decimals around the forms it takes.
+TEST(ScorefilePlainReading, QuickNumbersAreTheLexersNumbers) {
+  for (const char* common : {"60;", "0.25;", "123456789 ", "1.123456,", "007)", "5.;"}) {
+    const char* at = common;
+    ns::ScorefileNumber number{};
+    EXPECT_TRUE(ns::quickNumber(at, number)) << common;
+  }
+  std::mt19937_64 draw(38);
+  const auto digits = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + draw() % 10);
+    return s;
+  };
+  const char* const after[] = {";", " ", ")", ",", "e5", "E-1", "e", "x", ".5", ""};
+  for (int i = 0; i < 200000; ++i) {
+    std::string text = std::string(draw() % 4 == 0 ? draw() % 3 : 0, '0') +
+                       digits(1 + static_cast<int>(draw() % 11));
+    if (draw() % 3 != 0) text += "." + digits(static_cast<int>(draw() % 9));
+    text += after[draw() % std::size(after)];
+    const char* at = text.c_str();
+    ns::ScorefileNumber quick{};
+    if (!ns::quickNumber(at, quick)) continue;
+    std::size_t end;
+    const ns::ScorefileNumber general = generalNumber(text, end);
+    ASSERT_EQ(static_cast<std::size_t>(at - text.c_str()), end) << text;
+    ASSERT_EQ(quick.real, general.real) << text;
+    if (quick.real)
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(quick.value),
+                std::bit_cast<std::uint64_t>(general.value))
+          << text;
+    else
+      ASSERT_EQ(quick.integer, general.integer) << text;
   }
 }
 
