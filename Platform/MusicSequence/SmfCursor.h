@@ -54,6 +54,10 @@ class SmfCursor {
     pos_ += count;
     return run;
   }
+  // Unchecked reading, for a caller that has checked remaining() itself.
+  const std::uint8_t* here() const { return bytes_.data() + pos_; }
+  void skip(std::size_t count) { pos_ += count; }
+
   // The next count bytes as a cursor of their own; this one moves past them.
   SmfCursor sub(std::size_t count, std::string_view what) {
     const std::size_t at = offset();

@@ -48,8 +48,9 @@ bool isChunkType(std::span<const std::uint8_t> type) {
                      [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
 }
 
-std::vector<SmfParsedTrack> readTracks(SmfCursor& file, const Header& h, std::size_t eventLimit) {
-  SmfTrackParser parser(eventLimit);
+std::vector<SmfParsedTrack> readTracks(SmfCursor& file, const Header& h, std::size_t eventLimit,
+                                       const SmfTimeMap& map) {
+  SmfTrackParser parser(eventLimit, map);
   std::vector<SmfParsedTrack> tracks;
   while (tracks.size() < h.trackCount) {
     const std::size_t start = file.offset();
@@ -71,18 +72,6 @@ std::vector<SmfParsedTrack> readTracks(SmfCursor& file, const Header& h, std::si
   return tracks;
 }
 
-// Stamps a parsed track's events in beats and makes them the track's.
-void fill(MusicTrack& track, SmfParsedTrack& parsed, const SmfTimeMap& map) {
-  for (std::size_t i = 0; i < parsed.events.size(); ++i)
-    parsed.events[i].timeStamp = map.beats(parsed.ticks[i]);
-  for (const SmfParsedTrack::NoteEnd& end : parsed.noteEnds) {
-    MusicEvent& e = parsed.events[end.event];
-    std::get<MIDINoteMessage>(e.data).duration = map.beats(end.tick) - e.timeStamp;
-  }
-  // Ticks only grow along a track, so the events are in playing order.
-  track = MusicTrack(std::move(parsed.events));
-}
-
 struct TempoEvent {
   double beats;
   std::uint32_t microsecondsPerQuarter;
@@ -99,7 +88,7 @@ MusicSequence SmfReader::read(std::span<const std::uint8_t> bytes, std::size_t e
   SmfCursor file(bytes);
   const Header header = readHeader(file);
   SmfTimeMap shared(header.division, header.divisionOffset);
-  std::vector<SmfParsedTrack> parsed = readTracks(file, header, eventLimit);
+  std::vector<SmfParsedTrack> parsed = readTracks(file, header, eventLimit, shared);
 
   const bool patterns = header.format == 2;
   if (!patterns) {
@@ -119,7 +108,9 @@ MusicSequence SmfReader::read(std::span<const std::uint8_t> bytes, std::size_t e
     }
     const SmfTimeMap& map = own ? *own : shared;
     addTempi(tempi, t, map);
-    fill(sequence.newTrack(), t, map);
+    t.stampInBeats(map);
+    // Ticks only grow along a track, so the events are in playing order.
+    sequence.newTrack() = MusicTrack(std::move(t.events));
   }
   std::stable_sort(tempi.begin(), tempi.end(),
                    [](const TempoEvent& a, const TempoEvent& b) { return a.beats < b.beats; });

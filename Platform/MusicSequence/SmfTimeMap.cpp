@@ -52,8 +52,7 @@ void SmfTimeMap::setTempoChanges(std::vector<SmfTempoChange> changes) {
   }
 }
 
-double SmfTimeMap::beats(std::uint64_t tick) const {
-  if (!isSmpte()) return static_cast<double>(tick) / ticksPerQuarter_;
+double SmfTimeMap::smpteBeats(std::uint64_t tick) const {
   auto it = std::upper_bound(segments_.begin(), segments_.end(), tick,
                              [](std::uint64_t t, const Segment& s) { return t < s.tick; });
   const Segment& s = *std::prev(it);  // the first segment starts at tick 0

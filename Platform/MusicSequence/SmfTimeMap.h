@@ -28,9 +28,13 @@ class SmfTimeMap {
   // Sets the tempo changes that SMPTE ticks are converted by; any order.
   void setTempoChanges(std::vector<SmfTempoChange> changes);
 
-  double beats(std::uint64_t tick) const;
+  double beats(std::uint64_t tick) const {
+    return isSmpte() ? smpteBeats(tick) : static_cast<double>(tick) / ticksPerQuarter_;
+  }
 
  private:
+  double smpteBeats(std::uint64_t tick) const;
+
   struct Segment {
     std::uint64_t tick;
     double beats;  // beats at tick

@@ -1,5 +1,5 @@
 #pragma once
-// Parses the body of one track chunk ("MTrk") into events and their ticks.
+// Parses the body of one track chunk ("MTrk") into events.
 //
 // Running status is honoured; a system-exclusive event ends it, a meta event
 // does not (files that lean on that are common). Note-ons are paired with
@@ -25,42 +25,42 @@
 namespace ns {
 
 struct SmfParsedTrack {
-  std::vector<MusicEvent> events;    // time stamps and durations still unset
-  std::vector<std::uint64_t> ticks;  // the tick of each event
-  struct NoteEnd {
-    std::uint32_t event;  // index of the note's event
-    std::uint64_t tick;   // the tick of its note-off
-  };
-  std::vector<NoteEnd> noteEnds;
+  // In playing order, stamped in beats, unless inTicks: then the time map
+  // needs the tempo changes of more than this track, and time stamps and
+  // note durations hold ticks until stampInBeats.
+  std::vector<MusicEvent> events;
+  bool inTicks = true;
   // The track's well-formed tempo meta events (three data bytes or more, not 0).
   std::vector<SmfTempoChange> tempoChanges;
+
+  // Turns held ticks into beats by the map (nothing to do unless inTicks).
+  void stampInBeats(const SmfTimeMap& map);
 };
 
 class SmfTrackParser {
  public:
-  explicit SmfTrackParser(std::size_t eventLimit) : eventLimit_(eventLimit) {}
+  // Each track is stamped in beats by the map once it is parsed, unless the
+  // map converts SMPTE ticks, which take the tempo changes of every track.
+  SmfTrackParser(std::size_t eventLimit, const SmfTimeMap& map);
 
   // Raises ns::Exception (ParseErrorException) for a malformed or truncated
   // track, and for one whose events pass the limit.
   SmfParsedTrack parse(SmfCursor body);
 
- private:
-  template <bool Counting>
-  friend class SmfTrackWalk;
-
-  // The notes sounding on one channel and key, oldest first: indices into
-  // the track's note ends.
+  // The notes sounding on one channel and key, oldest first, as a list
+  // through their events; noNote when none sounds.
   struct Sounding {
-    std::size_t head = 0;
-    std::vector<std::uint32_t> notes;
-    bool touched = false;  // listed in touched_ for this track
+    std::uint32_t oldest;
+    std::uint32_t newest;
   };
+  static constexpr std::uint32_t noNote = UINT32_MAX;
   static constexpr std::size_t keys = 16 * 128;
 
+ private:
   std::size_t eventLimit_;
+  const SmfTimeMap& map_;
   std::size_t events_ = 0;  // of all tracks parsed so far
   std::array<Sounding, keys> sounding_;
-  std::vector<std::uint16_t> touched_;  // keys that had notes in this track
 };
 
 }  // namespace ns

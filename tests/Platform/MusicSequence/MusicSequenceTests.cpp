@@ -47,18 +47,19 @@ std::vector<double> timesOf(const MusicTrack& t) {
 
 TEST(MusicSequence, PairsNotesIntoMessagesWithDurationInBeats) {
   smf::Track t;
-  t.event(0, {0x90, 60, 100})      // note-on, channel 1
-      .event(480, {0x80, 60, 40})  // note-off with release velocity
-      .event(0, {0x93, 62, 90})    // channel 4
-      .event(240, {0x93, 62, 0})   // note-on of velocity 0 ends it
-      .end(240);
+  t.event(0, {0x90, 60, 100})        // note-on, channel 1
+      .event(48000, {0x80, 60, 40})  // note-off with release velocity, 100 beats later
+      .event(0, {0x93, 62, 90})      // channel 4
+      .event(24000, {62, 0})         // a running note-on of velocity 0 ends it, 50 beats later
+      .end(480);
   const MusicSequence s = load(smf::file(0, 480, {t}));
   ASSERT_EQ(s.trackCount(), 1u);
   const MusicTrack& track = *s.track(0);
   ASSERT_EQ(track.size(), 3u);  // two notes and the end of the track
-  EXPECT_EQ(timesOf(track), (std::vector<double>{0.0, 1.0, 2.0}));
+  EXPECT_EQ(timesOf(track), (std::vector<double>{0.0, 100.0, 151.0}));
   // channel, key, velocity, release velocity, duration
-  EXPECT_EQ(fieldsOf(track), (std::vector<NoteFields>{{0, 60, 100, 40, 1.0}, {3, 62, 90, 0, 0.5}}));
+  EXPECT_EQ(fieldsOf(track),
+            (std::vector<NoteFields>{{0, 60, 100, 40, 100.0}, {3, 62, 90, 0, 50.0}}));
   EXPECT_EQ(track.events()[2].type(), MusicEventType::Meta);
   EXPECT_EQ(s.track(1), nullptr);
 }
@@ -70,19 +71,25 @@ TEST(MusicSequence, NoteOffsEndTheOldestSoundingNoteOfTheirChannelAndKey) {
       .event(240, {0x90, 60, 30})  // second note-on of channel 1, key 60
       .event(240, {0x80, 60, 1})   // ends the first
       .event(480, {0x81, 60, 2})
-      .event(0, {0x80, 60, 3})   // ends the second
-      .event(0, {0x80, 60, 4})   // ends nothing: stays a channel message
-      .event(0, {0x90, 64, 50})  // still sounding when the track ends
-      .end(960);
-  const MusicSequence s = load(smf::file(0, 480, {t}));
-  EXPECT_EQ(
-      fieldsOf(*s.track(0)),
-      (std::vector<NoteFields>{
-          {0, 60, 10, 1, 1.0}, {1, 60, 20, 2, 2.0}, {0, 60, 30, 3, 1.5}, {0, 64, 50, 0, 2.0}}));
-  const MusicEvent& stray = s.track(0)->events()[3];  // after the three notes
-  ASSERT_NE(stray.as<MIDIChannelMessage>(), nullptr);
-  EXPECT_EQ(stray.as<MIDIChannelMessage>()->status, 0x80);
-  EXPECT_EQ(stray.as<MIDIChannelMessage>()->data2, 4);
+      .event(0, {0x80, 60, 3})     // ends the second
+      .event(0, {0x80, 60, 4})     // ends nothing: stays a channel message
+      .event(0, {0x90, 64, 50})    // still sounding when the track ends,
+      .event(480, {0x90, 64, 51})  // and so is this one of the same key
+      .end(480);
+  // The notes left sounding end with their track: the next one's note-off ends none.
+  smf::Track next;
+  next.event(0, {0x80, 64, 5}).end();
+  const MusicSequence s = load(smf::file(1, 480, {t, next}));
+  EXPECT_EQ(fieldsOf(*s.track(0)), (std::vector<NoteFields>{{0, 60, 10, 1, 1.0},
+                                                            {1, 60, 20, 2, 2.0},
+                                                            {0, 60, 30, 3, 1.5},
+                                                            {0, 64, 50, 0, 2.0},
+                                                            {0, 64, 51, 0, 1.0}}));
+  for (const MusicEvent& stray : {s.track(0)->events()[3], s.track(1)->events()[0]}) {
+    ASSERT_NE(stray.as<MIDIChannelMessage>(), nullptr);
+    EXPECT_EQ(stray.as<MIDIChannelMessage>()->status, 0x80);
+  }
+  EXPECT_EQ(s.track(0)->events()[3].as<MIDIChannelMessage>()->data2, 4);
 }
 
 TEST(MusicSequence, HonoursRunningStatusAcrossMetaEventsAndReadsChannelMessages) {
@@ -148,11 +155,17 @@ TEST(MusicSequence, SmpteTicksBecomeBeatsThroughTheTempoMap) {
   const std::uint16_t division = 0xE728;
   smf::Track conductor, music;
   conductor.tempo(1000, 1000000).end();  // 60 beats per minute after one second
-  music.event(0, {0x90, 60, 64}).event(2000, {0x80, 60, 0}).event(500, {0xB0, 1, 1}).end();
+  music.event(0, {0x90, 60, 64})
+      .event(2000, {0x80, 60, 0})
+      .event(0, {0x90, 62, 64})  // sounds to the end of the track
+      .event(500, {0xB0, 1, 1})
+      .end(500);
   const MusicSequence s = load(smf::file(1, division, {conductor, music}));
   const MusicTrack& m = *s.track(1);
   EXPECT_DOUBLE_EQ(m.events()[0].as<MIDINoteMessage>()->duration, 3.0);  // 2 beats, then 1
-  EXPECT_DOUBLE_EQ(m.events()[1].timeStamp, 3.5);
+  EXPECT_DOUBLE_EQ(m.events()[1].timeStamp, 3.0);
+  EXPECT_DOUBLE_EQ(m.events()[1].as<MIDINoteMessage>()->duration, 1.0);
+  EXPECT_DOUBLE_EQ(m.events()[2].timeStamp, 3.5);
   EXPECT_DOUBLE_EQ(s.tempoTrack().events()[0].timeStamp, 2.0);
 
   // In format 2 every pattern keeps its own tempo.

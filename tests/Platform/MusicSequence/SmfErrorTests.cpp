@@ -74,6 +74,17 @@ const BadFile badFiles[] = {
     {"status where data belongs", withTrackBody({0x00, 0x90, 0x3C, 0x90, 0x3C, 0x40}), 25,
      "status byte 0x90 where a data byte was expected"},
     {"system message in a file", withTrackBody({0x00, 0xF8}), 23, "unexpected status byte 0xf8"},
+    // The same faults with the rest of a track after them.
+    {"no running status, mid-track", withTrackBody({0x00, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00}), 23,
+     "data byte 0x3c without a running status"},
+    {"sysex ends running status, mid-track",
+     withTrackBody({0x00, 0x90, 60, 1, 0x00, 0xF0, 0x01, 0xF7, 0x81, 0x00, 0x3C, 0x00, 0, 0}), 32,
+     "data byte 0x3c without a running status"},
+    {"status where the first data byte belongs",
+     withTrackBody({0x00, 0x90, 0xB0, 0x3C, 0x40, 0x00, 0x00}), 24,
+     "status byte 0xb0 where a data byte was expected"},
+    {"system message mid-track", withTrackBody({0x81, 0x00, 0xF8, 0x00, 0x00, 0x00}), 24,
+     "unexpected status byte 0xf8"},
     {"truncated channel message", withTrackBody({0x00, 0x90, 0x3C}), 25,
      "truncated channel message data"},
 };
