@@ -97,7 +97,7 @@ class TrackWalk {
  private:
   // Counts an event against the limit; a storing walk keeps it.
   template <class Make>
-  void add(Make make) {
+  [[gnu::always_inline]] void add(Make make) {
     if (++events_ > s_.eventLimit)
       SmfCursor::failAt(eventStart_, format("more than %zu events: the file passes the event limit",
                                             s_.eventLimit));
