@@ -65,6 +65,13 @@ constexpr std::array<ChildOfParameter, tableEnd> childTable() {
   return t;
 }
 constexpr std::array<ChildOfParameter, tableEnd> children = childTable();
+// The most parameters of a note that the table adds children for: a note
+// holds each number once.
+constexpr std::size_t tabledCount = [] {
+  std::size_t n = 0;
+  for (const ChildOfParameter& c : children) n += c.shape != Shape::None;
+  return n;
+}();
 
 ns::Ref<ns::String> name(const char* text) { return ns::String::with(text); }
 
@@ -316,11 +323,12 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
   const Models& m = models();
   const int type = note ? note->noteType() : 0;
   ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
-  // The parameters the first children come from, in one walk, and how many
-  // children the table adds.
+  // The parameters the first children come from, in one walk, and those
+  // the table adds children for, in their order.
   const MusicValue *velocity = nullptr, *release = nullptr, *amplitude = nullptr, *keyNum = nullptr,
                    *freq = nullptr;
   bool tempo = false;
+  std::array<const ns::MusicParameter*, tabledCount> tabled;
   std::size_t more = 0;
   const std::span<const ns::MusicParameter> parameters =
       note ? note->parameters() : std::span<const ns::MusicParameter>();
@@ -349,7 +357,7 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
       default:
         break;
     }
-    more += children[number].shape != Shape::None;
+    if (children[number].shape != Shape::None) tabled[more++] = &p;
   }
   if (note && note->objectName())
     pred->setName0(note->objectName());
@@ -386,10 +394,9 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
     const ns::Ref<ns::String> text = textValue(*amplitude);
     if (text->str() != "NIL") add(*pred, *m.amplitude, text);
   }
-  if (more == 0) return pred;
-  for (const ns::MusicParameter& p : parameters) {
+  for (std::size_t t = 0; t < more; ++t) {
+    const ns::MusicParameter& p = *tabled[t];
     const auto number = static_cast<unsigned>(p.number);
-    if (number >= tableEnd) continue;
     const SimplePredicate* model = m.parameters[number].get();
     switch (children[number].shape) {
       case Shape::None:
