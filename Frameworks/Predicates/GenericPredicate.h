@@ -252,7 +252,9 @@ class GenericPredicate : public PredicateProtocol {
                                                     std::int32_t levels) const final;
 
  protected:
-  // Inline, so that a builder's predicate is made without a call.
+  // Inline, so that a builder's predicate is made without a call. Models are
+  // predicates of the two concrete classes, never forms: a model's form is
+  // never itself, so myFormIsSelf_ stays false.
   GenericPredicate(Alike, const GenericPredicate& model) : myHeading_(model.myHeading_) {}
   // The form's permissions as they govern this predicate (false without a form).
   bool mayChangeName() const;
