@@ -134,16 +134,17 @@ class ScorefileInterpreter {
   void header(std::size_t offset, const char* what) const;
   void body(std::size_t offset, const char* what) const;
 
-  // Plain statements (ScorefilePlainStatements.cpp): a note or time
-  // statement of plain values, read from the bytes. False, with nothing
-  // read, for any other statement.
+  // Plain statements (ScorefilePlainStatements.cpp): the note and time
+  // statements of plain values that come next, read from the bytes. False,
+  // with nothing read, when the next statement is another.
   bool plainStatement();
   // The meaning of the name the cursor is at, which it moves past; false
   // when it is at none or the name stands for nothing yet.
   bool plainHead(ScorefilePlainCursor& at, Name& name);
-  // From after the part's name or the t to past the ';'.
-  bool plainNote(int part, std::size_t from, std::size_t& end);
-  bool plainTime(std::size_t from, std::size_t& end);
+  // From after the part's name or the t to past the ';', where the cursor
+  // is left; false with the cursor anywhere.
+  bool plainNote(int part, ScorefilePlainCursor& at);
+  bool plainTime(ScorefilePlainCursor& at);
   // Where its numbers stood; shaped when every value is a number written out.
   bool readPlainNote(std::size_t from, ScorefilePlainNote& note,
                      std::vector<ScorefileNoteShapes::Number>& numbers, bool& shaped);

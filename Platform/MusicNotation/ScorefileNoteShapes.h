@@ -44,17 +44,18 @@ class ScorefileNoteShapes {
             std::span<const Number> numbers);
 
  private:
-  // Up to sixteen bytes of a shape, compared as two words, and the number
-  // after them.
+  // Up to sixteen bytes of a shape, compared as two words, and where the
+  // number after them is read into.
   struct Run {
-    static constexpr std::int8_t noNumber = -3;
+    static constexpr std::uint8_t noNumber = 0xFF;
     char bytes[16] = {};  // zero past size
     std::uint64_t mask[2] = {};
     std::uint8_t size = 0;
-    std::int8_t slot = noNumber;
+    std::uint8_t into = noNumber;  // ScorefilePlainNote::read's index
   };
   struct Shape {
     int type = 0;
+    bool timed = false, tagged = false;  // with a duration, a tag
     std::vector<Run> runs;
     std::size_t count = 0;  // parameters
     std::array<int, ScorefilePlainNote::maxParameters> numbers{};
@@ -62,6 +63,8 @@ class ScorefileNoteShapes {
   };
   static bool fits(const Shape& shape, std::string_view text, std::size_t at,
                    ScorefilePlainNote& note);
+  // The bytes before a number of that slot, or noSlot for the last ones.
+  static constexpr int noSlot = -3;
   static void addRuns(Shape& shape, std::string_view bytes, int slot);
 
   // Enough for the shapes a file's notes take turns in.

@@ -15,23 +15,31 @@ bool ScorefileInterpreter::plainStatement() {
   // A minus sign nests two levels deep; near the limit, the general reading
   // says whether a statement passes it.
   if (nesting_ + 2 > limits_.nesting) return false;
+  // Plain statements mostly follow one another: they are read here one
+  // after the other, and the lexer goes on after the last.
   ScorefilePlainCursor at(in_->text(), in_->here());
-  Name name;
-  if (!at.blanks() || !plainHead(at, name)) return false;
-  std::size_t end;
-  if (name.kind == Name::Kind::Part) {
-    if (!plainNote(name.index, at.at(), end)) return false;
-  } else if (name.kind == Name::Kind::Keyword &&
-             static_cast<Keyword>(name.index) == Keyword::Time) {
-    if (!plainTime(at.at(), end)) return false;
-  } else {
-    return false;
+  std::size_t done = at.at();
+  bool any = false;
+  while (true) {
+    Name name;
+    if (!at.blanks() || !plainHead(at, name)) break;
+    if (name.kind == Name::Kind::Part) {
+      if (!plainNote(name.index, at)) break;
+    } else if (name.kind == Name::Kind::Keyword &&
+               static_cast<Keyword>(name.index) == Keyword::Time) {
+      if (!plainTime(at)) break;
+    } else {
+      break;
+    }
+    done = at.at();
+    any = true;
   }
-  in_->goBack(end);
+  if (!any) return false;
+  in_->goBack(done);
   return true;
 }
 
-bool ScorefileInterpreter::plainHead(ScorefilePlainCursor& at, Name& name) {
+inline bool ScorefileInterpreter::plainHead(ScorefilePlainCursor& at, Name& name) {
   std::uint64_t word;
   const std::string_view head = at.shortName(word);
   if (head.empty()) return false;
@@ -49,8 +57,9 @@ bool ScorefileInterpreter::plainHead(ScorefilePlainCursor& at, Name& name) {
   return true;
 }
 
-bool ScorefileInterpreter::plainNote(int part, std::size_t from, std::size_t& end) {
+inline bool ScorefileInterpreter::plainNote(int part, ScorefilePlainCursor& at) {
   if (notes_ >= limits_.notes) return false;
+  const std::size_t from = at.at();
   ScorefilePlainNote read;
   if (!shapes_.read(in_->text(), from, read)) {
     bool shaped;
@@ -64,12 +73,12 @@ bool ScorefileInterpreter::plainNote(int part, std::size_t from, std::size_t& en
   // In rising numbers, so that each is added at the end.
   for (std::size_t k = 0; k < read.count; ++k) {
     const std::size_t i = read.order[k];
-    const ScorefileNumber& v = read.values[i];
+    const ScorefileNumber& v = read.value(i);
     note.setPar(read.numbers[i],
                 v.real ? MusicValue::real(v.value) : MusicValue::integer(v.integer));
   }
   if (tuning_) note.setTuning(tuning_);
-  end = read.end;
+  at.moveTo(read.end);
   return true;
 }
 
@@ -134,7 +143,7 @@ bool ScorefileInterpreter::readPlainNote(std::size_t from, ScorefilePlainNote& n
     if (!parameter || !at.blanks() || !at.take(':') || !at.blanks()) return false;
     begin = at.at();
     std::size_t end;
-    if (!plainValue(at, note.values[note.count], end)) return false;
+    if (!plainValue(at, note.value(note.count), end)) return false;
     written(begin, end, static_cast<int>(note.count));
     // Of one number written twice, the later comes later and stays.
     std::size_t j = note.count;
@@ -147,18 +156,22 @@ bool ScorefileInterpreter::readPlainNote(std::size_t from, ScorefilePlainNote& n
   return true;
 }
 
-bool ScorefileInterpreter::plainTime(std::size_t from, std::size_t& end) {
-  ScorefilePlainCursor at(in_->text(), from);
+inline bool ScorefileInterpreter::plainTime(ScorefilePlainCursor& at) {
   if (!at.blanks()) return false;
   const bool relative = at.take('+');
+  if (!at.blanks()) return false;
+  const std::size_t value = at.at();
   ScorefileNumber v{};
-  std::size_t written;
-  if (!at.blanks() || !plainValue(at, v, written) || !at.take(';')) return false;
+  // Most are "t +0.25;": a number of the quick kind, then the ';'.
+  if (!(at.quickNumber(v) && at.take(';'))) {
+    at.moveTo(value);
+    std::size_t written;
+    if (!plainValue(at, v, written) || !at.take(';')) return false;
+  }
   const double time = relative ? time_ + v.asReal() : v.asReal();
   // Times that the general reading refuses.
   if (!(time >= time_ && time < MusicNote::endOfTime)) return false;
   time_ = time;
-  end = at.at();
   return true;
 }
 

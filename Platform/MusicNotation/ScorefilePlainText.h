@@ -53,6 +53,7 @@ class ScorefilePlainCursor {
   ScorefilePlainCursor(std::string_view text, std::size_t at) : text_(text), at_(at) {}
 
   std::size_t at() const { return at_; }
+  void moveTo(std::size_t at) { at_ = at; }
   // The byte here; 0 at the end.
   char peek() const { return at_ < text_.size() ? text_[at_] : 0; }
   bool take(char c) {
@@ -102,14 +103,18 @@ class ScorefilePlainCursor {
     const char c = peek();
     return isDigit(c) || (c == '.' && at_ + 1 < text_.size() && isDigit(text_[at_ + 1]));
   }
+  // The number beginning here, when quickNumber reads it; false, with the
+  // cursor where it was, for any other.
+  bool quickNumber(ScorefileNumber& into) {
+    const char* p = text_.data() + at_;
+    if (!ns::quickNumber(p, into)) return false;
+    at_ = static_cast<std::size_t>(p - text_.data());
+    return true;
+  }
   // The number beginning here, when it needs no full conversion; false,
   // with the cursor where it was, for any other.
   bool number(ScorefileNumber& into) {
-    const char* p = text_.data() + at_;
-    if (quickNumber(p, into)) {
-      at_ = static_cast<std::size_t>(p - text_.data());
-      return true;
-    }
+    if (quickNumber(into)) return true;
     std::size_t past = at_;
     if (!atNumber() || !ScorefileLexer::scanNumber(text_, past, into)) return false;
     at_ = past;
@@ -151,8 +156,13 @@ struct ScorefilePlainNote {
   // In the order written; order holds their indexes by rising number, the
   // order written kept among equal numbers.
   int numbers[maxParameters];
-  ScorefileNumber values[maxParameters];
   std::uint8_t order[maxParameters];
+  // What the numbers written read: the duration, the tag, then the
+  // parameters' values in the order written.
+  static constexpr std::size_t durationRead = 0, tagRead = 1, firstValueRead = 2;
+  ScorefileNumber read[firstValueRead + maxParameters];
+  ScorefileNumber& value(std::size_t i) { return read[firstValueRead + i]; }
+  const ScorefileNumber& value(std::size_t i) const { return read[firstValueRead + i]; }
   std::size_t end = 0;  // past its ';'
 };
 

@@ -95,6 +95,7 @@ TEST(ScorefilePlainReading, GivesWayWhereItsValuesEnd) {
       // time statements
       "t 1; p (1); t v; p (1); t +0.5; p (1); t + 2; t t; p (1); t 1;",
       "t 8.07; t 5999999999.5; p (1); t 6000000000;",
+      "t 1; p (1); t 2 ; p (1); t +0.5 ; p (1); t +0.5 p (1);",
       "t 2; t -1;",
       "t 1e20;",
       "t = 1;",
