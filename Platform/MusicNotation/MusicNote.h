@@ -75,6 +75,9 @@ class MusicNote {
   Ref<String> parAsString(int number) const;
   void setPar(int number, MusicValue value) { parameters_.set(number, std::move(value)); }
   void removePar(int number) { parameters_.remove(number); }
+  // Room for count parameters of a note that has none, to be set in place,
+  // their numbers rising and each once.
+  std::span<MusicParameter> parameterPlaces(std::size_t count) { return parameters_.places(count); }
   // In rising numbers.
   std::span<const MusicParameter> parameters() const { return parameters_.all(); }
 

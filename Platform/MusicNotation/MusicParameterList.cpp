@@ -49,6 +49,11 @@ void MusicParameterList::insert(int number, MusicValue value) {
   ++count_;
 }
 
+std::span<MusicParameter> MusicParameterList::placesOnHeap(std::size_t count) {
+  heap_ = std::make_unique<std::vector<MusicParameter>>(count);
+  return *heap_;
+}
+
 void MusicParameterList::remove(int number) {
   if (heap_) {
     std::erase_if(*heap_, [&](const MusicParameter& p) { return p.number == number; });

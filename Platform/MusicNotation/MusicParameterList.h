@@ -3,6 +3,7 @@
 // first few live in the list itself, so that a common note takes no memory
 // of its own for them; a parameter takes 16 bytes.
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,10 +51,19 @@ class MusicParameterList {
     insert(number, std::move(value));
   }
   void remove(int number);
+  // Room for the values of count numbers in a list that has none, to be
+  // set in place, the numbers rising and each once.
+  std::span<MusicParameter> places(std::size_t count) {
+    assert(empty());
+    if (count > inlineCapacity) return placesOnHeap(count);
+    count_ = static_cast<std::uint8_t>(count);
+    return {inline_, count};
+  }
 
  private:
   static constexpr std::size_t inlineCapacity = 4;
   void insert(int number, MusicValue value);
+  std::span<MusicParameter> placesOnHeap(std::size_t count);
   std::span<MusicParameter> mutableAll() {
     return heap_ ? std::span<MusicParameter>(*heap_) : std::span<MusicParameter>(inline_, count_);
   }

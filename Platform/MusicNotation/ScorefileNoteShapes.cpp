@@ -65,6 +65,7 @@ bool ScorefileNoteShapes::fits(const Shape& shape, std::string_view text, std::s
       shape.timed ? note.read[ScorefilePlainNote::durationRead].asReal() : MusicValue::noValue;
   note.type = shape.type;
   note.count = shape.count;
+  note.distinct = shape.distinct;
   // Whole, which takes fewer steps than a loop over the count.
   static_assert(sizeof note.numbers == sizeof shape.numbers &&
                 sizeof note.order == sizeof shape.order);
@@ -89,6 +90,7 @@ void ScorefileNoteShapes::keep(std::string_view text, std::size_t at,
   }
   addRuns(shape, text.substr(at, note.end - at), noSlot);
   shape.count = note.count;
+  shape.distinct = note.distinct;
   std::copy_n(note.numbers, note.count, shape.numbers.begin());
   std::copy_n(note.order, note.count, shape.order.begin());
 }

@@ -57,7 +57,7 @@ class ScorefileNoteShapes {
     int type = 0;
     bool timed = false, tagged = false;  // with a duration, a tag
     std::vector<Run> runs;
-    std::size_t count = 0;  // parameters
+    std::size_t count = 0, distinct = 0;  // parameters, their numbers
     std::array<int, ScorefilePlainNote::maxParameters> numbers{};
     std::array<std::uint8_t, ScorefilePlainNote::maxParameters> order{};
   };

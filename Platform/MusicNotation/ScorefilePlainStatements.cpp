@@ -70,12 +70,18 @@ inline bool ScorefileInterpreter::plainNote(int part, ScorefilePlainCursor& at) 
   MusicNote& note =
       contents_.parts[static_cast<std::size_t>(part)].newNote(read.type, time_, read.tag);
   note.setDuration(read.duration);
-  // In rising numbers, so that each is added at the end.
+  const std::span<MusicParameter> places = note.parameterPlaces(read.distinct);
+  const bool repeated = read.distinct != read.count;
+  std::size_t placed = 0;
   for (std::size_t k = 0; k < read.count; ++k) {
     const std::size_t i = read.order[k];
+    // Of one number written twice, the later stays.
+    if (repeated && k + 1 < read.count && read.numbers[read.order[k + 1]] == read.numbers[i])
+      continue;
     const ScorefileNumber& v = read.value(i);
-    note.setPar(read.numbers[i],
-                v.real ? MusicValue::real(v.value) : MusicValue::integer(v.integer));
+    MusicParameter& place = places[placed++];
+    place.number = read.numbers[i];
+    place.value = v.real ? MusicValue::real(v.value) : MusicValue::integer(v.integer);
   }
   if (tuning_) note.setTuning(tuning_);
   at.moveTo(read.end);
@@ -88,7 +94,7 @@ bool ScorefileInterpreter::readPlainNote(std::size_t from, ScorefilePlainNote& n
   note.type = MusicNote::noteDur;
   note.duration = MusicValue::noValue;
   note.tag = MusicNote::noTag;
-  note.count = 0;
+  note.count = note.distinct = 0;
   numbers.clear();
   shaped = true;
   const auto written = [&](std::size_t begin, std::size_t end, int slot) {
@@ -149,6 +155,7 @@ bool ScorefileInterpreter::readPlainNote(std::size_t from, ScorefilePlainNote& n
     std::size_t j = note.count;
     for (; j > 0 && note.numbers[note.order[j - 1]] > *parameter; --j)
       note.order[j] = note.order[j - 1];
+    if (j == 0 || note.numbers[note.order[j - 1]] != *parameter) ++note.distinct;
     note.order[j] = static_cast<std::uint8_t>(note.count);
     note.numbers[note.count++] = *parameter;
   }

@@ -152,7 +152,8 @@ struct ScorefilePlainNote {
   int type = MusicNote::noteDur;
   double duration = MusicValue::noValue;
   int tag = MusicNote::noTag;
-  std::size_t count = 0;  // parameters
+  std::size_t count = 0;     // parameters
+  std::size_t distinct = 0;  // of their numbers
   // In the order written; order holds their indexes by rising number, the
   // order written kept among equal numbers.
   int numbers[maxParameters];
