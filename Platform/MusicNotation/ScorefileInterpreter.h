@@ -207,7 +207,10 @@ class ScorefileInterpreter {
   };
   std::array<Head, 16> heads_{};
   ScorefileNoteShapes shapes_;
-  std::vector<ScorefileNoteShapes::Number> plainNumbers_;  // of the last plain note read
+  // The last plain note read and where its numbers stood, kept to spare
+  // making them again for each.
+  ScorefilePlainNote plainNote_;
+  std::vector<ScorefileNoteShapes::Number> plainNumbers_;
 
   Contents contents_;
   bool body_ = false;

@@ -60,7 +60,7 @@ inline bool ScorefileInterpreter::plainHead(ScorefilePlainCursor& at, Name& name
 inline bool ScorefileInterpreter::plainNote(int part, ScorefilePlainCursor& at) {
   if (notes_ >= limits_.notes) return false;
   const std::size_t from = at.at();
-  ScorefilePlainNote read;
+  ScorefilePlainNote& read = plainNote_;
   if (!shapes_.read(in_->text(), from, read)) {
     bool shaped;
     if (!readPlainNote(from, read, plainNumbers_, shaped)) return false;

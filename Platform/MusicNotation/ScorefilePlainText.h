@@ -91,7 +91,7 @@ class ScorefilePlainCursor {
     word = 0;
     if (size <= 8 && text_.size() - at_ >= 8 && std::endian::native == std::endian::little) {
       std::memcpy(&word, start, 8);
-      if (size < 8) word &= (std::uint64_t{1} << (8 * size)) - 1;
+      word &= firstBytes[size];
     } else if (size <= 8) {
       std::memcpy(&word, start, size);
     }
@@ -135,6 +135,13 @@ class ScorefilePlainCursor {
 
  private:
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  // Masks of a word's first 0 to 8 bytes.
+  static constexpr std::array<std::uint64_t, 9> firstBytes = [] {
+    std::array<std::uint64_t, 9> t{};
+    for (std::size_t n = 1; n < 8; ++n) t[n] = (std::uint64_t{1} << (8 * n)) - 1;
+    t[8] = ~std::uint64_t{0};
+    return t;
+  }();
   static constexpr std::array<bool, 256> blankBytes = [] {
     std::array<bool, 256> t{};
     for (const unsigned char c : {' ', '\n', '\t', '\r', '\f', '\v'}) t[c] = true;
