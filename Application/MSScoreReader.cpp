@@ -265,13 +265,15 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event,
                       (meta ? 1 : 0));
   pred->adoptValue(SimplePredicate::likeTaking(m.onsetOf(tag), std::move(values.onset)));
   if (note) {
-    addValue(*pred, *m.key, ScoreTreeModels::integer(note->key));
-    if (velocity) addValue(*pred, *m.velocity, ScoreTreeModels::decimal(note->velocity));
-    if (values.duration) addValue(*pred, *m.duration, values.duration);
-    if (values.release) addValue(*pred, *m.release, values.release);
+    ScoreTreeModels::add(*pred, *m.key, ScoreTreeModels::integer(note->key));
+    if (velocity)
+      ScoreTreeModels::add(*pred, *m.velocity, ScoreTreeModels::decimal(note->velocity));
+    if (values.duration) ScoreTreeModels::add(*pred, *m.duration, values.duration);
+    if (values.release) ScoreTreeModels::add(*pred, *m.release, values.release);
   }
-  if (noteMessage) addValue(*pred, *m.channel, ScoreTreeModels::integer(noteMessage->channel + 1));
-  if (values.bpm) addValue(*pred, *m.bpm, values.bpm);
+  if (noteMessage)
+    ScoreTreeModels::add(*pred, *m.channel, ScoreTreeModels::integer(noteMessage->channel + 1));
+  if (values.bpm) ScoreTreeModels::add(*pred, *m.bpm, values.bpm);
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);
     auto value =
@@ -291,13 +293,4 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeList(const ns::String* name) const
       static_cast<CompoundPredicate*>(myListForm->makePredicate().get()));
   if (name) list->setName0(name);
   return list;
-}
-
-void MSScoreReader::addValue(CompoundPredicate& list, const SimplePredicate& model,
-                             ns::Object* value) {
-  // Values are immutable, so the predicate takes a share of this one; the
-  // value form permits every value.
-  // Fresh children: appending without the duplicate scan gives the order of
-  // insertion at each child's index.
-  list.adoptValue(SimplePredicate::like(model, value));
 }

@@ -88,9 +88,6 @@ class MSScoreReader {
                                        EventValues&& values);
   // A list predicate of the list form, named by the name when one is given.
   ns::Ref<CompoundPredicate> makeList(const ns::String* name) const;
-  // A value predicate made like the model, of that (immutable) value,
-  // appended to the list.
-  static void addValue(CompoundPredicate& list, const SimplePredicate& model, ns::Object* value);
 
   std::int32_t musicSequenceFlags = ns::MusicSequenceLoadDefaults;
   double beatDivident = 1.0;

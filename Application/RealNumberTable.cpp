@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "Platform/Foundation/NumberRun.h"
+
 namespace {
 
 // Fibonacci hashing: the top bits of the product depend on every bit of the
@@ -132,31 +134,29 @@ std::vector<std::uint32_t> RealNumberTable::mergeRuns(std::span<const double> va
     winner = {key, static_cast<std::uint32_t>(from)};
   }
   for (const std::size_t i : greatest) slots[i] = slotFor(usedUp);
-  mergedNumbers_.resize(mergedKeys_.size());
-  // Values the table made before keep their numbers.
-  if (!made_.empty()) {
-    for (std::size_t slot = 0; slot < mergedKeys_.size(); ++slot) {
-      const std::size_t found = find(bitsOfKey(mergedKeys_[slot]));
-      if (found != NotMade) mergedNumbers_[slot] = made_[found].number;
-    }
-  }
+  makeMerged();
   return slots;
 }
 
-ns::Number* RealNumberTable::makeAtSlot(std::uint32_t slot) {
-  ns::Ref<ns::Number>& number = mergedNumbers_[slot];
-  number = ns::Number::withDouble(std::bit_cast<double>(bitsOfKey(mergedKeys_[slot])));
-  return number.get();
-}
-
-std::uint32_t RealNumberTable::pay(const ns::Number& number, std::uint32_t count) {
-  for (std::uint32_t i = 0; i < count; ++i) number.retain();
-  return count | paid;
+void RealNumberTable::makeMerged() {
+  mergedNumbers_.resize(mergedKeys_.size());
+  // Made in the order of their values, side by side, each holding a
+  // reference for every value of its slot besides the table's own: taking
+  // them then touches neither the numbers nor memory of their own.
+  ns::NumberRun run(mergedKeys_.size());  // at most
+  for (std::size_t slot = 0; slot < mergedKeys_.size(); ++slot) {
+    const std::uint64_t bits = bitsOfKey(mergedKeys_[slot]);
+    // Values the table made before keep their numbers.
+    const std::size_t found = made_.empty() ? NotMade : find(bits);
+    ns::Ref<ns::Number>& number = mergedNumbers_[slot];
+    number = found != NotMade ? made_[found].number : run.real(std::bit_cast<double>(bits));
+    for (std::uint32_t i = 0; i < mergedCounts_[slot]; ++i) number->retain();
+  }
 }
 
 void RealNumberTable::releaseMerged() noexcept {
-  // The numbers lie all over the score's memory, seldom in the caches:
-  // each is fetched a few slots ahead of its release.
+  // The numbers were made long before and are out of the caches: each is
+  // fetched a few slots ahead of its release.
   constexpr std::size_t ahead = 8;
   const std::size_t made = mergedNumbers_.size();
   for (std::size_t slot = 0; slot < made; ++slot) {
@@ -164,9 +164,7 @@ void RealNumberTable::releaseMerged() noexcept {
       if (const ns::Number* later = mergedNumbers_[slot + ahead].get())
         __builtin_prefetch(later, 1);
     const ns::Ref<ns::Number> number = std::move(mergedNumbers_[slot]);
-    const std::uint32_t count = mergedCounts_[slot];
-    if (count & paid)
-      for (std::uint32_t i = 0; i < (count & ~paid); ++i) number->release();
+    for (std::uint32_t i = 0; i < mergedCounts_[slot]; ++i) number->release();
   }
   mergedKeys_ = {};
   mergedNumbers_ = {};
@@ -178,15 +176,13 @@ ns::Ref<ns::Number>* RealNumberTable::mergedNumber(std::uint64_t bits) {
   const std::uint64_t key = orderKeyOf(value);
   const auto at = std::lower_bound(mergedKeys_.begin(), mergedKeys_.end(), key);
   if (at == mergedKeys_.end() || *at != key) return nullptr;
-  const auto slot = static_cast<std::uint32_t>(at - mergedKeys_.begin());
-  numberAtSlot(slot);
-  return &mergedNumbers_[slot];
+  return &mergedNumbers_[static_cast<std::size_t>(at - mergedKeys_.begin())];
 }
 
 void RealNumberTable::foldMerged() {
   for (std::size_t slot = 0; slot < mergedKeys_.size(); ++slot) {
     const std::uint64_t bits = bitsOfKey(mergedKeys_[slot]);
-    if (mergedNumbers_[slot] && find(bits) == NotMade) insert(bits, mergedNumbers_[slot]);
+    if (find(bits) == NotMade) insert(bits, mergedNumbers_[slot]);
   }
   releaseMerged();
 }

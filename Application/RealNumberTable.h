@@ -13,9 +13,9 @@
 //
 // Values that come in runs, each ascending (the onsets of each track), are
 // better merged at once: mergeRuns sorts them into slots without a probe per
-// value, and a slot's number is made when it is first asked for, the same
-// number numberFor gives for that value then and later; takeAtSlot hands
-// out a reference for each value of the slot.
+// value and makes each slot's number, the same number numberFor gives for
+// that value then and later; takeAtSlot hands out a reference for each value
+// of the slot.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,21 +46,17 @@ class RealNumberTable {
   // of prefetches alone for one without effect and drops its calls.
   void prefetchSlot(std::uint32_t slot) const;
   void prefetchValue(double value) const;
-  // The number of a slot's value, made the first time it is asked for.
-  ns::Number* numberAtSlot(std::uint32_t slot) {
-    ns::Ref<ns::Number>& number = mergedNumbers_[slot];
-    return number ? number.get() : makeAtSlot(slot);
-  }
-  // A reference to it. The merge counted the values of each slot: the first
-  // take retains the number for all of them at once, so that the later ones
-  // do not touch the number, which is shared across the score and seldom in
-  // the caches by then. References not handed out are given back at the
-  // next merge or the table's end.
+  // The number of a slot's value.
+  ns::Number* numberAtSlot(std::uint32_t slot) const { return mergedNumbers_[slot].get(); }
+  // A reference to it. The merge made each number holding a reference for
+  // every value of its slot, so that taking them does not touch the number,
+  // which is shared across the score and seldom in the caches by then.
+  // References not handed out are given back at the next merge or the
+  // table's end.
   ns::Ref<ns::Number> takeAtSlot(std::uint32_t slot) {
-    ns::Number* number = numberAtSlot(slot);
+    ns::Number* number = mergedNumbers_[slot].get();
     std::uint32_t& count = mergedCounts_[slot];
-    if (!(count & paid)) count = pay(*number, count);
-    if (count == paid) return ns::Ref<ns::Number>(number);
+    if (count == 0) return ns::Ref<ns::Number>(number);
     --count;
     return ns::Ref<ns::Number>::adopt(number);
   }
@@ -79,17 +75,13 @@ class RealNumberTable {
   // Adds a number the table does not hold; answers its index.
   std::size_t insert(std::uint64_t bits, ns::Ref<ns::Number> number);
   void grow();
-  // The number of a merged value, made when missing; null for a value that
-  // was not merged.
+  // The number of a merged value; null for a value that was not merged.
   ns::Ref<ns::Number>* mergedNumber(std::uint64_t bits);
-  ns::Number* makeAtSlot(std::uint32_t slot);
-  // Marks a slot's count once its number holds a reference for each value
-  // not handed out yet.
-  static constexpr std::uint32_t paid = std::uint32_t{1} << 31;
-  // Retains the number for that many values; answers the count marked paid.
-  static std::uint32_t pay(const ns::Number& number, std::uint32_t count);
-  // Drops the last merge: its numbers' references, those paid for values
-  // never handed out among them.
+  // The numbers of the merged slots, each holding a reference for every
+  // value of its slot.
+  void makeMerged();
+  // Drops the last merge: its numbers' references, those for values never
+  // handed out among them.
   void releaseMerged() noexcept;
   // Keeps the numbers made from the merged slots in the table itself.
   void foldMerged();
@@ -105,11 +97,10 @@ class RealNumberTable {
   std::vector<Made> made_;
   std::vector<Slot> slots_;  // a power of two long, at most half full
   // The values of the last merge, ascending by their order key, their
-  // numbers (null until made; a number that is in the table too is the same
-  // object in both), and how many values of each were not handed out by
-  // takeAtSlot yet (marked paid once the number holds their references).
-  // Apart, so that the keys and counts are filled while merging and the
-  // numbers made at their final size once.
+  // numbers (a number that is in the table too is the same object in both),
+  // and how many values of each were not handed out by takeAtSlot yet, each
+  // a reference its number holds. Apart, so that the keys and counts are
+  // filled while merging and the numbers made at their final size once.
   std::vector<std::uint64_t> mergedKeys_;
   std::vector<ns::Ref<ns::Number>> mergedNumbers_;
   std::vector<std::uint32_t> mergedCounts_;

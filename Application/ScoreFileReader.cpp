@@ -171,36 +171,25 @@ bool timed(double time) { return std::isfinite(time) && time != MusicNote::endOf
 // How many notes ahead the table's entries are fetched.
 constexpr std::size_t lookAhead = 8;
 
-bool small(std::int32_t v) { return v >= 0 && v < ScoreTreeModels::smallValues; }
-
-// Fresh children: appended without the duplicate scan, as the MIDI importer
-// appends them, the list and the child taking over our references.
-SimplePredicate* add(CompoundPredicate& list, const SimplePredicate& model,
-                     ns::Ref<ns::Object> value) {
-  ns::Ref<SimplePredicate> child = SimplePredicate::likeTaking(model, std::move(value));
-  SimplePredicate* const made = child.get();
-  list.adoptValue(std::move(child));
-  return made;
-}
-
 // An integer child: a shared number for the small values.
 SimplePredicate* addInteger(CompoundPredicate& list, const SimplePredicate& model, std::int32_t v) {
-  if (small(v)) return add(list, model, ScoreTreeModels::integer(v));
-  return add(list, model, ns::Number::withInt(v));
+  if (ScoreTreeModels::isSmall(v))
+    return ScoreTreeModels::add(list, model, ScoreTreeModels::integer(v));
+  return ScoreTreeModels::addTaking(list, model, ns::Number::withInt(v));
 }
 
 // The text of a parameter; small integers have shared texts.
 ns::Ref<ns::String> textValue(const MusicValue& v) {
-  if (v.kind() == MusicValue::Kind::Integer && small(v.integerValue()))
+  if (v.kind() == MusicValue::Kind::Integer && ScoreTreeModels::isSmall(v.integerValue()))
     return ScoreTreeModels::decimal(v.integerValue());
   return v.asText();
 }
 
 void addText(CompoundPredicate& list, const SimplePredicate& model, const MusicValue& v) {
-  if (v.kind() == MusicValue::Kind::Integer && small(v.integerValue()))
-    add(list, model, ScoreTreeModels::decimal(v.integerValue()));
+  if (v.kind() == MusicValue::Kind::Integer && ScoreTreeModels::isSmall(v.integerValue()))
+    ScoreTreeModels::add(list, model, ScoreTreeModels::decimal(v.integerValue()));
   else
-    add(list, model, v.asText());
+    ScoreTreeModels::addTaking(list, model, v.asText());
 }
 
 }  // namespace
@@ -266,10 +255,10 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePart(const ns::MusicPart& part, 
   const std::size_t count = part.noteCount();
   const auto valuesAt = [&](std::size_t i) {
     const MusicNote& note = part.noteAt(i);
-    return Values{timed(note.timeTag()) ? onsetSlots
-                                              ? reals_.numberAtSlot(onsetSlots[i])
-                                              : reals_.numberFor(note.timeTag() * quarter, onsets_)
-                                        : nullptr,
+    if (!timed(note.timeTag())) return Values{nullptr, durationOf(note)};
+    return Values{onsetSlots
+                      ? reals_.takeAtSlot(onsetSlots[i])
+                      : ns::Ref<ns::Number>(reals_.numberFor(note.timeTag() * quarter, onsets_)),
                   durationOf(note)};
   };
   // A note's numbers are found while the one before is made, so that
@@ -279,13 +268,13 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePart(const ns::MusicPart& part, 
   for (std::size_t i = 0; i < count; ++i) {
     // Further ahead, the table's entry of its onset.
     if (onsetSlots && i + lookAhead < count) reals_.prefetchSlot(onsetSlots[i + lookAhead]);
-    const Values current = next;
+    Values current = std::move(next);
     if (i + 1 < count) {
       next = valuesAt(i + 1);
-      for (const ns::Object* value : {next.onset, next.duration})
-        if (value) __builtin_prefetch(value, 1);
+      // Not the onset: its reference is taken already.
+      if (next.duration) __builtin_prefetch(next.duration, 1);
     }
-    list->adoptValue(makeNote(&part.noteAt(i), nullptr, current));
+    list->adoptValue(makeNote(&part.noteAt(i), nullptr, std::move(current)));
   }
   return list;
 }
@@ -307,10 +296,11 @@ ns::Ref<CompoundPredicate> ScoreFileReader::listWithInfo(const ns::String* fallb
 ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const MusicNote* note,
                                                                      const char* name) {
   if (!note) return makeNote(note, name, {});
-  return makeNote(
-      note, name,
-      {timed(note->timeTag()) ? reals_.numberFor(note->timeTag() * quarter, onsets_) : nullptr,
-       durationOf(*note)});
+  return makeNote(note, name,
+                  {timed(note->timeTag())
+                       ? ns::Ref<ns::Number>(reals_.numberFor(note->timeTag() * quarter, onsets_))
+                       : nullptr,
+                   durationOf(*note)});
 }
 
 ns::Number* ScoreFileReader::durationOf(const MusicNote& note) {
@@ -319,7 +309,7 @@ ns::Number* ScoreFileReader::durationOf(const MusicNote& note) {
 }
 
 ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, const char* name,
-                                                     const Values& values) {
+                                                     Values&& values) {
   const Models& m = models();
   const int type = note ? note->noteType() : 0;
   ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
@@ -374,25 +364,28 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
                       !MusicValue::isNoValue(f) + (amplitude != nullptr) + more);
   if (values.onset) {
     if (Models::known(type))
-      add(*pred, *m.onsets[type - Models::firstType], values.onset);
+      ScoreTreeModels::addTaking(*pred, *m.onsets[type - Models::firstType],
+                                 std::move(values.onset));
     else
-      add(*pred, *ScoreTreeModels::value(m.onsetName, type), values.onset);
+      ScoreTreeModels::addTaking(*pred, *ScoreTreeModels::value(m.onsetName, type),
+                                 std::move(values.onset));
   }
   SimplePredicate* const key = k != MusicNote::noKey ? addInteger(*pred, *m.key, k) : nullptr;
   if (velocity) addText(*pred, *m.velocity, *velocity);
-  if (values.duration) add(*pred, *m.duration, values.duration);
+  if (values.duration) ScoreTreeModels::add(*pred, *m.duration, values.duration);
   if (release) {
     const double r = release->asReal();
     const double v = velocity ? velocity->asReal() : MusicValue::noValue;
     if (!MusicValue::isNoValue(r) && !MusicValue::isNoValue(v))
-      add(*pred, *m.release, reals_.numberFor(r - v, releases_));
+      ScoreTreeModels::add(*pred, *m.release, reals_.numberFor(r - v, releases_));
     else
       addText(*pred, *m.release, *release);
   }
-  if (!MusicValue::isNoValue(f)) add(*pred, *m.frequency, ns::Number::withDouble(f));
+  if (!MusicValue::isNoValue(f))
+    ScoreTreeModels::addTaking(*pred, *m.frequency, ns::Number::withDouble(f));
   if (amplitude) {
     const ns::Ref<ns::String> text = textValue(*amplitude);
-    if (text->str() != "NIL") add(*pred, *m.amplitude, text);
+    if (text->str() != "NIL") ScoreTreeModels::add(*pred, *m.amplitude, text.get());
   }
   for (std::size_t t = 0; t < more; ++t) {
     const ns::MusicParameter& p = *tabled[t];
@@ -411,10 +404,12 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
         bend(*pred, key, *note, p.value.asInt(), p.number);
         break;
       case Shape::TimeSignature:
-        add(*pred, *model, ns::String::with(timeSignatureText(p.value.asText()->str())));
+        ScoreTreeModels::addTaking(*pred, *model,
+                                   ns::String::with(timeSignatureText(p.value.asText()->str())));
         break;
       case Shape::KeySignature:
-        add(*pred, *model, ns::String::with(keySignatureText(p.value.asText()->str())));
+        ScoreTreeModels::addTaking(*pred, *model,
+                                   ns::String::with(keySignatureText(p.value.asText()->str())));
         break;
     }
   }

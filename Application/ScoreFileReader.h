@@ -67,16 +67,15 @@ class ScoreFileReader : public ns::Object {
   // reals' slots when given (one for each note), else looked up.
   ns::Ref<CompoundPredicate> makePart(const ns::MusicPart& part, const char* name,
                                       const std::uint32_t* onsetSlots);
-  // The shared numbers of a note's onset and duration; null where it has
-  // none.
+  // The shared numbers of a note's onset (a reference of its own) and
+  // duration; null where it has none.
   struct Values {
-    ns::Number* onset = nullptr;
+    ns::Ref<ns::Number> onset;
     ns::Number* duration = nullptr;
   };
   ns::Number* durationOf(const ns::MusicNote& note);
-  // The predicate of a note of those numbers.
-  ns::Ref<CompoundPredicate> makeNote(const ns::MusicNote* note, const char* name,
-                                      const Values& values);
+  // The predicate of a note of those numbers, which it takes.
+  ns::Ref<CompoundPredicate> makeNote(const ns::MusicNote* note, const char* name, Values&& values);
   // Turns "H" by each pitch bend of the note, or appends "Pitch Bend".
   void bend(CompoundPredicate& pred, SimplePredicate* key, const ns::MusicNote& note,
             std::int32_t value, std::int64_t tag);

@@ -6,30 +6,12 @@
 #include "Frameworks/Predicates/SimplePredicate.h"
 #include "Platform/Foundation/CLocale.h"
 
-namespace {
-
-struct SmallValues {
-  ns::Ref<ns::Number> integers[ScoreTreeModels::smallValues];
-  ns::Ref<ns::String> decimals[ScoreTreeModels::smallValues];
-
-  SmallValues() {
-    for (int i = 0; i < ScoreTreeModels::smallValues; ++i) {
-      integers[i] = ns::Number::withInt(i);
-      decimals[i] = ns::String::with(ns::format("%d", i));
-    }
+ScoreTreeModels::SmallValues::SmallValues() {
+  for (int i = 0; i < smallValues; ++i) {
+    integers[i] = ns::Number::withInt(i);
+    decimals[i] = ns::String::with(ns::format("%d", i));
   }
-};
-
-const SmallValues& small() {
-  static const SmallValues* values = new SmallValues();
-  return *values;
 }
-
-}  // namespace
-
-ns::Number* ScoreTreeModels::integer(int value) { return small().integers[value]; }
-
-ns::String* ScoreTreeModels::decimal(int value) { return small().decimals[value]; }
 
 ns::Ref<CompoundPredicate> ScoreTreeModels::list(const ns::String* name) {
   // The list form makes compound predicates only.

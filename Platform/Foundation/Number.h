@@ -57,6 +57,7 @@ class Number : public Object {
   Ref<Object> copy() const override { return Ref<Object>(const_cast<Number*>(this)); }
 
  private:
+  friend class NumberRun;  // makes reals in blocks of its own
   template <class Int>
   Int narrow() const;
   char type_ = 'i';

@@ -166,8 +166,9 @@ TEST(RealNumberTable, ReferencesOfSlotsStayCounted) {
         for (std::size_t i = 0; i < taken; ++i) held.push_back(table.takeAtSlot(slots[1]));
         if (mergeAgain) {
           table.mergeRuns(values, ends);
-          // Those held and the table's two: the first merge's are given back.
-          EXPECT_EQ(held.front()->retainCount(), taken + 3);
+          // Those held, the table's two and one for each of the new merge's
+          // two values of 1: the first merge's are given back.
+          EXPECT_EQ(held.front()->retainCount(), taken + 5);
         }
       }
       for (const auto& number : held) EXPECT_EQ(number->retainCount(), taken + 1);
