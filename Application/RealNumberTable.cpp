@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "Platform/Foundation/NumberRun.h"
 
 namespace {
 
@@ -202,7 +201,7 @@ std::size_t RealNumberTable::indexOf(std::uint64_t bits, double value) {
   if (found != NotMade) return found;
   // A merged value has its number there: the table takes a share of it.
   const ns::Ref<ns::Number>* merged = mergedNumber(bits);
-  return insert(bits, merged ? *merged : ns::Number::withDouble(value));
+  return insert(bits, merged ? *merged : run_.real(value));
 }
 
 std::size_t RealNumberTable::insert(std::uint64_t bits, ns::Ref<ns::Number> number) {

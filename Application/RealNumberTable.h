@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Platform/Foundation/Number.h"
+#include "Platform/Foundation/NumberRun.h"
 
 class RealNumberTable {
  public:
@@ -95,6 +96,9 @@ class RealNumberTable {
     std::size_t made = 0;  // the index plus one; 0 in an empty slot
   };
   std::vector<Made> made_;
+  // Where the numbers numberFor makes come from: side by side, so that
+  // those a score repeats all over (durations) lie close together.
+  ns::NumberRun run_;
   std::vector<Slot> slots_;  // a power of two long, at most half full
   // The values of the last merge, ascending by their order key, their
   // numbers (a number that is in the table too is the same object in both),

@@ -20,6 +20,7 @@ struct Block {
   static constexpr std::size_t alignment = 64 * 1024;
   static constexpr std::size_t first = 16;  // the first number's offset
   static constexpr std::size_t mostNumbers = (alignment - first) / sizeof(Number);
+  static constexpr std::size_t fewestNumbers = (4096 - first) / sizeof(Number);
 
   std::atomic<std::size_t> live;
 
@@ -58,7 +59,8 @@ static_assert(sizeof(NumberInBlock) == sizeof(Number));
 Ref<Number> NumberRun::real(double value) {
   if (!block_ || used_ == capacity_) {
     leaveBlock();
-    capacity_ = expected_ == 0 ? Block::mostNumbers : std::min(expected_, Block::mostNumbers);
+    capacity_ = expected_ > 0 ? std::min(expected_, Block::mostNumbers)
+                              : std::clamp(2 * capacity_, Block::fewestNumbers, Block::mostNumbers);
     block_ = Block::make(capacity_);
     used_ = 0;
   }

@@ -18,8 +18,9 @@ namespace ns {
 class NumberRun {
  public:
   // Blocks are sized for the numbers expected, so that the last one is no
-  // larger than it needs to be; more may be made, in whole blocks (as are
-  // all when none is expected).
+  // larger than it needs to be; more may be made. Without an expected
+  // count, or past it, each block is twice the one before, from 4 kB up
+  // to the largest.
   explicit NumberRun(std::size_t expected = 0) : expected_(expected) {}
   NumberRun(const NumberRun&) = delete;
   NumberRun& operator=(const NumberRun&) = delete;
