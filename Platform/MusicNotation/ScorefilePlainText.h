@@ -21,30 +21,28 @@ namespace ns {
 // ScorefileLexer::scanNumber reads. The text ends in a zero byte.
 inline bool quickNumber(const char*& at, ScorefileNumber& into) {
   static constexpr double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-  const auto digitOf = [](char c) { return static_cast<unsigned>(c - '0'); };
-  const char* p = at;
-  unsigned d = digitOf(*p);
+  // By index from at, in unsigned bytes: the loops keep fewer registers.
+  const auto* const p = reinterpret_cast<const unsigned char*>(at);
+  unsigned d = p[0] - unsigned{'0'};
   if (d > 9) return false;
   std::uint32_t whole = d;
-  while ((d = digitOf(*++p)) < 10) whole = whole * 10 + d;
-  if (p - at > 9) return false;
-  if (*p == '.') {
-    const char* const point = ++p;
+  std::size_t n = 1;
+  for (; (d = p[n] - unsigned{'0'}) < 10; ++n) whole = whole * 10 + d;
+  if (n > 9) return false;
+  if (p[n] == '.') {
+    const std::size_t point = ++n;
     std::uint64_t mantissa = whole;
-    while ((d = digitOf(*p)) < 10) {
-      mantissa = mantissa * 10 + d;
-      ++p;
-    }
+    for (; (d = p[n] - unsigned{'0'}) < 10; ++n) mantissa = mantissa * 10 + d;
     // 'e' or 'E': an exponent.
-    if (p - point > 6 || (*p | 0x20) == 'e') return false;
+    if (n - point > 6 || (p[n] | 0x20) == 'e') return false;
     into.real = true;
-    into.value = static_cast<double>(mantissa) / powers[p - point];
+    into.value = static_cast<double>(mantissa) / powers[n - point];
   } else {
-    if ((*p | 0x20) == 'e') return false;
+    if ((p[n] | 0x20) == 'e') return false;
     into.real = false;
     into.integer = static_cast<std::int32_t>(whole);
   }
-  at = p;
+  at += n;
   return true;
 }
 
