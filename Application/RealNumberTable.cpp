@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-
 namespace {
 
 // Fibonacci hashing: the top bits of the product depend on every bit of the

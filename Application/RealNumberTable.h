@@ -47,13 +47,11 @@ class RealNumberTable {
   // of prefetches alone for one without effect and drops its calls.
   void prefetchSlot(std::uint32_t slot) const;
   void prefetchValue(double value) const;
-  // The number of a slot's value.
-  ns::Number* numberAtSlot(std::uint32_t slot) const { return mergedNumbers_[slot].get(); }
-  // A reference to it. The merge made each number holding a reference for
-  // every value of its slot, so that taking them does not touch the number,
-  // which is shared across the score and seldom in the caches by then.
-  // References not handed out are given back at the next merge or the
-  // table's end.
+  // A reference to the number of a slot's value. The merge made each number
+  // holding a reference for every value of its slot, so that taking them
+  // does not touch the number, which is shared across the score and seldom
+  // in the caches by then. References not handed out are given back at the
+  // next merge or the table's end.
   ns::Ref<ns::Number> takeAtSlot(std::uint32_t slot) {
     ns::Number* number = mergedNumbers_[slot].get();
     std::uint32_t& count = mergedCounts_[slot];
