@@ -73,6 +73,35 @@ constexpr std::size_t tabledCount = [] {
   return n;
 }();
 
+// What a note's walk over its parameters keeps of one of the table: the
+// value of the first children it comes from (none for the others), and
+// whether the table adds a child for it.
+enum Role : std::uint8_t {
+  other,
+  velocityRole,
+  releaseRole,
+  keyRole,
+  freqRole,
+  ampRole,
+  tempoRole
+};
+constexpr std::size_t roleCount = tempoRole + 1;
+constexpr std::uint8_t tabledBit = 8;
+constexpr std::array<std::uint8_t, tableEnd> roleTable() {
+  std::array<std::uint8_t, tableEnd> t{};
+  for (std::size_t n = 0; n < tableEnd; ++n)
+    t[n] = children[n].shape != Shape::None ? tabledBit : 0;
+  t[par::velocity] |= velocityRole;
+  t[par::relVelocity] |= releaseRole;
+  t[par::keyNum] |= keyRole;
+  t[par::freq] |= freqRole;
+  t[par::amp] |= ampRole;
+  t[par::tempo] |= tempoRole;
+  return t;
+}
+constexpr std::array<std::uint8_t, tableEnd> roles = roleTable();
+static_assert(roleCount < tabledBit);
+
 ns::Ref<ns::String> name(const char* text) { return ns::String::with(text); }
 
 // The names of a tree and a model of each predicate it makes many of: the
@@ -114,7 +143,8 @@ struct Models {
   }
 };
 
-const Models& models() {
+// Inline: every note asks.
+[[gnu::always_inline]] inline const Models& models() {
   static const Models* made = new Models();
   return *made;
 }
@@ -171,8 +201,11 @@ bool timed(double time) { return std::isfinite(time) && time != MusicNote::endOf
 // How many notes ahead the table's entries are fetched.
 constexpr std::size_t lookAhead = 8;
 
-// An integer child: a shared number for the small values.
-SimplePredicate* addInteger(CompoundPredicate& list, const SimplePredicate& model, std::int32_t v) {
+// An integer child: a shared number for the small values. Inline, as
+// every note adds some.
+[[gnu::always_inline]] inline SimplePredicate* addInteger(CompoundPredicate& list,
+                                                          const SimplePredicate& model,
+                                                          std::int32_t v) {
   if (ScoreTreeModels::isSmall(v))
     return ScoreTreeModels::add(list, model, ScoreTreeModels::integer(v));
   return ScoreTreeModels::addTaking(list, model, ns::Number::withInt(v));
@@ -185,7 +218,8 @@ ns::Ref<ns::String> textValue(const MusicValue& v) {
   return v.asText();
 }
 
-void addText(CompoundPredicate& list, const SimplePredicate& model, const MusicValue& v) {
+[[gnu::always_inline]] inline void addText(CompoundPredicate& list, const SimplePredicate& model,
+                                           const MusicValue& v) {
   if (v.kind() == MusicValue::Kind::Integer && ScoreTreeModels::isSmall(v.integerValue()))
     ScoreTreeModels::add(list, model, ScoreTreeModels::decimal(v.integerValue()));
   else
@@ -315,40 +349,25 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
   ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(m.listOf(type));
   // The parameters the first children come from, in one walk, and those
   // the table adds children for, in their order.
-  const MusicValue *velocity = nullptr, *release = nullptr, *amplitude = nullptr, *keyNum = nullptr,
-                   *freq = nullptr;
-  bool tempo = false;
-  std::array<const ns::MusicParameter*, tabledCount> tabled;
+  std::array<const MusicValue*, roleCount> found{};
+  // One more place, taken by a parameter the table adds none for after all
+  // the others.
+  std::array<const ns::MusicParameter*, tabledCount + 1> tabled;
   std::size_t more = 0;
   const std::span<const ns::MusicParameter> parameters =
       note ? note->parameters() : std::span<const ns::MusicParameter>();
   for (const ns::MusicParameter& p : parameters) {
     const auto number = static_cast<unsigned>(p.number);
     if (number >= tableEnd) continue;
-    switch (number) {
-      case par::velocity:
-        velocity = &p.value;
-        break;
-      case par::relVelocity:
-        release = &p.value;
-        break;
-      case par::keyNum:
-        keyNum = &p.value;
-        break;
-      case par::freq:
-        freq = &p.value;
-        break;
-      case par::amp:
-        amplitude = &p.value;
-        break;
-      case par::tempo:
-        tempo = true;
-        break;
-      default:
-        break;
-    }
-    if (children[number].shape != Shape::None) tabled[more++] = &p;
+    const std::uint8_t role = roles[number];
+    found[role & (tabledBit - 1)] = &p.value;
+    tabled[more] = &p;
+    more += role / tabledBit;
   }
+  const MusicValue *const velocity = found[velocityRole], *const release = found[releaseRole],
+                          *const amplitude = found[ampRole], *const keyNum = found[keyRole],
+                          *const freq = found[freqRole];
+  const bool tempo = found[tempoRole] != nullptr;
   if (note && note->objectName())
     pred->setName0(note->objectName());
   else if (name)
@@ -370,7 +389,10 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
       ScoreTreeModels::addTaking(*pred, *ScoreTreeModels::value(m.onsetName, type),
                                  std::move(values.onset));
   }
-  SimplePredicate* const key = k != MusicNote::noKey ? addInteger(*pred, *m.key, k) : nullptr;
+  static_assert(ns::TuningSystem::keyCount <= ScoreTreeModels::smallValues);
+  SimplePredicate* const key =
+      k != MusicNote::noKey ? ScoreTreeModels::add(*pred, *m.key, ScoreTreeModels::integer(k))
+                            : nullptr;
   if (velocity) addText(*pred, *m.velocity, *velocity);
   if (values.duration) ScoreTreeModels::add(*pred, *m.duration, values.duration);
   if (release) {

@@ -1,9 +1,11 @@
 #include "Platform/MusicNotation/MusicPart.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ns {
@@ -35,42 +37,57 @@ void MusicPart::combineNotes() {
     endsKnown_ = true;
   }
   assert(ends_ == endsOfNotes());
-  if (std::none_of(ends_.begin(), ends_.end(), [](const End& e) { return !e.on; })) return;
-  // The ends by tag, each tag's in their order: tags are matched one after
-  // the other, with no table of waiting notes per tag.
-  struct ByTag {
-    int tag;
-    std::uint32_t end;
-    bool operator<(const ByTag& o) const { return tag != o.tag ? tag < o.tag : end < o.end; }
+  const auto ons = static_cast<std::size_t>(
+      std::count_if(ends_.begin(), ends_.end(), [](const End& e) { return e.on; }));
+  if (ons == ends_.size()) return;
+  // The ends in their order, each noteOn waiting in its tag's list (found
+  // by hashing the tag, linked through the ends) until a noteOff takes it:
+  // no sort of the ends by tag.
+  constexpr std::uint32_t unused = End::none - 1;  // a place no tag took
+  struct Waiting {
+    int tag = 0;
+    std::uint32_t first = unused, last = End::none;
   };
-  std::vector<ByTag> byTag(ends_.size());
-  for (std::size_t e = 0; e < ends_.size(); ++e)
-    byTag[e] = {ends_[e].tag, static_cast<std::uint32_t>(e)};
-  std::sort(byTag.begin(), byTag.end());
-  std::vector<std::uint32_t> waiting;  // the tag's noteOns not yet ended
+  const int bits = std::bit_width(2 * ons);
+  const std::size_t mask = (std::size_t{1} << bits) - 1;
+  std::vector<Waiting> tags(mask + 1);
+  const auto waitingOf = [&](int tag) -> Waiting& {
+    for (std::size_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)) *
+                          0x9E3779B97F4A7C15ull) >>
+                         (64 - bits);
+         ; h = (h + 1) & mask) {
+      Waiting& w = tags[h];
+      if (w.first == unused) {
+        w = {tag, End::none};
+        return w;
+      }
+      if (w.tag == tag) return w;
+    }
+  };
   bool any = false;
-  for (std::size_t k = 0; k < byTag.size(); ++k) {
-    if (k > 0 && byTag[k].tag != byTag[k - 1].tag) waiting.clear();
-    End& end = ends_[byTag[k].end];
+  for (std::uint32_t e = 0; e < ends_.size(); ++e) {
+    End& end = ends_[e];
+    Waiting& waiting = waitingOf(end.tag);
     if (end.on) {
-      waiting.push_back(byTag[k].end);
+      (waiting.last == End::none ? waiting.first : ends_[waiting.last].link) = e;
+      waiting.last = e;
+      end.link = End::none;
       continue;
     }
     // An off earlier than a noteOn (in a part not sorted) ends none of them.
-    const auto on = std::find_if(waiting.begin(), waiting.end(),
-                                 [&](std::uint32_t o) { return !(end.time < ends_[o].time); });
-    if (on == waiting.end()) continue;
-    End& begin = ends_[*on];
-    MusicNote& begun = notes_[begin.index];
-    begun.setNoteType(MusicNote::noteDur);
-    begun.setDuration(end.time - begin.time);
-    begin.joined = end.joined = any = true;
-    waiting.erase(on);
+    std::uint32_t before = End::none, on = waiting.first;
+    while (on != End::none && end.time < ends_[on].time) before = std::exchange(on, ends_[on].link);
+    if (on == End::none) continue;
+    (before == End::none ? waiting.first : ends_[before].link) = ends_[on].link;
+    if (waiting.last == on) waiting.last = before;
+    ends_[on].link = e;
+    ends_[on].joined = end.joined = any = true;
   }
-  if (any) dropJoinedNoteOffs();
+  if (any) joinAndDropNoteOffs();
 }
 
-void MusicPart::dropJoinedNoteOffs() {
+void MusicPart::joinAndDropNoteOffs() {
+  // In the ends' order, so that the notes are read and written in theirs.
   // The ends left keep their order; each moves up by the noteOffs dropped
   // before it.
   std::vector<std::uint32_t> dropped;
@@ -79,7 +96,11 @@ void MusicPart::dropJoinedNoteOffs() {
     if (!end.joined) {
       ends_[left] = end;
       ends_[left++].index -= static_cast<std::uint32_t>(dropped.size());
-    } else if (!end.on) {
+    } else if (end.on) {
+      MusicNote& begun = notes_[end.index];
+      begun.setNoteType(MusicNote::noteDur);
+      begun.setDuration(ends_[end.link].time - end.time);
+    } else {
       dropped.push_back(end.index);
     }
   }

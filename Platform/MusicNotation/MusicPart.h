@@ -59,16 +59,21 @@ class MusicPart {
   // A noteOn or noteOff as it was added, so that joining reads no note it
   // leaves as it is.
   struct End {
+    static constexpr std::uint32_t none = ~0u;
     double time;
     int tag;
     std::uint32_t index;
     bool on;
-    bool joined = false;  // while joining
+    // While joining: whether joined, and a noteOn's next waiting noteOn of
+    // its tag, then the noteOff it is joined to (scratch, not compared).
+    bool joined = false;
+    std::uint32_t link = none;
     bool operator==(const End& o) const {
       return std::bit_cast<std::uint64_t>(time) == std::bit_cast<std::uint64_t>(o.time) &&
              tag == o.tag && index == o.index && on == o.on && joined == o.joined;
     }
   };
+  static_assert(sizeof(End) == 24);
   static std::optional<End> endOf(int type, int tag, double time, std::size_t index) {
     if (type != MusicNote::noteOn && type != MusicNote::noteOff) return std::nullopt;
     return End{time, tag, static_cast<std::uint32_t>(index), type == MusicNote::noteOn};
@@ -76,8 +81,9 @@ class MusicPart {
   void keepEnd(int type, int tag, double time) {
     if (const auto end = endOf(type, tag, time, notes_.size())) ends_.push_back(*end);
   }
-  // Drops the noteOffs joined to a noteOn, keeping the other notes' order.
-  void dropJoinedNoteOffs();
+  // Makes each joined noteOn a noteDur and drops the noteOffs joined to
+  // one, keeping the other notes' order.
+  void joinAndDropNoteOffs();
   // The ends found from the notes themselves.
   std::vector<End> endsOfNotes() const;
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "Platform/MusicNotation/MusicParameters.h"
 #include "Platform/MusicNotation/MusicPart.h"
@@ -89,6 +92,60 @@ TEST(MusicPart, NotesAddedAfterJoiningJoinToo) {
     EXPECT_EQ(part.noteAt(i).noteType(), MusicNote::noteDur);
     EXPECT_EQ(part.noteAt(i).keyNumber(), key);
     EXPECT_EQ(part.noteAt(i).duration(), duration);
+  }
+}
+
+// Parts of many tags, in time order or not, joined as the rule reads: each
+// noteOff in turn ends the first noteOn before it of its tag, not later in
+// time, that none ended yet. Few tags make long waits, many make the tags
+// collide when looked up.
+TEST(MusicPart, CombiningManyTagsFollowsTheRule) {
+  for (const auto& [tags, sorted] :
+       {std::pair{3u, false}, {3u, true}, {40u, true}, {5000u, true}, {1u << 31, false}}) {
+    SCOPED_TRACE(tags);
+    std::uint64_t seed = tags;
+    const auto below = [&seed](std::uint64_t n) {
+      seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+      return (seed >> 33) % n;
+    };
+    struct Plain {
+      int type, tag;
+      double time, duration = MusicNote::noValue;
+      bool dropped = false;
+    };
+    std::vector<Plain> plain;
+    for (int i = 0; i < 3000; ++i) {
+      const int type = below(2) ? MusicNote::noteOn : MusicNote::noteOff;
+      const auto tag = static_cast<int>(below(tags) - tags / 2);
+      plain.push_back({type, tag, sorted ? i / 4 : static_cast<double>(below(100))});
+    }
+    ns::MusicPart part;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+      part.addNote(note(plain[i].type, plain[i].time, plain[i].tag, static_cast<int>(i % 128)));
+    for (std::size_t off = 0; off < plain.size(); ++off) {
+      if (plain[off].type != MusicNote::noteOff) continue;
+      for (std::size_t on = 0; on < off; ++on)
+        if (plain[on].type == MusicNote::noteOn && plain[on].tag == plain[off].tag &&
+            plain[on].time <= plain[off].time) {
+          plain[on] = {MusicNote::noteDur, plain[on].tag, plain[on].time,
+                       plain[off].time - plain[on].time};
+          plain[off].dropped = true;
+          break;
+        }
+    }
+    part.combineNotes();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      if (plain[i].dropped) continue;
+      ASSERT_LT(at, part.noteCount());
+      const MusicNote& n = part.noteAt(at++);
+      EXPECT_EQ(n.noteType(), plain[i].type) << i;
+      EXPECT_EQ(n.keyNumber(), static_cast<int>(i % 128)) << i;
+      if (plain[i].type == MusicNote::noteDur) {
+        EXPECT_EQ(n.duration(), plain[i].duration) << i;
+      }
+    }
+    EXPECT_EQ(at, part.noteCount());
   }
 }
 
