@@ -150,21 +150,18 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceWithName(
       return nullptr;
     }
   }
-  // The onsets of every track at once: each track's ascend, so merging them
-  // finds the equal ones without a probe of the table for each.
+  // The onsets of every track at once: merged, equal ones are found without
+  // a probe of the table for each.
   std::vector<std::uint32_t> onsetSlots;
   {
     std::size_t events = 0;
     for (const ns::MusicTrack* track : tracks) events += track->size();
     std::vector<double> values;
     values.reserve(events);
-    std::vector<std::size_t> ends;
-    for (const ns::MusicTrack* track : tracks) {
+    for (const ns::MusicTrack* track : tracks)
       for (const ns::MusicEvent& event : track->events())
         values.push_back(event.timeStamp / beatDivident);
-      ends.push_back(values.size());
-    }
-    onsetSlots = reals_.mergeRuns(values, ends);
+    onsetSlots = reals_.merge(values);
   }
   ns::Ref<CompoundPredicate> score = makeList(shared().score);
   const std::uint32_t* slots = onsetSlots.data();

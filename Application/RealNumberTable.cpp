@@ -11,23 +11,14 @@ std::size_t slotOf(std::uint64_t bits, std::size_t size) {
   return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(size)));
 }
 
-// The bits of a double as a key that orders values as numbers do (and
-// -0.0 before 0.0, each NaN at an end), one key for each bit pattern.
-constexpr std::uint64_t signBit = std::uint64_t{1} << 63;
-std::uint64_t orderKeyOf(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
-  return bits & signBit ? ~bits : bits | signBit;
-}
-std::uint64_t bitsOfKey(std::uint64_t key) { return key & signBit ? key & ~signBit : ~key; }
+// The halves of an entry of a slot index: the slot plus one, and the print
+// of its value's bits.
+constexpr std::uint64_t slotMask = 0xFFFFFFFFu;
+std::uint64_t printOf(std::uint64_t bits) { return (bits ^ (bits >> 32)) << 32; }
 
-// A piece of a run that ascends: where it is and where it ends.
-struct Piece {
-  std::size_t at, end;
-};
-
-// A key no value has: a value with the greatest key is kept out of the
-// pieces, so that the tournament can mark a piece that is used up.
-constexpr std::uint64_t usedUp = ~std::uint64_t{0};
+// The merge's index is larger than the caches: its entries are fetched this
+// many values ahead, so that their misses overlap.
+constexpr std::size_t indexAhead = 16;
 
 }  // namespace
 
@@ -47,7 +38,6 @@ ns::Number* RealNumberTable::numberFor(double value, Cursor& cursor) {
 void RealNumberTable::prefetchSlot(std::uint32_t slot) const {
   __builtin_prefetch(&mergedNumbers_[slot], 1);
   __builtin_prefetch(&mergedCounts_[slot], 1);
-  __builtin_prefetch(&mergedKeys_[slot]);
 }
 
 void RealNumberTable::prefetchValue(double value) const {
@@ -55,100 +45,89 @@ void RealNumberTable::prefetchValue(double value) const {
     __builtin_prefetch(&slots_[slotOf(std::bit_cast<std::uint64_t>(value), slots_.size())]);
 }
 
-std::vector<std::uint32_t> RealNumberTable::mergeRuns(std::span<const double> values,
-                                                      std::span<const std::size_t> runEnds) {
+std::vector<std::uint32_t> RealNumberTable::merge(std::span<const double> values) {
   foldMerged();
-  // Each run in ascending pieces: one piece for a run that ascends.
-  std::vector<Piece> pieces;
-  std::vector<std::size_t> greatest;  // the values of key usedUp
-  std::size_t begin = 0;
-  for (const std::size_t end : runEnds) {
-    std::uint64_t last = usedUp;
-    for (std::size_t i = begin; i < end; ++i) {
-      const std::uint64_t key = orderKeyOf(values[i]);
-      if (key == usedUp) {
-        greatest.push_back(i);
-        last = usedUp;
-        continue;
+  const std::size_t count = values.size();
+  // Room for every value distinct: reserved, not touched, so that the keys
+  // never move while the index reads them.
+  mergedKeys_.reserve(count);
+  mergedCounts_.reserve(count);
+  mergedIndex_.reset(count);
+  const std::uint64_t* const keys = mergedKeys_.data();
+  std::vector<std::uint32_t> slots(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + indexAhead < count)
+      mergedIndex_.prefetch(std::bit_cast<std::uint64_t>(values[i + indexAhead]));
+    const auto bits = std::bit_cast<std::uint64_t>(values[i]);
+    std::uint32_t slot = 0;
+    // The value before again (a chord's onset): no probe.
+    if (i > 0 && bits == std::bit_cast<std::uint64_t>(values[i - 1])) {
+      slot = slots[i - 1];
+    } else {
+      slot = mergedIndex_.find(bits, keys);
+      if (slot == SlotIndex::none) {
+        slot = static_cast<std::uint32_t>(mergedKeys_.size());
+        mergedKeys_.push_back(bits);
+        mergedCounts_.push_back(0);
+        mergedIndex_.enter(slot, keys);
       }
-      if (last == usedUp || key < last) pieces.push_back({i, i});
-      pieces.back().end = i + 1;
-      last = key;
     }
-    begin = end;
+    slots[i] = slot;
+    ++mergedCounts_[slot];
   }
-  // A tournament over the pieces' next keys: a node holds the loser of the
-  // match below it, key and piece, so that after a piece moves on only its
-  // path is played again, without a branch on the keys, and with the
-  // winner's key at hand rather than read again at each match.
-  struct Entry {
-    std::uint64_t key;
-    std::uint32_t piece;
-  };
-  const std::size_t leaves = std::bit_ceil(std::max<std::size_t>(pieces.size(), 1));
-  std::vector<Entry> losers(leaves);
-  Entry winner{};
-  {
-    std::vector<Entry> winners(2 * leaves);
-    for (std::size_t p = 0; p < leaves; ++p)
-      winners[leaves + p] = {p < pieces.size() ? orderKeyOf(values[pieces[p].at]) : usedUp,
-                             static_cast<std::uint32_t>(p)};
-    for (std::size_t node = leaves - 1; node >= 1; --node) {
-      const Entry a = winners[2 * node], b = winners[2 * node + 1];
-      const bool bWins = b.key < a.key;
-      winners[node] = bWins ? b : a;
-      losers[node] = bWins ? a : b;
-    }
-    winner = winners[1];
-  }
-  // Room for every value distinct: reserved, not touched, so that the
-  // arrays never move while growing.
-  mergedKeys_.reserve(values.size());
-  mergedCounts_.reserve(values.size());
-  const auto slotFor = [&](std::uint64_t key) __attribute__((always_inline)) {
-    if (mergedKeys_.empty() || mergedKeys_.back() != key) {
-      mergedKeys_.push_back(key);
-      mergedCounts_.push_back(0);
-    }
-    ++mergedCounts_.back();
-    return static_cast<std::uint32_t>(mergedKeys_.size() - 1);
-  };
-  std::vector<std::uint32_t> slots(values.size());
-  while (winner.key != usedUp) {
-    Piece& piece = pieces[winner.piece];
-    slots[piece.at] = slotFor(winner.key);
-    std::uint64_t key = ++piece.at < piece.end ? orderKeyOf(values[piece.at]) : usedUp;
-    std::uint64_t from = winner.piece;
-    for (std::size_t node = (winner.piece + leaves) >> 1; node >= 1; node >>= 1) {
-      // Masks rather than a choice: the compiler makes a choice with a
-      // store in it a branch, which the keys' order mispredicts.
-      const Entry other = losers[node];
-      const std::uint64_t otherWins = -static_cast<std::uint64_t>(other.key < key);
-      losers[node] = {(other.key & ~otherWins) | (key & otherWins),
-                      static_cast<std::uint32_t>((other.piece & ~otherWins) | (from & otherWins))};
-      key = (key & ~otherWins) | (other.key & otherWins);
-      from = (from & ~otherWins) | (other.piece & otherWins);
-    }
-    winner = {key, static_cast<std::uint32_t>(from)};
-  }
-  for (const std::size_t i : greatest) slots[i] = slotFor(usedUp);
   makeMerged();
   return slots;
 }
 
+void RealNumberTable::SlotIndex::reset(std::size_t slots) {
+  // Anew, so that an index reset to nothing gives its memory back.
+  entries_ = std::vector<std::uint64_t>(
+      slots == 0 ? 0 : std::bit_ceil(std::max<std::size_t>(2 * slots, 64)), 0);
+}
+
+std::size_t RealNumberTable::SlotIndex::home(std::uint64_t bits) const {
+  return slotOf(bits, entries_.size());
+}
+
+void RealNumberTable::SlotIndex::prefetch(std::uint64_t bits) const {
+  __builtin_prefetch(&entries_[home(bits)]);
+}
+
+std::uint32_t RealNumberTable::SlotIndex::find(std::uint64_t bits,
+                                               const std::uint64_t* keys) const {
+  const std::size_t mask = entries_.size() - 1;
+  const std::uint64_t print = printOf(bits);
+  for (std::size_t at = home(bits);; at = (at + 1) & mask) {
+    const std::uint64_t entry = entries_[at];
+    if (entry == 0) return none;
+    const auto slot = static_cast<std::uint32_t>((entry & slotMask) - 1);
+    if ((entry & ~slotMask) == print && keys[slot] == bits) return slot;
+  }
+}
+
+void RealNumberTable::SlotIndex::enter(std::uint32_t slot, const std::uint64_t* keys) {
+  const std::size_t mask = entries_.size() - 1;
+  std::size_t at = home(keys[slot]);
+  while (entries_[at] != 0) at = (at + 1) & mask;
+  entries_[at] = printOf(keys[slot]) | (std::uint64_t{slot} + 1);
+}
+
 void RealNumberTable::makeMerged() {
   mergedNumbers_.resize(mergedKeys_.size());
-  // Made in the order of their values, side by side, each holding a
+  // Made in the order their values came, side by side, each holding a
   // reference for every value of its slot besides the table's own: taking
   // them then touches neither the numbers nor memory of their own.
   ns::NumberRun run(mergedKeys_.size());  // at most
   for (std::size_t slot = 0; slot < mergedKeys_.size(); ++slot) {
-    const std::uint64_t bits = bitsOfKey(mergedKeys_[slot]);
+    const std::uint64_t bits = mergedKeys_[slot];
     // Values the table made before keep their numbers.
     const std::size_t found = made_.empty() ? NotMade : find(bits);
     ns::Ref<ns::Number>& number = mergedNumbers_[slot];
     number = found != NotMade ? made_[found].number : run.real(std::bit_cast<double>(bits));
-    for (std::uint32_t i = 0; i < mergedCounts_[slot]; ++i) number->retain();
+    // Counted apart: the count could be the number's own, for all the
+    // compiler knows, and would be read again at each retain.
+    const std::uint32_t count = mergedCounts_[slot];
+    for (std::uint32_t i = 0; i < count; ++i) number->retain();
   }
 }
 
@@ -167,19 +146,18 @@ void RealNumberTable::releaseMerged() noexcept {
   mergedKeys_ = {};
   mergedNumbers_ = {};
   mergedCounts_ = {};
+  mergedIndex_.reset(0);
 }
 
 ns::Ref<ns::Number>* RealNumberTable::mergedNumber(std::uint64_t bits) {
-  const double value = std::bit_cast<double>(bits);
-  const std::uint64_t key = orderKeyOf(value);
-  const auto at = std::lower_bound(mergedKeys_.begin(), mergedKeys_.end(), key);
-  if (at == mergedKeys_.end() || *at != key) return nullptr;
-  return &mergedNumbers_[static_cast<std::size_t>(at - mergedKeys_.begin())];
+  if (mergedIndex_.empty()) return nullptr;
+  const std::uint32_t slot = mergedIndex_.find(bits, mergedKeys_.data());
+  return slot == SlotIndex::none ? nullptr : &mergedNumbers_[slot];
 }
 
 void RealNumberTable::foldMerged() {
   for (std::size_t slot = 0; slot < mergedKeys_.size(); ++slot) {
-    const std::uint64_t bits = bitsOfKey(mergedKeys_[slot]);
+    const std::uint64_t bits = mergedKeys_[slot];
     if (find(bits) == NotMade) insert(bits, mergedNumbers_[slot]);
   }
   releaseMerged();

@@ -11,11 +11,11 @@
 // number is had without the table, whose probes land anywhere in it and miss
 // the caches once a score's tree has filled them.
 //
-// Values that come in runs, each ascending (the onsets of each track), are
-// better merged at once: mergeRuns sorts them into slots without a probe per
-// value and makes each slot's number, the same number numberFor gives for
-// that value then and later; takeAtSlot hands out a reference for each value
-// of the slot.
+// Values known at once (the onsets of a whole score) are better merged:
+// merge gives each its slot and makes each slot's number, the same number
+// numberFor gives for that value then and later, in the order the values
+// came, so that a part's numbers lie side by side; takeAtSlot hands out a
+// reference for each value of the slot.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,11 +37,9 @@ class RealNumberTable {
   // The number of that value, made the first time it is asked for.
   ns::Number* numberFor(double value, Cursor& cursor);
 
-  // The slot of each value, in the given order: runEnds are the ends of the
-  // runs in values, each ascending for speed (any order is right). Slots
-  // hold until the next merge.
-  std::vector<std::uint32_t> mergeRuns(std::span<const double> values,
-                                       std::span<const std::size_t> runEnds);
+  // The slot of each value, in the given order; equal values share one.
+  // Slots hold until the next merge.
+  std::vector<std::uint32_t> merge(std::span<const double> values);
   // Starts fetching what takeAtSlot and numberFor will read, for a lookup
   // a few steps ahead. Out of line: inline, the compiler takes a function
   // of prefetches alone for one without effect and drops its calls.
@@ -76,6 +74,27 @@ class RealNumberTable {
   void grow();
   // The number of a merged value; null for a value that was not merged.
   ns::Ref<ns::Number>* mergedNumber(std::uint64_t bits);
+  // Open addressing of merged slots by their values' bits, at most half
+  // full. An entry holds the slot plus one (0 where empty) and, in its high
+  // half, a print of the bits that tells most values apart without reading
+  // the slot's bits (keys, by slot).
+  class SlotIndex {
+   public:
+    // Empty, with room for that many slots.
+    void reset(std::size_t slots);
+    bool empty() const { return entries_.empty(); }
+    // The slot of those bits; none when they have no entry.
+    static constexpr std::uint32_t none = ~std::uint32_t{0};
+    std::uint32_t find(std::uint64_t bits, const std::uint64_t* keys) const;
+    // Enters a slot whose bits have no entry yet.
+    void enter(std::uint32_t slot, const std::uint64_t* keys);
+    // Starts fetching the entry where those bits' probe begins.
+    void prefetch(std::uint64_t bits) const;
+
+   private:
+    std::size_t home(std::uint64_t bits) const;
+    std::vector<std::uint64_t> entries_;
+  };
   // The numbers of the merged slots, each holding a reference for every
   // value of its slot.
   void makeMerged();
@@ -98,12 +117,14 @@ class RealNumberTable {
   // those a score repeats all over (durations) lie close together.
   ns::NumberRun run_;
   std::vector<Slot> slots_;  // a power of two long, at most half full
-  // The values of the last merge, ascending by their order key, their
-  // numbers (a number that is in the table too is the same object in both),
-  // and how many values of each were not handed out by takeAtSlot yet, each
-  // a reference its number holds. Apart, so that the keys and counts are
-  // filled while merging and the numbers made at their final size once.
+  // The values of the last merge by slot (their bits), their numbers (a
+  // number that is in the table too is the same object in both), and how
+  // many values of each were not handed out by takeAtSlot yet, each a
+  // reference its number holds; and an index of the slots by value. Apart,
+  // so that the bits and counts are filled while merging and the numbers
+  // made at their final size once.
   std::vector<std::uint64_t> mergedKeys_;
   std::vector<ns::Ref<ns::Number>> mergedNumbers_;
   std::vector<std::uint32_t> mergedCounts_;
+  SlotIndex mergedIndex_;
 };

@@ -241,8 +241,8 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromScoreWithName(ns::MusicS
                                                                       const char* name) {
   ns::Ref<CompoundPredicate> list = listWithInfo(models().score, score.objectName(), name,
                                                  score.partCount(), score.infoNote(), "Score Info");
-  // The onsets of every part at once: each part's ascend, so merging them
-  // finds the equal ones without a probe of the table for each.
+  // The onsets of every part at once: merged, equal ones are found without
+  // a probe of the table for each.
   std::vector<std::uint32_t> onsetSlots;
   {
     std::size_t notes = 0;
@@ -252,14 +252,12 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromScoreWithName(ns::MusicS
     }
     std::vector<double> values;
     values.reserve(notes);
-    std::vector<std::size_t> ends;
     for (std::size_t i = 0; i < score.partCount(); ++i) {
       const ns::MusicPart& part = score.partAt(i);
       for (std::size_t n = 0; n < part.noteCount(); ++n)
         values.push_back(part.noteAt(n).timeTag() * quarter);
-      ends.push_back(values.size());
     }
-    onsetSlots = reals_.mergeRuns(values, ends);
+    onsetSlots = reals_.merge(values);
   }
   const std::uint32_t* slots = onsetSlots.data();
   for (std::size_t i = 0; i < score.partCount(); ++i) {

@@ -98,27 +98,35 @@ TEST(RealNumberTable, ACursorFindsTheNumberEveryWayItIsWalked) {
   }
 }
 
-// Merged runs give each value the number numberFor gives it, before and
-// after the merge and across merges, in whatever order the runs come.
-TEST(RealNumberTable, MergedRunsShareTheNumbersOfTheirValues) {
+// Merged values get the number numberFor gives each, before and after the
+// merge and across merges, in whatever order they come.
+TEST(RealNumberTable, MergedValuesShareTheNumbersOfTheirValues) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  // The greatest bits a value can have in the merge's order: a NaN.
-  const double greatest = std::bit_cast<double>(std::uint64_t{0x7FFFFFFFFFFFFFFF});
+  const auto real = [](std::uint64_t bits) { return std::bit_cast<double>(bits); };
+  // Values whose halves of bits differ alike (x, x ^ p): one print in the
+  // index for all, so that only their bits tell them apart.
+  std::vector<double> alike;
+  for (std::uint64_t x = 0x3FF00000; x < 0x3FF00000 + 1000; ++x)
+    alike.push_back(real(x << 32 | (x ^ 0x5A5A5A5A)));
+  alike.insert(alike.end(), alike.rbegin(), alike.rend());
+  // Many values, each several times, spread out of order: probes that run
+  // on past entries of other values.
+  std::vector<double> many;
+  for (int i = 0; i < 6000; ++i) many.push_back((i * 7919 % 3001) * 0.125);
   struct Case {
     const char* name;
-    std::vector<double> before;             // asked for one by one first
-    std::vector<std::vector<double>> runs;  // then merged
-    std::vector<double> after;              // then asked for one by one
+    std::vector<double> before;  // asked for one by one first
+    std::vector<double> merged;
+    std::vector<double> after;  // then asked for one by one
   };
   const std::vector<Case> cases = {
-      {"ascending runs that share values", {}, {{0, 0.5, 1, 2}, {0.5, 1, 1, 3}, {0, 3}}, {3, 0.25}},
-      {"runs that do not ascend", {}, {{2, 1, 0, 1}, {0.5, 0.5, -1}}, {1, -1}},
-      {"zeros, NaN and the greatest bits",
-       {},
-       {{-0.0, 0.0, nan, greatest}, {0.0, greatest}},
-       {greatest, -0.0, nan}},
-      {"empty runs among others", {}, {{}, {1}, {}, {1, 2}, {}}, {2}},
-      {"values made before", {1, 2.5, 7}, {{0, 1, 2.5}, {2.5, 3}}, {7, 0, 3}},
+      {"parts that share values", {}, {0, 0.5, 1, 2, 0.5, 1, 1, 3, 0, 3}, {3, 0.25}},
+      {"values out of order", {}, {2, 1, 0, 1, 0.5, 0.5, -1}, {1, -1}},
+      {"zeros and NaNs", {}, {-0.0, 0.0, nan, -nan, 0.0, -nan}, {nan, -0.0}},
+      {"values alike to the index", {}, alike, {alike[7]}},
+      {"nothing merged", {1}, {}, {1, 2}},
+      {"many values", {}, many, {0.125, 375}},
+      {"values made before", {1, 2.5, 7}, {0, 1, 2.5, 2.5, 3}, {7, 0, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,23 +134,17 @@ TEST(RealNumberTable, MergedRunsShareTheNumbersOfTheirValues) {
     RealNumberTable::Cursor at;
     FirstNumbers check;
     for (double value : c.before) check(value, table.numberFor(value, at));
-    std::vector<double> values;
-    std::vector<std::size_t> ends;
-    for (const auto& run : c.runs) {
-      values.insert(values.end(), run.begin(), run.end());
-      ends.push_back(values.size());
-    }
-    const std::vector<std::uint32_t> slots = table.mergeRuns(values, ends);
-    ASSERT_EQ(slots.size(), values.size());
+    const std::vector<std::uint32_t> slots = table.merge(c.merged);
+    ASSERT_EQ(slots.size(), c.merged.size());
     // Asked for from the last value to the first, so that a number is made
     // for a value other than the one it was merged first with.
-    for (std::size_t i = values.size(); i-- > 0;)
-      check(values[i], table.takeAtSlot(slots[i]).get());
+    for (std::size_t i = c.merged.size(); i-- > 0;)
+      check(c.merged[i], table.takeAtSlot(slots[i]).get());
     for (double value : c.after) check(value, table.numberFor(value, at));
     // A second merge keeps the numbers the first one made.
-    const std::vector<std::uint32_t> again = table.mergeRuns(values, ends);
-    for (std::size_t i = 0; i < values.size(); ++i)
-      check(values[i], table.takeAtSlot(again[i]).get());
+    const std::vector<std::uint32_t> again = table.merge(c.merged);
+    for (std::size_t i = 0; i < c.merged.size(); ++i)
+      check(c.merged[i], table.takeAtSlot(again[i]).get());
   }
 }
 
@@ -152,20 +154,19 @@ TEST(RealNumberTable, MergedRunsShareTheNumbersOfTheirValues) {
 // reference handed out stays counted.
 TEST(RealNumberTable, ReferencesOfSlotsStayCounted) {
   const std::vector<double> values = {0.5, 1, 1, 2};
-  const std::vector<std::size_t> ends = {1, 4};
   for (const bool mergeAgain : {false, true}) {
     for (std::size_t taken = 0; taken <= 4; ++taken) {
       SCOPED_TRACE(std::to_string(taken) + (mergeAgain ? " taken, merged again" : " taken"));
       std::vector<ns::Ref<ns::Number>> held;
       {
         RealNumberTable table;
-        const std::vector<std::uint32_t> slots = table.mergeRuns(values, ends);
+        const std::vector<std::uint32_t> slots = table.merge(values);
         // Made for a duration before any onset takes it: still counted.
         RealNumberTable::Cursor at;
         held.emplace_back(table.numberFor(1.0, at));
         for (std::size_t i = 0; i < taken; ++i) held.push_back(table.takeAtSlot(slots[1]));
         if (mergeAgain) {
-          table.mergeRuns(values, ends);
+          table.merge(values);
           // Those held, the table's two and one for each of the new merge's
           // two values of 1: the first merge's are given back.
           EXPECT_EQ(held.front()->retainCount(), taken + 5);
