@@ -39,10 +39,12 @@ void MusicPart::combineNotes() {
   assert(ends_ == endsOfNotes());
   const auto ons = static_cast<std::size_t>(
       std::count_if(ends_.begin(), ends_.end(), [](const End& e) { return e.on; }));
-  if (ons == ends_.size()) return;
+  // Nothing to join without both kinds.
+  if (ons == 0 || ons == ends_.size()) return;
   // The ends in their order, each noteOn waiting in its tag's list (found
   // by hashing the tag, linked through the ends) until a noteOff takes it:
-  // no sort of the ends by tag.
+  // no sort of the ends by tag. Only noteOns enter a tag, so the table
+  // stays at most half full.
   constexpr std::uint32_t unused = End::none - 1;  // a place no tag took
   struct Waiting {
     int tag = 0;
@@ -51,23 +53,25 @@ void MusicPart::combineNotes() {
   const int bits = std::bit_width(2 * ons);
   const std::size_t mask = (std::size_t{1} << bits) - 1;
   std::vector<Waiting> tags(mask + 1);
-  const auto waitingOf = [&](int tag) -> Waiting& {
+  // The tag's entry, or the unused one where it would go.
+  const auto entryOf = [&](int tag) -> Waiting& {
     for (std::size_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(tag)) *
                           0x9E3779B97F4A7C15ull) >>
                          (64 - bits);
          ; h = (h + 1) & mask) {
       Waiting& w = tags[h];
-      if (w.first == unused) {
-        w = {tag, End::none};
-        return w;
-      }
-      if (w.tag == tag) return w;
+      if (w.first == unused || w.tag == tag) return w;
     }
   };
   bool any = false;
   for (std::uint32_t e = 0; e < ends_.size(); ++e) {
     End& end = ends_[e];
-    Waiting& waiting = waitingOf(end.tag);
+    Waiting& waiting = entryOf(end.tag);
+    if (waiting.first == unused) {
+      // A noteOff of a tag no noteOn had ends nothing.
+      if (!end.on) continue;
+      waiting = {end.tag, End::none};
+    }
     if (end.on) {
       (waiting.last == End::none ? waiting.first : ends_[waiting.last].link) = e;
       waiting.last = e;

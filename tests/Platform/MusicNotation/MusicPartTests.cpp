@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -100,9 +101,17 @@ TEST(MusicPart, NotesAddedAfterJoiningJoinToo) {
 // time, that none ended yet. Few tags make long waits, many make the tags
 // collide when looked up.
 TEST(MusicPart, CombiningManyTagsFollowsTheRule) {
-  for (const auto& [tags, sorted] :
-       {std::pair{3u, false}, {3u, true}, {40u, true}, {5000u, true}, {1u << 31, false}}) {
-    SCOPED_TRACE(tags);
+  // Tags drawn below a bound, times sorted or not, and noteOns the given
+  // share in a hundred of the notes: none at all, or a few among noteOffs
+  // of many tags no noteOn has.
+  const struct {
+    std::uint32_t tags;
+    bool sorted;
+    std::uint64_t onsIn100;
+  } cases[] = {{3, false, 50},        {3, true, 50},        {40, true, 50},     {5000, true, 50},
+               {1u << 31, false, 50}, {1u << 31, false, 0}, {1u << 31, true, 2}};
+  for (const auto& [tags, sorted, onsIn100] : cases) {
+    SCOPED_TRACE(std::to_string(tags) + ", noteOns " + std::to_string(onsIn100) + " in 100");
     std::uint64_t seed = tags;
     const auto below = [&seed](std::uint64_t n) {
       seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -115,7 +124,7 @@ TEST(MusicPart, CombiningManyTagsFollowsTheRule) {
     };
     std::vector<Plain> plain;
     for (int i = 0; i < 3000; ++i) {
-      const int type = below(2) ? MusicNote::noteOn : MusicNote::noteOff;
+      const int type = below(100) < onsIn100 ? MusicNote::noteOn : MusicNote::noteOff;
       const auto tag = static_cast<int>(below(tags) - tags / 2);
       plain.push_back({type, tag, sorted ? i / 4 : static_cast<double>(below(100))});
     }
