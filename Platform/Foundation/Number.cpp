@@ -36,9 +36,7 @@ Ref<Number> Number::withUnsigned(char type, std::uint64_t v) {
 
 Ref<Number> Number::withReal(char type, double v) {
   auto n = make<Number>();
-  n->type_ = type;
-  n->kind_ = Kind::Real;
-  n->v_.d = type == 'f' ? static_cast<double>(static_cast<float>(v)) : v;
+  n->holdReal(type, v);
   return n;
 }
 

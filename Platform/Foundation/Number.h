@@ -58,6 +58,12 @@ class Number : public Object {
 
  private:
   friend class NumberRun;  // makes reals in blocks of its own
+  // Holds a real of that type code ('f' keeps a float's value of it).
+  void holdReal(char type, double v) {
+    type_ = type;
+    kind_ = Kind::Real;
+    v_.d = type == 'f' ? static_cast<double>(static_cast<float>(v)) : v;
+  }
   template <class Int>
   Int narrow() const;
   char type_ = 'i';

@@ -66,9 +66,7 @@ Ref<Number> NumberRun::real(double value) {
   }
   if (expected_ > 0) --expected_;
   Number* n = ::new (static_cast<Block*>(block_)->cell(used_++)) NumberInBlock();
-  n->type_ = 'd';
-  n->kind_ = Number::Kind::Real;
-  n->v_.d = value;
+  n->holdReal('d', value);
   return Ref<Number>::adopt(n);
 }
 
