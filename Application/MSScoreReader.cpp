@@ -228,14 +228,19 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
 void MSScoreReader::findValuesOf(const ns::MusicEvent& event, ns::Ref<ns::Object> onset,
                                  EventValues& values) {
   values = EventValues{std::move(onset)};
-  if (const std::optional<NoteRecord> note = noteOf(event)) {
-    if (note->duration != 0)  // NaN counts as not 0
-      values.duration = reals_.numberFor(note->duration / beatDivident, durations_);
-    if (note->releaseVelocity != 0)
+  const auto* note = event.as<ns::MIDINoteMessage>();
+  const std::optional<NoteRecord> record =
+      note ? NoteRecord{note->note, note->velocity, note->releaseVelocity, note->duration}
+           : noteOf(event);
+  if (record) {
+    if (record->duration != 0)  // NaN counts as not 0
+      values.duration = reals_.numberOf(record->duration / beatDivident);
+    if (record->releaseVelocity != 0)
       values.release =
-          note->velocity != 0
-              ? reals_.numberFor(note->releaseVelocity - note->velocity, releases_)
-              : static_cast<ns::Object*>(ScoreTreeModels::decimal(note->releaseVelocity));
+          record->velocity != 0
+              ? reals_.numberOf(record->releaseVelocity - record->velocity)
+              : static_cast<ns::Object*>(ScoreTreeModels::decimal(record->releaseVelocity));
+    return;
   }
   if (const auto* tempo = event.as<ns::ExtendedTempoEvent>())
     values.bpm = reals_.numberFor(tempo->bpm, tempi_);
@@ -244,32 +249,29 @@ void MSScoreReader::findValuesOf(const ns::MusicEvent& event, ns::Ref<ns::Object
 ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event, const char* name,
                                                     EventValues&& values) {
   const Models& m = models();
-  const auto* noteMessage = event.as<ns::MIDINoteMessage>();
-  const auto* channelMessage = event.as<ns::MIDIChannelMessage>();
-  const auto* meta = event.as<ns::MIDIMetaEvent>();
+  if (const auto* note = event.as<ns::MIDINoteMessage>()) {
+    // Most events: one path with nothing to decide but what a note lacks.
+    ns::Ref<CompoundPredicate> pred = CompoundPredicate::like(*m.note);
+    if (name) pred->setNameString(name);
+    pred->reserveValues(3 + (note->velocity != 0) + (values.duration != nullptr) +
+                        (values.release != nullptr));
+    pred->adoptValue(SimplePredicate::likeTaking(*m.noteOnset, std::move(values.onset)));
+    addNoteValues(*pred, note->note, note->velocity, values);
+    ScoreTreeModels::add(*pred, *m.channel, ScoreTreeModels::integer(note->channel + 1));
+    return pred;
+  }
   const std::optional<NoteRecord> note = noteOf(event);
-  const std::int64_t tag = noteMessage ? noteTag : (channelMessage || meta) ? mutedTag : 0;
+  const auto* meta = event.as<ns::MIDIMetaEvent>();
+  const std::int64_t tag = event.as<ns::MIDIChannelMessage>() || meta ? mutedTag : 0;
   const bool isTempo = meta && meta->metaEventType == MidiMetaText::tempoType;
 
   ns::Ref<CompoundPredicate> pred =
-      CompoundPredicate::like(tag == mutedTag  ? (isTempo ? *m.tempo : *m.muted)
-                              : tag == noteTag ? *m.note
-                                               : *m.event);
+      CompoundPredicate::like(tag == mutedTag ? (isTempo ? *m.tempo : *m.muted) : *m.event);
   if (name) pred->setNameString(name);
-  const bool velocity = note && note->velocity != 0;
-  pred->reserveValues(1 + (note ? 1 : 0) + velocity + (values.duration ? 1 : 0) +
-                      (values.release ? 1 : 0) + (noteMessage ? 1 : 0) + (values.bpm ? 1 : 0) +
-                      (meta ? 1 : 0));
+  pred->reserveValues(1 + (note ? 1 + (note->velocity != 0) : 0) + (values.duration ? 1 : 0) +
+                      (values.release ? 1 : 0) + (values.bpm ? 1 : 0) + (meta ? 1 : 0));
   pred->adoptValue(SimplePredicate::likeTaking(m.onsetOf(tag), std::move(values.onset)));
-  if (note) {
-    ScoreTreeModels::add(*pred, *m.key, ScoreTreeModels::integer(note->key));
-    if (velocity)
-      ScoreTreeModels::add(*pred, *m.velocity, ScoreTreeModels::decimal(note->velocity));
-    if (values.duration) ScoreTreeModels::add(*pred, *m.duration, values.duration);
-    if (values.release) ScoreTreeModels::add(*pred, *m.release, values.release);
-  }
-  if (noteMessage)
-    ScoreTreeModels::add(*pred, *m.channel, ScoreTreeModels::integer(noteMessage->channel + 1));
+  if (note) addNoteValues(*pred, note->key, note->velocity, values);
   if (values.bpm) ScoreTreeModels::add(*pred, *m.bpm, values.bpm);
   if (meta) {
     const MidiMetaText text = MidiMetaText::of(meta->metaEventType, meta->data);
@@ -282,6 +284,15 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event,
     pred->adoptValue(std::move(value));
   }
   return pred;
+}
+
+void MSScoreReader::addNoteValues(CompoundPredicate& pred, int key, int velocity,
+                                  const EventValues& values) {
+  const Models& m = models();
+  ScoreTreeModels::add(pred, *m.key, ScoreTreeModels::integer(key));
+  if (velocity != 0) ScoreTreeModels::add(pred, *m.velocity, ScoreTreeModels::decimal(velocity));
+  if (values.duration) ScoreTreeModels::add(pred, *m.duration, values.duration);
+  if (values.release) ScoreTreeModels::add(pred, *m.release, values.release);
 }
 
 ns::Ref<CompoundPredicate> MSScoreReader::makeList(const ns::String* name) const {

@@ -86,6 +86,8 @@ class MSScoreReader {
   // The predicate of an event of those values, which it takes.
   ns::Ref<CompoundPredicate> makeEvent(const ns::MusicEvent& event, const char* name,
                                        EventValues&& values);
+  // Appends a note's "H", "L", "D" and "C", those it has.
+  void addNoteValues(CompoundPredicate& pred, int key, int velocity, const EventValues& values);
   // A list predicate of the list form, named by the name when one is given.
   ns::Ref<CompoundPredicate> makeList(const ns::String* name) const;
 
@@ -95,6 +97,6 @@ class MSScoreReader {
   ns::Ref<CompoundForm> myListForm;
   ns::Ref<SimpleForm> myValueForm;
   RealNumberTable reals_;
-  // One for each kind of real value: each kind repeats in its own order.
-  RealNumberTable::Cursor onsets_, durations_, releases_, tempi_;
+  // For the kinds of real value that come in order: each repeats in its own.
+  RealNumberTable::Cursor onsets_, tempi_;
 };

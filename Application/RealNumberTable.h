@@ -14,9 +14,12 @@
 // Values known at once (the onsets of a whole score) are better merged:
 // merge gives each its slot and makes each slot's number, the same number
 // numberFor gives for that value then and later, in the order the values
-// came, so that a part's numbers lie side by side; takeAtSlot hands out a
-// reference for each value of the slot.
+// came (by stretches of their range in a large merge), so that the numbers
+// a part takes in turn lie close together; takeAtSlot hands out a reference
+// for each value of the slot.
 
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,6 +39,14 @@ class RealNumberTable {
 
   // The number of that value, made the first time it is asked for.
   ns::Number* numberFor(double value, Cursor& cursor);
+  // The same, found by the value alone: for kinds whose values come in no
+  // order (durations, velocity differences), which a cursor would miss.
+  // Inline, as every note asks for one or two.
+  ns::Number* numberOf(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::size_t found = find(bits);
+    return made_[found != NotMade ? found : make(bits, value)].number.get();
+  }
 
   // The slot of each value, in the given order; equal values share one.
   // Slots hold until the next merge.
@@ -65,34 +76,83 @@ class RealNumberTable {
 
  private:
   static constexpr std::size_t NotMade = ~std::size_t{0};
-  // The index in made order of the value's number, made when missing.
-  std::size_t indexOf(std::uint64_t bits, double value);
-  // The index of those bits' number, NotMade when the table has none.
-  std::size_t find(std::uint64_t bits) const;
+  // Where the probe for those bits begins in a table of that size (a power
+  // of two). Fibonacci hashing: the top bits of the product depend on every
+  // bit of the value (the low bits of a double are often all zero).
+  static std::size_t slotOf(std::uint64_t bits, std::size_t size) {
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >>
+                                    (64 - std::countr_zero(size)));
+  }
+  // The index in made order of those bits' number, NotMade when the table
+  // has none.
+  std::size_t find(std::uint64_t bits) const {
+    if (slots_.empty()) return NotMade;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slotOf(bits, slots_.size());; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.made == 0) return NotMade;
+      if (slot.bits == bits) return slot.made - 1;
+    }
+  }
+  // Makes the number of a value the table does not hold; answers its index.
+  std::size_t make(std::uint64_t bits, double value);
   // Adds a number the table does not hold; answers its index.
   std::size_t insert(std::uint64_t bits, ns::Ref<ns::Number> number);
   void grow();
   // The number of a merged value; null for a value that was not merged.
   ns::Ref<ns::Number>* mergedNumber(std::uint64_t bits);
-  // Open addressing of merged slots by their values' bits, at most half
-  // full. An entry holds the slot plus one (0 where empty) and, in its high
-  // half, a print of the bits that tells most values apart without reading
-  // the slot's bits (keys, by slot).
+  // Open addressing of merged slots by their values' bits, in parts by
+  // value: each stretch of the finite values' range (and the NaNs and
+  // infinities) has a table of its own, at most half full and small enough
+  // for the caches, so that a merge that enters the values part by part
+  // finds its probes there, where one table of a large score's values lies
+  // beyond them. An entry holds the slot plus one (0 where empty) and, in its
+  // high half, a print of the bits that tells most values apart without
+  // reading the slot's bits (keys, by slot).
   class SlotIndex {
    public:
-    // Empty, with room for that many slots.
-    void reset(std::size_t slots);
+    // Empty parts for those values, each with room for all of its own.
+    // Answers the values' indices by part, in their order within a part;
+    // nothing when they all fall in one part, in their order.
+    std::vector<std::uint32_t> reset(std::span<const double> values);
+    std::uint32_t parts() const { return static_cast<std::uint32_t>(parts_.size()); }
+    // How many of the values reset was given fall in the part.
+    std::uint32_t valuesIn(std::uint32_t part) const { return parts_[part].values; }
+    // No parts, and their memory given back.
+    void clear();
     bool empty() const { return entries_.empty(); }
     // The slot of those bits; none when they have no entry.
     static constexpr std::uint32_t none = ~std::uint32_t{0};
     std::uint32_t find(std::uint64_t bits, const std::uint64_t* keys) const;
-    // Enters a slot whose bits have no entry yet.
-    void enter(std::uint32_t slot, const std::uint64_t* keys);
-    // Starts fetching the entry where those bits' probe begins.
-    void prefetch(std::uint64_t bits) const;
+    // The same for bits whose value falls in the part.
+    std::uint32_t findIn(std::uint32_t part, std::uint64_t bits, const std::uint64_t* keys) const;
+    // Starts fetching the entry where the probe for those bits (of a value
+    // of the part) begins.
+    void prefetchIn(std::uint32_t part, std::uint64_t bits) const;
+    // Enters a slot whose bits (of a value of the part) have no entry yet.
+    void enterIn(std::uint32_t part, std::uint32_t slot, std::uint64_t bits);
 
    private:
-    std::size_t home(std::uint64_t bits) const;
+    struct Part {
+      std::uint32_t start;  // of its table in entries_
+      std::uint32_t size;   // more than twice its values
+      std::uint32_t values;
+    };
+    // The part of a value: by its place in the finite values' range, the
+    // last part for those that are not finite; none outside the range. The
+    // only part where there is one.
+    std::uint32_t partOf(double value) const {
+      const auto last = static_cast<std::uint32_t>(parts_.size() - 1);
+      if (last == 0) return 0;
+      if (!(value >= low_ && value <= high_)) return std::isfinite(value) ? none : last;
+      // Not below 0; infinite, or NaN without a scale, fail the test.
+      const double at = (value - low_) * scale_;
+      return at < static_cast<double>(last - 1) ? static_cast<std::uint32_t>(at) : last - 1;
+    }
+    // Where those bits' probe begins in the table of the part.
+    static std::uint32_t home(std::uint64_t bits, const Part& part);
+    double low_ = 0, high_ = 0, scale_ = 0;
+    std::vector<Part> parts_;
     std::vector<std::uint64_t> entries_;
   };
   // The numbers of the merged slots, each holding a reference for every

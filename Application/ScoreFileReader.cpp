@@ -336,8 +336,7 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makePredFromNoteWithName(const Music
 }
 
 ns::Number* ScoreFileReader::durationOf(const MusicNote& note) {
-  return std::isfinite(note.duration()) ? reals_.numberFor(note.duration() * quarter, durations_)
-                                        : nullptr;
+  return std::isfinite(note.duration()) ? reals_.numberOf(note.duration() * quarter) : nullptr;
 }
 
 ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, const char* name,
@@ -397,7 +396,7 @@ ns::Ref<CompoundPredicate> ScoreFileReader::makeNote(const MusicNote* note, cons
     const double r = release->asReal();
     const double v = velocity ? velocity->asReal() : MusicValue::noValue;
     if (!MusicValue::isNoValue(r) && !MusicValue::isNoValue(v))
-      ScoreTreeModels::add(*pred, *m.release, reals_.numberFor(r - v, releases_));
+      ScoreTreeModels::add(*pred, *m.release, reals_.numberOf(r - v));
     else
       addText(*pred, *m.release, *release);
   }

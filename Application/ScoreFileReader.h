@@ -84,5 +84,5 @@ class ScoreFileReader : public ns::Object {
   ns::Ref<CompoundForm> myListForm;
   ns::Ref<SimpleForm> myValueForm;
   RealNumberTable reals_;
-  RealNumberTable::Cursor onsets_, durations_, releases_;
+  RealNumberTable::Cursor onsets_;
 };

@@ -32,14 +32,16 @@ class ScoreTreeModels {
   // Appends to a fresh list a value predicate made like the model, holding a
   // share of the value (immutable, not null), and answers it. Fresh
   // children: appended without the duplicate scan, so each comes at the index
-  // of its insertion.
-  static SimplePredicate* add(CompoundPredicate& list, const SimplePredicate& model,
-                              ns::Object* value) {
+  // of its insertion. Always inline: a call costs a quarter of making a child.
+  [[gnu::always_inline]] static SimplePredicate* add(CompoundPredicate& list,
+                                                     const SimplePredicate& model,
+                                                     ns::Object* value) {
     return adopt(list, SimplePredicate::like(model, value));
   }
   // The same, taking over the caller's reference to the value.
-  static SimplePredicate* addTaking(CompoundPredicate& list, const SimplePredicate& model,
-                                    ns::Ref<ns::Object> value) {
+  [[gnu::always_inline]] static SimplePredicate* addTaking(CompoundPredicate& list,
+                                                           const SimplePredicate& model,
+                                                           ns::Ref<ns::Object> value) {
     return adopt(list, SimplePredicate::likeTaking(model, std::move(value)));
   }
 
@@ -53,7 +55,8 @@ class ScoreTreeModels {
     static const SmallValues* values = new SmallValues();
     return *values;
   }
-  static SimplePredicate* adopt(CompoundPredicate& list, ns::Ref<SimplePredicate> child) {
+  [[gnu::always_inline]] static SimplePredicate* adopt(CompoundPredicate& list,
+                                                       ns::Ref<SimplePredicate> child) {
     SimplePredicate* const made = child.get();
     list.adoptValue(std::move(child));
     return made;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "Application/RealNumberTable.h"
@@ -20,16 +20,14 @@ class FirstNumbers {
   void operator()(double value, ns::Number* got) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(got->doubleValue()), bits);
-    const auto seen = std::find_if(first_.begin(), first_.end(),
-                                   [&](const auto& entry) { return entry.first == bits; });
-    if (seen == first_.end())
-      first_.emplace_back(bits, got);
-    else
+    const auto [seen, isNew] = first_.try_emplace(bits, got);
+    if (!isNew) {
       EXPECT_EQ(got, seen->second) << value;
+    }
   }
 
  private:
-  std::vector<std::pair<std::uint64_t, ns::Number*>> first_;
+  std::unordered_map<std::uint64_t, ns::Number*> first_;
 };
 
 }  // namespace
@@ -49,15 +47,26 @@ TEST(RealNumberTable, EqualValuesShareOneNumberAndOthersKeepTheirOwn) {
   EXPECT_TRUE(std::isnan(nan->doubleValue()));
   EXPECT_EQ(table.numberFor(std::numeric_limits<double>::quiet_NaN(), at), nan);
   EXPECT_TRUE(table.numberFor(1.0, at)->isReal());
+  // Found by the value alone, the same numbers.
+  EXPECT_EQ(table.numberOf(0.5), half);
+  EXPECT_EQ(table.numberOf(-0.0), negativeZero);
+  EXPECT_EQ(table.numberOf(0.0), zero);
+  EXPECT_EQ(table.numberOf(std::numeric_limits<double>::quiet_NaN()), nan);
+  ns::Number* two = table.numberOf(2.0);
+  EXPECT_EQ(two->doubleValue(), 2.0);
+  EXPECT_EQ(table.numberFor(2.0, at), two);
 }
 
 TEST(RealNumberTable, NumbersStayTheSameAsTheTableGrows) {
   RealNumberTable table;
   RealNumberTable::Cursor at;
   std::vector<ns::Number*> first;
-  for (int i = 0; i < 10000; ++i) first.push_back(table.numberFor(i / 4.0, at));
+  // Made by either lookup, found by both.
+  for (int i = 0; i < 10000; ++i)
+    first.push_back(i % 3 == 0 ? table.numberOf(i / 4.0) : table.numberFor(i / 4.0, at));
   for (int i = 0; i < 10000; ++i) {
     ASSERT_EQ(table.numberFor(i / 4.0, at), first[i]) << i;
+    ASSERT_EQ(table.numberOf(i / 4.0), first[i]) << i;
     EXPECT_EQ(first[i]->doubleValue(), i / 4.0);
   }
 }
@@ -102,6 +111,7 @@ TEST(RealNumberTable, ACursorFindsTheNumberEveryWayItIsWalked) {
 // merge and across merges, in whatever order they come.
 TEST(RealNumberTable, MergedValuesShareTheNumbersOfTheirValues) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
   const auto real = [](std::uint64_t bits) { return std::bit_cast<double>(bits); };
   // Values whose halves of bits differ alike (x, x ^ p): one print in the
   // index for all, so that only their bits tell them apart.
@@ -113,6 +123,18 @@ TEST(RealNumberTable, MergedValuesShareTheNumbersOfTheirValues) {
   // on past entries of other values.
   std::vector<double> many;
   for (int i = 0; i < 6000; ++i) many.push_back((i * 7919 % 3001) * 0.125);
+  // The onsets of a large score: ascending runs over one range that share
+  // some values, enough for the index to part them by value, each value
+  // twice in a row (chords), with values that are not finite among them.
+  std::vector<double> parts;
+  for (int run = 0; run < 5; ++run)
+    for (int i = 0; i < 110000; ++i) parts.push_back((i / 2 * 5 + run % 3) * 0.25);
+  parts.insert(parts.begin() + 7000, {nan, inf, -inf, -0.0, 0.0});
+  // As many, but one value far from all the others: most parts empty.
+  std::vector<double> farOff;
+  for (std::int64_t i = 0; i < 550000; ++i)
+    farOff.push_back(static_cast<double>(i * 7919 % 3001) * 0.125);
+  farOff.push_back(1e300);
   struct Case {
     const char* name;
     std::vector<double> before;  // asked for one by one first
@@ -126,6 +148,8 @@ TEST(RealNumberTable, MergedValuesShareTheNumbersOfTheirValues) {
       {"values alike to the index", {}, alike, {alike[7]}},
       {"nothing merged", {1}, {}, {1, 2}},
       {"many values", {}, many, {0.125, 375}},
+      {"values in parts", {}, parts, {0.5, 1.375, -1, 1e9, inf, nan, -0.0, 68749.25}},
+      {"one value far off", {}, farOff, {1e300, 1e299, 0.125, -inf}},
       {"values made before", {1, 2.5, 7}, {0, 1, 2.5, 2.5, 3}, {7, 0, 3}},
   };
   for (const Case& c : cases) {
@@ -140,7 +164,10 @@ TEST(RealNumberTable, MergedValuesShareTheNumbersOfTheirValues) {
     // for a value other than the one it was merged first with.
     for (std::size_t i = c.merged.size(); i-- > 0;)
       check(c.merged[i], table.takeAtSlot(slots[i]).get());
-    for (double value : c.after) check(value, table.numberFor(value, at));
+    for (double value : c.after) {
+      check(value, table.numberFor(value, at));
+      check(value, table.numberOf(value));
+    }
     // A second merge keeps the numbers the first one made.
     const std::vector<std::uint32_t> again = table.merge(c.merged);
     for (std::size_t i = 0; i < c.merged.size(); ++i)
