@@ -225,9 +225,13 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
   return makeEvent(event, name, std::move(values));
 }
 
-void MSScoreReader::findValuesOf(const ns::MusicEvent& event, ns::Ref<ns::Object> onset,
-                                 EventValues& values) {
-  values = EventValues{std::move(onset)};
+// Inline in the tree's loop, which finds an event's values while it makes
+// the one before.
+[[gnu::always_inline]] inline void MSScoreReader::findValuesOf(const ns::MusicEvent& event,
+                                                               ns::Ref<ns::Object> onset,
+                                                               EventValues& values) {
+  values.onset = std::move(onset);
+  values.duration = values.release = values.bpm = nullptr;
   const auto* note = event.as<ns::MIDINoteMessage>();
   const std::optional<NoteRecord> record =
       note ? NoteRecord{note->note, note->velocity, note->releaseVelocity, note->duration}
@@ -286,8 +290,9 @@ ns::Ref<CompoundPredicate> MSScoreReader::makeEvent(const ns::MusicEvent& event,
   return pred;
 }
 
-void MSScoreReader::addNoteValues(CompoundPredicate& pred, int key, int velocity,
-                                  const EventValues& values) {
+[[gnu::always_inline]] inline void MSScoreReader::addNoteValues(CompoundPredicate& pred, int key,
+                                                                int velocity,
+                                                                const EventValues& values) {
   const Models& m = models();
   ScoreTreeModels::add(pred, *m.key, ScoreTreeModels::integer(key));
   if (velocity != 0) ScoreTreeModels::add(pred, *m.velocity, ScoreTreeModels::decimal(velocity));
