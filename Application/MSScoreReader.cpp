@@ -49,7 +49,8 @@ std::optional<NoteRecord> noteRecordOf(const ns::MIDIChannelMessage& m) {
   }
 }
 
-std::optional<NoteRecord> noteOf(const ns::MusicEvent& event) {
+// Inline: the tree asks it of every event.
+[[gnu::always_inline]] inline std::optional<NoteRecord> noteOf(const ns::MusicEvent& event) {
   if (const auto* n = event.as<ns::MIDINoteMessage>())
     return NoteRecord{n->note, n->velocity, n->releaseVelocity, n->duration};
   if (const auto* c = event.as<ns::MIDIChannelMessage>()) return noteRecordOf(*c);
@@ -232,11 +233,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromEventWithName(
                                                                EventValues& values) {
   values.onset = std::move(onset);
   values.duration = values.release = values.bpm = nullptr;
-  const auto* note = event.as<ns::MIDINoteMessage>();
-  const std::optional<NoteRecord> record =
-      note ? NoteRecord{note->note, note->velocity, note->releaseVelocity, note->duration}
-           : noteOf(event);
-  if (record) {
+  if (const std::optional<NoteRecord> record = noteOf(event)) {
     if (record->duration != 0)  // NaN counts as not 0
       values.duration = reals_.numberOf(record->duration / beatDivident);
     if (record->releaseVelocity != 0)
