@@ -137,11 +137,16 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceDataWithName(
     ns::log::error("Cannot load SMF data into music sequence.");
     throw;
   }
-  return makePredFromMusicSequenceWithName(sequence, name);
+  return makeScore(sequence, &sequence);
 }
 
 ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceWithName(
     const ns::MusicSequence& sequence, const char* /*name*/) {
+  return makeScore(sequence, nullptr);
+}
+
+ns::Ref<CompoundPredicate> MSScoreReader::makeScore(const ns::MusicSequence& sequence,
+                                                    ns::MusicSequence* emptying) {
   const std::size_t count = sequence.trackCount();
   std::vector<const ns::MusicTrack*> tracks{&sequence.tempoTrack()};
   for (std::size_t i = 0; i < count; ++i) {
@@ -170,6 +175,7 @@ ns::Ref<CompoundPredicate> MSScoreReader::makePredFromMusicSequenceWithName(
     const std::string name = i == 0 ? "Score Info" : ns::format("Part %zu", i);
     score->adoptValue(makeTrack(*tracks[i], name.c_str(), slots));
     slots += tracks[i]->size();
+    if (emptying) (i == 0 ? &emptying->tempoTrack() : emptying->track(i - 1))->clear();
   }
   return score;
 }

@@ -68,6 +68,11 @@ class MSScoreReader {
                                                        const char* name);
 
  private:
+  // The score of the sequence. Given a sequence to empty (the sequence
+  // itself, which the caller owns), each track's events are freed once its
+  // part is made, while they are still in the caches.
+  ns::Ref<CompoundPredicate> makeScore(const ns::MusicSequence& sequence,
+                                       ns::MusicSequence* emptying);
   // The list of a track's events; the onsets' numbers are taken from the
   // reals' slots when given, else looked up.
   ns::Ref<CompoundPredicate> makeTrack(const ns::MusicTrack& track, const char* name,

@@ -44,6 +44,9 @@ class MusicSequence {
 
   // Building by hand. A new track's reference holds until the next newTrack.
   MusicTrack& newTrack() { return tracks_.emplace_back(); }
+  MusicTrack* track(std::size_t index) {
+    return index < tracks_.size() ? &tracks_[index] : nullptr;
+  }
   MusicTrack& tempoTrack() { return tempoTrack_; }
 
  private:

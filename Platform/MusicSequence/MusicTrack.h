@@ -22,6 +22,8 @@ class MusicTrack {
 
   // Adds an event after every event of the same or an earlier time.
   void add(MusicEvent event);
+  // No events, and their memory given back.
+  void clear() { events_ = {}; }
 
  private:
   std::vector<MusicEvent> events_;
