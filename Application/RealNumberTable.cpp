@@ -14,9 +14,8 @@ std::uint64_t printOf(std::uint64_t bits) { return (bits ^ (bits >> 32)) << 32; 
 // About as many values as a part of a merge's index holds: its table then
 // takes 64 kB.
 constexpr std::size_t valuesPerPart = 4096;
-// Fewer values have one table, which the caches hold (8 MB): there the
-// passes that part the values would cost more than they save.
-constexpr std::size_t partedFrom = std::size_t{1} << 19;
+// Fewer values have one table, which the inner caches hold.
+constexpr std::size_t partedFrom = std::size_t{1} << 15;
 // One table outgrows the inner caches: its entries are fetched this many
 // values ahead, so that their misses overlap.
 constexpr std::size_t indexAhead = 16;
@@ -47,98 +46,175 @@ void RealNumberTable::prefetchValue(double value) const {
     __builtin_prefetch(&slots_[slotOf(std::bit_cast<std::uint64_t>(value), slots_.size())]);
 }
 
+namespace {
+
+// The range of the finite values; low > high when there is none.
+struct Range {
+  double low = INFINITY;
+  double high = -INFINITY;
+};
+Range finiteRange(std::span<const double> values) {
+  Range range;
+  for (double value : values) {
+    if (!std::isfinite(value)) continue;
+    range.low = std::min(range.low, value);
+    range.high = std::max(range.high, value);
+  }
+  return range;
+}
+
+// The starts of the values' ascending runs, each of finite values or of
+// others alone; nothing when there are more than limit. Every value of a run
+// falls in the same part of the index as the one before it, or in a later
+// one.
+std::vector<std::size_t> ascendingRuns(std::span<const double> values, std::size_t limit) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0 && values[i] >= values[i - 1] &&
+        std::isfinite(values[i]) == std::isfinite(values[i - 1]))
+      continue;
+    if (starts.size() == limit) return {};
+    starts.push_back(i);
+  }
+  return starts;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> RealNumberTable::merge(std::span<const double> values) {
   foldMerged();
   const std::size_t count = values.size();
   // Room for every value distinct: reserved, not touched, so that the keys
-  // never move while the index reads them.
+  // never move while the index reads them. Everything the walks need is had
+  // before the index is reset, so that nothing raises while a part of it is
+  // not placed.
   mergedKeys_.reserve(count);
   mergedCounts_.reserve(count);
-  const std::vector<std::uint32_t> order = mergedIndex_.reset(values);
-  const std::uint64_t* const keys = mergedKeys_.data();
   std::vector<std::uint32_t> slots(count);
-  // Part by part, so that the probes stay in one part's table; so the slots
-  // come in the order of the parts, which is the values' order, roughly.
-  std::size_t k = 0;
-  for (std::uint32_t part = 0; part < mergedIndex_.parts(); ++part) {
-    for (const std::size_t end = k + mergedIndex_.valuesIn(part); k < end; ++k) {
-      if (order.empty() && k + indexAhead < end)
-        mergedIndex_.prefetchIn(part, std::bit_cast<std::uint64_t>(values[k + indexAhead]));
-      const std::size_t i = order.empty() ? k : order[k];
-      const auto bits = std::bit_cast<std::uint64_t>(values[i]);
-      std::uint32_t slot = 0;
-      // The value before again (a chord's onset), whose slot is known, as it
-      // is in the same part and before: no probe.
-      if (i > 0 && bits == std::bit_cast<std::uint64_t>(values[i - 1])) {
-        slot = slots[i - 1];
-      } else {
-        slot = mergedIndex_.findIn(part, bits, keys);
-        if (slot == SlotIndex::none) {
-          slot = static_cast<std::uint32_t>(mergedKeys_.size());
-          mergedKeys_.push_back(bits);
-          mergedCounts_.push_back(0);
-          mergedIndex_.enterIn(part, slot, bits);
-        }
-      }
-      slots[i] = slot;
-      ++mergedCounts_[slot];
+  if (count < partedFrom) {
+    mergedIndex_.reset(count, 0, 0);
+    mergedIndex_.placePart(0, static_cast<std::uint32_t>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + indexAhead < count)
+        mergedIndex_.prefetchIn(0, std::bit_cast<std::uint64_t>(values[i + indexAhead]));
+      mergeOne(values, i, 0, slots);
     }
+    makeMerged();
+    return slots;
+  }
+  // A score's parts, each in time order, are a few ascending runs: walked
+  // side by side, part of the index by part, they need no grouping of the
+  // values by part first, which reads them all over.
+  std::vector<std::size_t> runs = ascendingRuns(values, valuesPerPart);
+  if (runs.empty()) {
+    mergeUnordered(values, slots);
+    makeMerged();
+    return slots;
+  }
+  // Where each run goes on, and where its values of the part end; a run
+  // ends where the next one starts.
+  std::vector<std::size_t> next = runs;
+  std::vector<std::size_t> ends(next.size());
+  runs.push_back(count);
+  const Range range = finiteRange(values);
+  mergedIndex_.reset(count, range.low, range.high);
+  for (std::uint32_t part = 0; part < mergedIndex_.parts(); ++part) {
+    std::size_t inPart = 0;
+    for (std::size_t r = 0; r < next.size(); ++r) {
+      std::size_t i = next[r];
+      while (i < runs[r + 1] && mergedIndex_.partOf(values[i]) == part) ++i;
+      ends[r] = i;
+      inPart += i - next[r];
+    }
+    mergedIndex_.placePart(part, static_cast<std::uint32_t>(inPart));
+    for (std::size_t r = 0; r < next.size(); ++r)
+      for (; next[r] < ends[r]; ++next[r]) mergeOne(values, next[r], part, slots);
   }
   makeMerged();
   return slots;
 }
 
-std::vector<std::uint32_t> RealNumberTable::SlotIndex::reset(std::span<const double> values) {
+void RealNumberTable::mergeUnordered(std::span<const double> values,
+                                     std::vector<std::uint32_t>& slots) {
+  const std::size_t count = values.size();
+  std::vector<std::uint32_t> order(count);
+  std::vector<std::uint32_t> at(SlotIndex::partsFor(count) + 1);
+  const Range range = finiteRange(values);
+  mergedIndex_.reset(count, range.low, range.high);
+  const std::uint32_t parts = mergedIndex_.parts();
+  // The values' indices grouped by part, in order within a part.
+  for (double value : values) ++at[mergedIndex_.partOf(value) + 1];
+  for (std::uint32_t part = 1; part <= parts; ++part) at[part] += at[part - 1];
+  for (std::size_t i = 0; i < count; ++i)
+    order[at[mergedIndex_.partOf(values[i])]++] = static_cast<std::uint32_t>(i);
+  // at[part] is now where the part's values end.
+  std::size_t k = 0;
+  for (std::uint32_t part = 0; part < parts; ++part) {
+    mergedIndex_.placePart(part, static_cast<std::uint32_t>(at[part] - k));
+    for (; k < at[part]; ++k) mergeOne(values, order[k], part, slots);
+  }
+}
+
+[[gnu::always_inline]] inline void RealNumberTable::mergeOne(std::span<const double> values,
+                                                             std::size_t i, std::uint32_t part,
+                                                             std::vector<std::uint32_t>& slots) {
+  const auto bits = std::bit_cast<std::uint64_t>(values[i]);
+  std::uint32_t slot = 0;
+  // The value before again (a chord's onset): it is in the same part and
+  // was entered before, in every order of the walks, so its slot is known.
+  if (i > 0 && bits == std::bit_cast<std::uint64_t>(values[i - 1])) {
+    slot = slots[i - 1];
+  } else {
+    const auto fresh = static_cast<std::uint32_t>(mergedKeys_.size());
+    slot = mergedIndex_.findOrEnter(part, bits, mergedKeys_.data(), fresh);
+    if (slot == SlotIndex::none) {
+      slot = fresh;
+      mergedKeys_.push_back(bits);
+      mergedCounts_.push_back(0);
+    }
+  }
+  slots[i] = slot;
+  ++mergedCounts_[slot];
+}
+
+void RealNumberTable::SlotIndex::reset(std::size_t count, double low, double high) {
   low_ = high_ = scale_ = 0;
-  if (values.size() < partedFrom) {
+  if (count < partedFrom) {
+    parts_.assign(1, Part{0, 0});
     // A power of two at least twice the values: most onsets are new to the
     // table and probe on to an empty entry, which a fuller table makes far.
-    const auto count = static_cast<std::uint32_t>(values.size());
-    const auto size =
-        static_cast<std::uint32_t>(std::bit_ceil(std::max<std::size_t>(2 * count, 64)));
-    parts_.assign(1, Part{0, size, count});
-    entries_ = std::vector<std::uint64_t>(parts_[0].size, 0);
-    return {};
+    entries_.reset(new std::uint64_t[std::bit_ceil(std::max<std::size_t>(2 * count, 64))]);
+    return;
   }
-  bool finite = false;
-  for (double value : values) {
-    if (!std::isfinite(value)) continue;
-    low_ = finite ? std::min(low_, value) : value;
-    high_ = finite ? std::max(high_, value) : value;
-    finite = true;
+  const std::size_t finiteParts = partsFor(count) - 1;
+  if (low <= high) {
+    low_ = low;
+    high_ = high;
   }
-  const std::size_t finiteParts = std::max<std::size_t>(1, values.size() / valuesPerPart);
   // 0 where the range is one value or too wide for a double: one part then.
   const double scale = static_cast<double>(finiteParts) / (high_ - low_);
   scale_ = std::isfinite(scale) ? scale : 0;
-  parts_.assign(finiteParts + 1, Part{0, 0, 0});
-  std::vector<std::uint32_t> parts(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) ++parts_[parts[i] = partOf(values[i])].values;
-  // Each part's start of its values in the order, then of its table.
-  std::vector<std::uint32_t> next(parts_.size());
-  std::size_t placed = 0, entries = 0;
-  bool onePart = false;
-  for (std::size_t p = 0; p < parts_.size(); ++p) {
-    Part& part = parts_[p];
-    onePart = onePart || part.values == values.size();
-    next[p] = static_cast<std::uint32_t>(placed);
-    placed += part.values;
-    part.start = static_cast<std::uint32_t>(entries);
-    part.size = 2 * part.values + 1;
-    entries += part.size;
-  }
+  parts_.assign(finiteParts + 1, Part{0, 0});
   // Anew, so that an index cleared gives its memory back.
-  entries_ = std::vector<std::uint64_t>(entries, 0);
-  if (onePart) return {};
-  std::vector<std::uint32_t> order(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i)
-    order[next[parts[i]]++] = static_cast<std::uint32_t>(i);
-  return order;
+  entries_.reset(new std::uint64_t[2 * count + parts_.size()]);
+}
+
+std::size_t RealNumberTable::SlotIndex::partsFor(std::size_t count) {
+  return count < partedFrom ? 1 : std::max<std::size_t>(1, count / valuesPerPart) + 1;
+}
+
+void RealNumberTable::SlotIndex::placePart(std::uint32_t part, std::uint32_t values) {
+  Part& p = parts_[part];
+  p.start = part == 0 ? 0 : parts_[part - 1].start + parts_[part - 1].size;
+  p.size = parts_.size() == 1
+               ? static_cast<std::uint32_t>(std::bit_ceil(std::max<std::size_t>(2 * values, 64)))
+               : 2 * values + 1;
+  std::fill_n(&entries_[p.start], p.size, 0);
 }
 
 void RealNumberTable::SlotIndex::clear() {
   parts_ = {};
-  entries_ = {};
+  entries_ = nullptr;
 }
 
 std::uint32_t RealNumberTable::SlotIndex::home(std::uint64_t bits, const Part& part) {
@@ -153,30 +229,39 @@ std::uint32_t RealNumberTable::SlotIndex::find(std::uint64_t bits,
   return part == none ? none : findIn(part, bits, keys);
 }
 
-std::uint32_t RealNumberTable::SlotIndex::findIn(std::uint32_t part, std::uint64_t bits,
-                                                 const std::uint64_t* keys) const {
+// The probe of findIn and findOrEnter: the slot of the bits, or none and
+// where the probe met an empty entry.
+template <class Found>
+[[gnu::always_inline]] inline std::uint32_t RealNumberTable::SlotIndex::probe(
+    std::uint32_t part, std::uint64_t bits, const std::uint64_t* keys, Found atEmpty) const {
   const Part& p = parts_[part];
   const std::uint32_t end = p.start + p.size;
   const std::uint64_t print = printOf(bits);
   for (std::uint32_t at = home(bits, p);; at = at + 1 == end ? p.start : at + 1) {
     const std::uint64_t entry = entries_[at];
-    if (entry == 0) return none;
+    if (entry == 0) {
+      atEmpty(at);
+      return none;
+    }
     const auto slot = static_cast<std::uint32_t>((entry & slotMask) - 1);
     if ((entry & ~slotMask) == print && keys[slot] == bits) return slot;
   }
 }
 
-void RealNumberTable::SlotIndex::prefetchIn(std::uint32_t part, std::uint64_t bits) const {
-  __builtin_prefetch(&entries_[home(bits, parts_[part])]);
+std::uint32_t RealNumberTable::SlotIndex::findIn(std::uint32_t part, std::uint64_t bits,
+                                                 const std::uint64_t* keys) const {
+  return probe(part, bits, keys, [](std::uint32_t) {});
 }
 
-void RealNumberTable::SlotIndex::enterIn(std::uint32_t part, std::uint32_t slot,
-                                         std::uint64_t bits) {
-  const Part& p = parts_[part];
-  const std::uint32_t end = p.start + p.size;
-  std::uint32_t at = home(bits, p);
-  while (entries_[at] != 0) at = at + 1 == end ? p.start : at + 1;
-  entries_[at] = printOf(bits) | (std::uint64_t{slot} + 1);
+inline std::uint32_t RealNumberTable::SlotIndex::findOrEnter(std::uint32_t part, std::uint64_t bits,
+                                                             const std::uint64_t* keys,
+                                                             std::uint32_t slot) {
+  return probe(part, bits, keys,
+               [&](std::uint32_t at) { entries_[at] = printOf(bits) | (std::uint64_t{slot} + 1); });
+}
+
+void RealNumberTable::SlotIndex::prefetchIn(std::uint32_t part, std::uint64_t bits) const {
+  __builtin_prefetch(&entries_[home(bits, parts_[part])]);
 }
 
 void RealNumberTable::makeMerged() {

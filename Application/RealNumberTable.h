@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -111,36 +112,22 @@ class RealNumberTable {
   // reading the slot's bits (keys, by slot).
   class SlotIndex {
    public:
-    // Empty parts for those values, each with room for all of its own.
-    // Answers the values' indices by part, in their order within a part;
-    // nothing when they all fall in one part, in their order.
-    std::vector<std::uint32_t> reset(std::span<const double> values);
+    // Parts for a merge of count values whose finite ones lie from low to
+    // high (none when low > high), none of them placed yet.
+    void reset(std::size_t count, double low, double high);
+    // How many parts reset makes for count values.
+    static std::size_t partsFor(std::size_t count);
     std::uint32_t parts() const { return static_cast<std::uint32_t>(parts_.size()); }
-    // How many of the values reset was given fall in the part.
-    std::uint32_t valuesIn(std::uint32_t part) const { return parts_[part].values; }
+    // Gives the part an empty table for that many values, after the part
+    // before it: a merge places each part in turn just before it enters the
+    // part's values, so that the table is in the caches then.
+    void placePart(std::uint32_t part, std::uint32_t values);
     // No parts, and their memory given back.
     void clear();
-    bool empty() const { return entries_.empty(); }
-    // The slot of those bits; none when they have no entry.
-    static constexpr std::uint32_t none = ~std::uint32_t{0};
-    std::uint32_t find(std::uint64_t bits, const std::uint64_t* keys) const;
-    // The same for bits whose value falls in the part.
-    std::uint32_t findIn(std::uint32_t part, std::uint64_t bits, const std::uint64_t* keys) const;
-    // Starts fetching the entry where the probe for those bits (of a value
-    // of the part) begins.
-    void prefetchIn(std::uint32_t part, std::uint64_t bits) const;
-    // Enters a slot whose bits (of a value of the part) have no entry yet.
-    void enterIn(std::uint32_t part, std::uint32_t slot, std::uint64_t bits);
-
-   private:
-    struct Part {
-      std::uint32_t start;  // of its table in entries_
-      std::uint32_t size;   // more than twice its values
-      std::uint32_t values;
-    };
+    bool empty() const { return !entries_; }
     // The part of a value: by its place in the finite values' range, the
     // last part for those that are not finite; none outside the range. The
-    // only part where there is one.
+    // only part where there is one. Never smaller for a larger finite value.
     std::uint32_t partOf(double value) const {
       const auto last = static_cast<std::uint32_t>(parts_.size() - 1);
       if (last == 0) return 0;
@@ -149,12 +136,39 @@ class RealNumberTable {
       const double at = (value - low_) * scale_;
       return at < static_cast<double>(last - 1) ? static_cast<std::uint32_t>(at) : last - 1;
     }
+    // The slot of those bits; none when they have no entry.
+    static constexpr std::uint32_t none = ~std::uint32_t{0};
+    std::uint32_t find(std::uint64_t bits, const std::uint64_t* keys) const;
+    // The same for bits whose value falls in the part.
+    std::uint32_t findIn(std::uint32_t part, std::uint64_t bits, const std::uint64_t* keys) const;
+    // Starts fetching the entry where the probe for those bits (of a value
+    // of the part) begins.
+    void prefetchIn(std::uint32_t part, std::uint64_t bits) const;
+    // The same, entering the given slot for the bits when they have none.
+    std::uint32_t findOrEnter(std::uint32_t part, std::uint64_t bits, const std::uint64_t* keys,
+                              std::uint32_t slot);
+
+   private:
+    struct Part {
+      std::uint32_t start;  // of its table in entries_
+      std::uint32_t size;   // more than twice its values
+    };
     // Where those bits' probe begins in the table of the part.
     static std::uint32_t home(std::uint64_t bits, const Part& part);
+    template <class Found>
+    std::uint32_t probe(std::uint32_t part, std::uint64_t bits, const std::uint64_t* keys,
+                        Found atEmpty) const;
     double low_ = 0, high_ = 0, scale_ = 0;
     std::vector<Part> parts_;
-    std::vector<std::uint64_t> entries_;
+    // Each part's table cleared when it is placed.
+    std::unique_ptr<std::uint64_t[]> entries_;
   };
+  // Merges values in no order, their indices grouped by part first.
+  void mergeUnordered(std::span<const double> values, std::vector<std::uint32_t>& slots);
+  // Enters the merge's value at i into the part's table (or finds its slot
+  // there), and counts it for its slot.
+  void mergeOne(std::span<const double> values, std::size_t i, std::uint32_t part,
+                std::vector<std::uint32_t>& slots);
   // The numbers of the merged slots, each holding a reference for every
   // value of its slot.
   void makeMerged();

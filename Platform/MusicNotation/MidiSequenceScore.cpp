@@ -1,6 +1,7 @@
 #include "Platform/MusicNotation/MidiSequenceScore.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,13 +44,13 @@ class TempoMap {
   std::vector<Change> changes_;
 };
 
-std::string textOf(const std::vector<std::uint8_t>& data) {
+std::string textOf(std::span<const std::uint8_t> data) {
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   return isValidUtf8(bytes) ? std::string(bytes) : decodeLatin1(bytes);
 }
 
 // Bytes as two-digit hexadecimal numbers between blanks.
-std::string hexOf(const std::vector<std::uint8_t>& data) {
+std::string hexOf(std::span<const std::uint8_t> data) {
   std::string out;
   for (const std::uint8_t b : data) out += (out.empty() ? "" : " ") + format("%02x", b);
   return out;

@@ -2,9 +2,13 @@
 // One timestamped event of a music track and the records it can carry. Times
 // and durations count in beats (quarter notes).
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <span>
 #include <variant>
-#include <vector>
 
 namespace ns {
 
@@ -23,10 +27,55 @@ struct ExtendedTempoEvent {
   double bpm = 0;
 };
 
+// The data bytes of a meta or system-exclusive event, owned through one
+// pointer (to their count and the bytes), so that a record of every kind
+// fits in 16 bytes and an event in 32: a track's events are read and walked
+// by the million.
+class EventBytes {
+ public:
+  EventBytes() = default;
+  explicit EventBytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    const auto count = static_cast<std::uint32_t>(bytes.size());  // a file's chunk is smaller
+    block_.reset(new std::uint8_t[sizeof count + count]);
+    std::memcpy(block_.get(), &count, sizeof count);
+    std::memcpy(block_.get() + sizeof count, bytes.data(), count);
+  }
+  EventBytes(std::initializer_list<std::uint8_t> bytes)
+      : EventBytes(std::span<const std::uint8_t>(bytes.begin(), bytes.size())) {}
+  EventBytes(const EventBytes& other) : EventBytes(other.span()) {}
+  EventBytes(EventBytes&&) noexcept = default;
+  EventBytes& operator=(EventBytes other) noexcept {
+    block_.swap(other.block_);
+    return *this;
+  }
+
+  std::size_t size() const {
+    std::uint32_t count = 0;
+    if (block_) std::memcpy(&count, block_.get(), sizeof count);
+    return count;
+  }
+  bool empty() const { return !block_; }
+  const std::uint8_t* begin() const {
+    return block_ ? block_.get() + sizeof(std::uint32_t) : nullptr;
+  }
+  const std::uint8_t* end() const { return begin() + size(); }
+  std::uint8_t operator[](std::size_t i) const { return begin()[i]; }
+  std::span<const std::uint8_t> span() const { return {begin(), size()}; }
+  operator std::span<const std::uint8_t>() const { return span(); }
+
+  friend bool operator==(const EventBytes& a, const EventBytes& b) {
+    return std::ranges::equal(a.span(), b.span());
+  }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> block_;  // null when there are no bytes
+};
+
 // A meta event as the file holds it: its type and its data bytes.
 struct MIDIMetaEvent {
   std::uint8_t metaEventType = 0;
-  std::vector<std::uint8_t> data;
+  EventBytes data;
 };
 
 // A note: a note-on paired with the note-off that ends it. A note-on of
@@ -49,7 +98,7 @@ struct MIDIChannelMessage {
 // System-exclusive data: an F0 event's bytes begin with F0; an F7 (escape)
 // event's bytes are its payload alone.
 struct MIDIRawData {
-  std::vector<std::uint8_t> data;
+  EventBytes data;
 };
 
 struct MusicEvent {

@@ -119,7 +119,7 @@ class TrackWalk {
       const std::uint32_t us = std::uint32_t{bytes[0]} << 16 | bytes[1] << 8 | bytes[2];
       if (us != 0) out_.tempoChanges.push_back({tick_, us});
     }
-    add([&] { return MIDIMetaEvent{type, {bytes.begin(), bytes.end()}}; });
+    add([&] { return MIDIMetaEvent{type, EventBytes(bytes)}; });
     return type != endOfTrack;
   }
 
@@ -128,11 +128,10 @@ class TrackWalk {
     const std::uint32_t length = in_.varLen("system-exclusive length");
     const auto bytes = in_.take(length, "system-exclusive data");
     add([&] {
-      MIDIRawData raw;
-      raw.data.reserve(length + 1);
-      if (status == 0xF0) raw.data.push_back(status);
-      raw.data.insert(raw.data.end(), bytes.begin(), bytes.end());
-      return raw;
+      if (status != 0xF0) return MIDIRawData{EventBytes(bytes)};
+      std::vector<std::uint8_t> data{status};
+      data.insert(data.end(), bytes.begin(), bytes.end());
+      return MIDIRawData{EventBytes(data)};
     });
     running_ = 0;
   }

@@ -126,11 +126,10 @@ TEST(MusicSequence, KeepsMetaAndSystemExclusiveBytes) {
   const auto events = s.track(0)->events();
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].as<MIDIMetaEvent>()->metaEventType, 0x03);
-  EXPECT_EQ(events[0].as<MIDIMetaEvent>()->data,
-            (std::vector<std::uint8_t>{'P', 'i', 'a', 'n', 'o'}));
+  EXPECT_EQ(events[0].as<MIDIMetaEvent>()->data, (EventBytes{'P', 'i', 'a', 'n', 'o'}));
   EXPECT_EQ(events[1].type(), MusicEventType::MIDIRawData);
-  EXPECT_EQ(events[1].as<MIDIRawData>()->data, (std::vector<std::uint8_t>{0xF0, 0x43, 0x12, 0xF7}));
-  EXPECT_EQ(events[2].as<MIDIRawData>()->data, (std::vector<std::uint8_t>{0xF3, 0x01}));
+  EXPECT_EQ(events[1].as<MIDIRawData>()->data, (EventBytes{0xF0, 0x43, 0x12, 0xF7}));
+  EXPECT_EQ(events[2].as<MIDIRawData>()->data, (EventBytes{0xF3, 0x01}));
   EXPECT_TRUE(events[3].as<MIDIMetaEvent>()->data.empty());
 }
 
