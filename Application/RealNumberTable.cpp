@@ -16,6 +16,12 @@ std::uint64_t printOf(std::uint64_t bits) { return (bits ^ (bits >> 32)) << 32; 
 constexpr std::size_t valuesPerPart = 4096;
 // Fewer values have one table, which the inner caches hold.
 constexpr std::size_t partedFrom = std::size_t{1} << 15;
+// The entries of a single table for that many values: a power of two at
+// least twice the values, as most onsets are new to the table and probe on
+// to an empty entry, which a fuller table makes far.
+std::uint32_t singleTableSize(std::size_t values) {
+  return static_cast<std::uint32_t>(std::bit_ceil(std::max<std::size_t>(2 * values, 64)));
+}
 // One table outgrows the inner caches: its entries are fetched this many
 // values ahead, so that their misses overlap.
 constexpr std::size_t indexAhead = 16;
@@ -181,9 +187,7 @@ void RealNumberTable::SlotIndex::reset(std::size_t count, double low, double hig
   low_ = high_ = scale_ = 0;
   if (count < partedFrom) {
     parts_.assign(1, Part{0, 0});
-    // A power of two at least twice the values: most onsets are new to the
-    // table and probe on to an empty entry, which a fuller table makes far.
-    entries_.reset(new std::uint64_t[std::bit_ceil(std::max<std::size_t>(2 * count, 64))]);
+    entries_.reset(new std::uint64_t[singleTableSize(count)]);
     return;
   }
   const std::size_t finiteParts = partsFor(count) - 1;
@@ -206,9 +210,7 @@ std::size_t RealNumberTable::SlotIndex::partsFor(std::size_t count) {
 void RealNumberTable::SlotIndex::placePart(std::uint32_t part, std::uint32_t values) {
   Part& p = parts_[part];
   p.start = part == 0 ? 0 : parts_[part - 1].start + parts_[part - 1].size;
-  p.size = parts_.size() == 1
-               ? static_cast<std::uint32_t>(std::bit_ceil(std::max<std::size_t>(2 * values, 64)))
-               : 2 * values + 1;
+  p.size = parts_.size() == 1 ? singleTableSize(values) : 2 * values + 1;
   std::fill_n(&entries_[p.start], p.size, 0);
 }
 

@@ -141,6 +141,9 @@ TEST(RealNumberTable, MergedValuesShareTheNumbersOfTheirValues) {
   for (int run = 0; run < 3; ++run)
     for (int i = 0; i < 200000; ++i) farOffRuns.push_back((i / 64 + run) * 0.125);
   farOffRuns.push_back(1e300);
+  // Every one of them asked for again: an entry lost from a part shows.
+  std::vector<double> farOffRunsAsked = farOffRuns;
+  farOffRunsAsked.push_back(-inf);
   struct Case {
     const char* name;
     std::vector<double> before;  // asked for one by one first
@@ -156,7 +159,7 @@ TEST(RealNumberTable, MergedValuesShareTheNumbersOfTheirValues) {
       {"many values", {}, many, {0.125, 375}},
       {"values in parts", {}, parts, {0.5, 1.375, -1, 1e9, inf, nan, -0.0, 68749.25}},
       {"one value far off", {}, farOff, {1e300, 1e299, 0.125, -inf}},
-      {"runs with one value far off", {}, farOffRuns, {1e300, 0.125, 390.75, -inf}},
+      {"runs with one value far off", {}, farOffRuns, farOffRunsAsked},
       {"values made before", {1, 2.5, 7}, {0, 1, 2.5, 2.5, 3}, {7, 0, 3}},
   };
   for (const Case& c : cases) {
